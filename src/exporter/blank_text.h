@@ -1,0 +1,25 @@
+// The two text procedures that decide what an element name is and how a tag
+// writes it.
+#ifndef VORNET_EXPORTER_BLANK_TEXT_H_
+#define VORNET_EXPORTER_BLANK_TEXT_H_
+
+#include "runtime/text.h"
+
+namespace vornet {
+
+// A character is blank when its ANSI character code is 32 or less: U+0000 to
+// U+0020, and nothing else of ASCII.
+bool IsBlank(char16_t c);
+
+// The text without its blank characters at both ends.
+Text TrimBlanks(const Text& text);
+
+// The text without any U+0020; tabs, line breaks and other blanks stay.
+Text RemoveSpaces(const Text& text);
+
+// RemoveSpaces(text) appended to out.
+void AppendWithoutSpaces(const Text& text, Text& out);
+
+}  // namespace vornet
+
+#endif  // VORNET_EXPORTER_BLANK_TEXT_H_

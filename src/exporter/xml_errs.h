@@ -1,0 +1,28 @@
+// The builder's own error codes, raised with their numbers unchanged.
+#ifndef VORNET_EXPORTER_XML_ERRS_H_
+#define VORNET_EXPORTER_XML_ERRS_H_
+
+#include <cstdint>
+
+#include "runtime/xml_error.h"
+
+namespace vornet {
+
+enum XML_ERRS : std::int32_t {
+  ERR_INVALID_OBJ = 30000,
+  ERR_NO_RECORDSET = 30010,
+  ERR_NOT_OPEN = 30020,
+  ERR_NOFILENAME = 30030,
+  ERR_FILENAME_INVALID = 30040,
+  ERR_INVALID_VALUE = 30050,
+};
+
+// The description that goes with a code.
+const char16_t* XmlErrorDescription(XML_ERRS code);
+
+// An XmlError with the code and its description.
+XmlError MakeXmlError(XML_ERRS code);
+
+}  // namespace vornet
+
+#endif  // VORNET_EXPORTER_XML_ERRS_H_

@@ -1,0 +1,135 @@
+#include "recordset/memory_recordset.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace vornet {
+namespace {
+
+bool EqualsIgnoringAsciiCase(const Text& a, const Text& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
+    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void MemoryRecordset::AppendField(Text name, std::int32_t type) {
+  if (!values_.empty()) throw std::logic_error("MemoryRecordset: field added after rows");
+  fields_.push_back({std::move(name), type});
+}
+
+void MemoryRecordset::AddRow(std::vector<Value> values) {
+  if (values.size() != fields_.size()) {
+    throw std::invalid_argument("MemoryRecordset: row width differs from the field count");
+  }
+  for (Value& value : values) values_.push_back(std::move(value));
+}
+
+std::size_t MemoryRecordset::RowCount() const {
+  return fields_.empty() ? 0 : values_.size() / fields_.size();
+}
+
+void MemoryRecordset::FailOn(Operation operation, std::int64_t call_number, XmlError error) {
+  failures_.push_back({operation, call_number, std::move(error)});
+}
+
+std::int64_t MemoryRecordset::Calls(Operation operation) const {
+  return calls_[static_cast<std::size_t>(operation)];
+}
+
+void MemoryRecordset::Enter(Operation operation) {
+  const std::int64_t call = ++calls_[static_cast<std::size_t>(operation)];
+  if (failures_.empty()) return;
+  for (const Failure& failure : failures_) {
+    if (failure.operation == operation && failure.call_number == call) throw failure.error;
+  }
+}
+
+bool MemoryRecordset::AtRecord() const {
+  return position_ >= 0 && position_ < static_cast<std::int64_t>(RowCount());
+}
+
+const MemoryRecordset::Field& MemoryRecordset::FieldAt(std::int32_t index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= fields_.size()) {
+    throw ItemNotFoundError();
+  }
+  return fields_[static_cast<std::size_t>(index)];
+}
+
+std::int32_t MemoryRecordset::State() {
+  Enter(Operation::kState);
+  return state_;
+}
+
+void MemoryRecordset::Open() {
+  Enter(Operation::kOpen);
+  if (open_error_.has_value()) throw *open_error_;
+  state_ = opened_state_;
+}
+
+bool MemoryRecordset::Eof() {
+  Enter(Operation::kEof);
+  return RowCount() == 0 || position_ >= static_cast<std::int64_t>(RowCount());
+}
+
+bool MemoryRecordset::Bof() {
+  Enter(Operation::kBof);
+  return RowCount() == 0 || position_ < 0;
+}
+
+void MemoryRecordset::MoveFirst() {
+  Enter(Operation::kMoveFirst);
+  if (forward_only_) {
+    throw OperationNotAllowedError();
+  }
+  position_ = 0;
+}
+
+void MemoryRecordset::MoveNext() {
+  Enter(Operation::kMoveNext);
+  if (position_ >= static_cast<std::int64_t>(RowCount())) {
+    throw NoCurrentRecordError();
+  }
+  ++position_;
+}
+
+std::int32_t MemoryRecordset::FieldCount() {
+  Enter(Operation::kFieldCount);
+  return static_cast<std::int32_t>(fields_.size());
+}
+
+std::int32_t MemoryRecordset::FieldIndex(const Text& name) {
+  Enter(Operation::kFieldIndex);
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (EqualsIgnoringAsciiCase(fields_[i].name, name)) return static_cast<std::int32_t>(i);
+  }
+  throw ItemNotFoundError();
+}
+
+Text MemoryRecordset::FieldName(std::int32_t index) {
+  Enter(Operation::kFieldName);
+  return FieldAt(index).name;
+}
+
+std::int32_t MemoryRecordset::FieldType(std::int32_t index) {
+  Enter(Operation::kFieldType);
+  return FieldAt(index).type;
+}
+
+Value MemoryRecordset::FieldValue(std::int32_t index) {
+  Enter(Operation::kFieldValue);
+  FieldAt(index);
+  if (!AtRecord()) {
+    throw NoCurrentRecordError();
+  }
+  return values_[static_cast<std::size_t>(position_) * fields_.size() +
+                 static_cast<std::size_t>(index)];
+}
+
+}  // namespace vornet

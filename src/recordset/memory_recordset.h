@@ -1,0 +1,114 @@
+// MemoryRecordset is a recordset held in memory and filled by hand: fields
+// appended by name and type, then rows of values. Its lookup by name finds
+// the first field whose name matches without regard to ASCII case.
+//
+// For tests it can be steered: it can start closed, have Open fail or leave
+// a state with extra bits, refuse MoveFirst as a forward-only cursor does (kOperationNotAllowed),
+// and raise a given error at the n-th call of any operation.
+#ifndef VORNET_RECORDSET_MEMORY_RECORDSET_H_
+#define VORNET_RECORDSET_MEMORY_RECORDSET_H_
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "recordset/recordset_errors.h"
+#include "recordset/recordset_source.h"
+#include "runtime/xml_error.h"
+
+namespace vornet {
+
+class MemoryRecordset : public RecordsetSource {
+ public:
+  enum class Operation : std::uint8_t {
+    kState,
+    kOpen,
+    kEof,
+    kBof,
+    kMoveFirst,
+    kMoveNext,
+    kFieldCount,
+    kFieldIndex,
+    kFieldName,
+    kFieldType,
+    kFieldValue,
+  };
+
+  // An open recordset without fields or rows, standing at its first record.
+  MemoryRecordset() = default;
+
+  // Appends a field; only before the first row is added.
+  void AppendField(Text name, std::int32_t type);
+
+  // Appends a record; values holds one value per field, in field order.
+  void AddRow(std::vector<Value> values);
+
+  std::size_t RowCount() const;
+
+  // The state that State reports now.
+  void SetState(std::int32_t state) { state_ = state; }
+
+  // What Open does: raise this error, or (when none) set the state to
+  // opened_state, 1 unless changed.
+  void SetOpenError(std::optional<XmlError> error) { open_error_ = std::move(error); }
+  void SetOpenedState(std::int32_t opened_state) { opened_state_ = opened_state; }
+
+  // A forward-only recordset refuses MoveFirst with kOperationNotAllowed.
+  void SetForwardOnly(bool forward_only) { forward_only_ = forward_only; }
+
+  // The cursor: -1 stands before the first record, RowCount() past the last.
+  void SetPosition(std::int64_t position) { position_ = position; }
+  std::int64_t Position() const { return position_; }
+
+  // The call_number-th call of the operation (counting every call since
+  // construction, from 1) raises error instead of doing its work.
+  void FailOn(Operation operation, std::int64_t call_number, XmlError error);
+
+  // How many times the operation has been called.
+  std::int64_t Calls(Operation operation) const;
+
+  std::int32_t State() override;
+  void Open() override;
+  bool Eof() override;
+  bool Bof() override;
+  void MoveFirst() override;
+  void MoveNext() override;
+  std::int32_t FieldCount() override;
+  std::int32_t FieldIndex(const Text& name) override;
+  Text FieldName(std::int32_t index) override;
+  std::int32_t FieldType(std::int32_t index) override;
+  Value FieldValue(std::int32_t index) override;
+
+ private:
+  struct Field {
+    Text name;
+    std::int32_t type;
+  };
+  struct Failure {
+    Operation operation;
+    std::int64_t call_number;
+    XmlError error;
+  };
+
+  static constexpr std::size_t kOperationCount = 11;
+
+  // Counts the call and raises an injected failure that is due.
+  void Enter(Operation operation);
+  bool AtRecord() const;
+  const Field& FieldAt(std::int32_t index) const;
+
+  std::vector<Field> fields_;
+  std::vector<Value> values_;  // row after row, one value per field
+  std::int32_t state_ = adStateOpen;
+  std::int32_t opened_state_ = adStateOpen;
+  std::optional<XmlError> open_error_;
+  bool forward_only_ = false;
+  std::int64_t position_ = 0;
+  std::array<std::int64_t, kOperationCount> calls_{};
+  std::vector<Failure> failures_;
+};
+
+}  // namespace vornet
+
+#endif  // VORNET_RECORDSET_MEMORY_RECORDSET_H_

@@ -1,0 +1,54 @@
+// RecordsetSource is everything the builder asks of a recordset: its open
+// state, a cursor over records and, on the current record, fields by 0-based
+// position. Every operation raises XmlError on failure, with the number and
+// description that the source gives. The builder holds a source through a
+// counted reference and never closes it.
+#ifndef VORNET_RECORDSET_RECORDSET_SOURCE_H_
+#define VORNET_RECORDSET_RECORDSET_SOURCE_H_
+
+#include <cstdint>
+
+#include "recordset/object.h"
+#include "recordset/value.h"
+#include "runtime/text.h"
+
+namespace vornet {
+
+inline constexpr std::int32_t adStateClosed = 0;
+inline constexpr std::int32_t adStateOpen = 1;
+
+class RecordsetSource : public Object {
+ public:
+  // State bits: 0 closed, 1 open; further bits may be set, with or without 1.
+  virtual std::int32_t State() = 0;
+
+  // Opens from the recordset's own source and connection, or raises.
+  virtual void Open() = 0;
+
+  // Past the last record / before the first.
+  virtual bool Eof() = 0;
+  virtual bool Bof() = 0;
+
+  // Goes to the first record; a recordset that only moves forward may raise.
+  virtual void MoveFirst() = 0;
+
+  // One record on; past the last one Eof() is true.
+  virtual void MoveNext() = 0;
+
+  // The number of fields of the current record.
+  virtual std::int32_t FieldCount() = 0;
+
+  // The position of the field that the source's lookup by name finds; raises
+  // when no field has that name.
+  virtual std::int32_t FieldIndex(const Text& name) = 0;
+
+  // The name, data type number (DataTypeEnum) and value of the field at a
+  // position. FieldValue raises when there is no current record.
+  virtual Text FieldName(std::int32_t index) = 0;
+  virtual std::int32_t FieldType(std::int32_t index) = 0;
+  virtual Value FieldValue(std::int32_t index) = 0;
+};
+
+}  // namespace vornet
+
+#endif  // VORNET_RECORDSET_RECORDSET_SOURCE_H_

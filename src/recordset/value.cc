@@ -1,0 +1,85 @@
+#include "recordset/value.h"
+
+#include <utility>
+
+#include "recordset/object.h"
+#include "runtime/conversion.h"
+#include "runtime/runtime_errors.h"
+
+namespace vornet {
+
+Value Value::Null() { return Value(NullTag{}); }
+Value Value::FromInteger(std::int64_t value) { return Value(value); }
+Value Value::FromDouble(double value) { return Value(value); }
+Value Value::FromSingle(float value) { return Value(value); }
+Value Value::FromCurrency(std::int64_t ten_thousandths) { return Value(Currency{ten_thousandths}); }
+Value Value::FromDate(double ole_date) { return Value(Date{ole_date}); }
+Value Value::FromBoolean(bool value) { return Value(value); }
+Value Value::FromText(Text value) { return Value(std::move(value)); }
+Value Value::FromBytes(std::vector<std::uint8_t> value) { return Value(Bytes{std::move(value)}); }
+Value Value::FromObject(std::shared_ptr<Object> value) { return Value(ObjectRef{std::move(value)}); }
+Value Value::FromError(std::int32_t code) { return Value(ErrorCode{code}); }
+Value Value::FromDecimal(Decimal value) { return Value(value); }
+
+namespace {
+
+// Appends without the rollback guarantee; AppendText restores out on a raise.
+void AppendRaw(const Value& value, Text& out, int depth) {
+  switch (value.kind()) {
+    case Value::Kind::kEmpty:
+      return;
+    case Value::Kind::kNull:
+      throw RuntimeError(kInvalidUseOfNull);
+    case Value::Kind::kInteger:
+      return AppendInteger(value.integer(), out);
+    case Value::Kind::kDouble:
+      return AppendDouble(value.floating(), out);
+    case Value::Kind::kSingle:
+      return AppendSingle(value.single(), out);
+    case Value::Kind::kCurrency:
+      return AppendCurrency(value.currency(), out);
+    case Value::Kind::kDate:
+      return AppendDate(value.date(), out);
+    case Value::Kind::kBoolean:
+      return AppendBoolean(value.boolean(), out);
+    case Value::Kind::kText:
+      out += value.text();
+      return;
+    case Value::Kind::kBytes:
+      return AppendBase64(value.bytes().data(), value.bytes().size(), out);
+    case Value::Kind::kDecimal:
+      return AppendDecimal(value.decimal(), out);
+    case Value::Kind::kError:
+      throw RuntimeError(kTypeMismatch);
+    case Value::Kind::kObject: {
+      // An object converts through its default value, which may itself be an
+      // object; the depth bound stops a default value that refers to itself.
+      constexpr int kMaxDefaultValueDepth = 16;
+      const std::shared_ptr<Object>& object = value.object();
+      if (object == nullptr || depth >= kMaxDefaultValueDepth) throw RuntimeError(kTypeMismatch);
+      std::optional<Value> inner = object->DefaultValue();
+      if (!inner.has_value()) throw RuntimeError(kTypeMismatch);
+      return AppendRaw(*inner, out, depth + 1);
+    }
+  }
+}
+
+}  // namespace
+
+void AppendText(const Value& value, Text& out) {
+  const std::size_t size = out.size();
+  try {
+    AppendRaw(value, out, 0);
+  } catch (...) {
+    out.resize(size);
+    throw;
+  }
+}
+
+Text ToText(const Value& value) {
+  Text out;
+  AppendText(value, out);
+  return out;
+}
+
+}  // namespace vornet

@@ -1,0 +1,110 @@
+// Value is the tagged variant that recordsets and the automation boundary
+// carry: empty, null, numbers, currency, date, Boolean, text, bytes, an object
+// reference or an error code. ToText is the standard conversion to text.
+#ifndef VORNET_RECORDSET_VALUE_H_
+#define VORNET_RECORDSET_VALUE_H_
+
+#include <cstdint>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "runtime/decimal.h"
+#include "runtime/text.h"
+
+namespace vornet {
+
+class Object;
+
+class Value {
+ public:
+  enum class Kind : std::uint8_t {
+    kEmpty,
+    kNull,
+    kInteger,
+    kDouble,
+    kSingle,
+    kCurrency,
+    kDate,
+    kBoolean,
+    kText,
+    kBytes,
+    kObject,
+    kError,
+    kDecimal,
+  };
+
+  Value() = default;  // Empty
+
+  static Value Null();
+  static Value FromInteger(std::int64_t value);
+  static Value FromDouble(double value);
+  static Value FromSingle(float value);
+  static Value FromCurrency(std::int64_t ten_thousandths);
+  static Value FromDate(double ole_date);
+  static Value FromBoolean(bool value);
+  static Value FromText(Text value);
+  static Value FromBytes(std::vector<std::uint8_t> value);
+  static Value FromObject(std::shared_ptr<Object> value);
+  static Value FromError(std::int32_t code);
+  static Value FromDecimal(Decimal value);
+
+  Kind kind() const { return static_cast<Kind>(data_.index()); }
+  bool IsEmpty() const { return kind() == Kind::kEmpty; }
+  bool IsNull() const { return kind() == Kind::kNull; }
+  bool IsObject() const { return kind() == Kind::kObject; }
+
+  // Accessors for the payload of each kind; calling one for another kind is a
+  // programming error (std::bad_variant_access).
+  std::int64_t integer() const { return std::get<std::int64_t>(data_); }
+  double floating() const { return std::get<double>(data_); }
+  float single() const { return std::get<float>(data_); }
+  std::int64_t currency() const { return std::get<Currency>(data_).ten_thousandths; }
+  double date() const { return std::get<Date>(data_).ole_date; }
+  bool boolean() const { return std::get<bool>(data_); }
+  const Text& text() const { return std::get<Text>(data_); }
+  const std::vector<std::uint8_t>& bytes() const { return std::get<Bytes>(data_).bytes; }
+  const std::shared_ptr<Object>& object() const { return std::get<ObjectRef>(data_).object; }
+  std::int32_t error() const { return std::get<ErrorCode>(data_).code; }
+  const Decimal& decimal() const { return std::get<Decimal>(data_); }
+
+ private:
+  struct NullTag {};
+  struct Currency {
+    std::int64_t ten_thousandths;
+  };
+  struct Date {
+    double ole_date;
+  };
+  struct Bytes {
+    std::vector<std::uint8_t> bytes;
+  };
+  struct ObjectRef {
+    std::shared_ptr<Object> object;
+  };
+  struct ErrorCode {
+    std::int32_t code;
+  };
+
+  // The alternatives stand in the order of Kind.
+  using Data = std::variant<std::monostate, NullTag, std::int64_t, double, float, Currency, Date,
+                            bool, Text, Bytes, ObjectRef, ErrorCode, Decimal>;
+
+  template <typename T>
+  explicit Value(T payload) : data_(std::move(payload)) {}
+
+  Data data_;
+};
+
+// The standard conversion to text. Empty gives "". Null raises XmlError 94
+// "Invalid use of Null"; an error value, and an object without a default
+// value, raise 13 "Type mismatch". An object with a default value converts
+// that value. Byte arrays give base64.
+Text ToText(const Value& value);
+
+// ToText appended to out. On a raise, out is left as it was.
+void AppendText(const Value& value, Text& out);
+
+}  // namespace vornet
+
+#endif  // VORNET_RECORDSET_VALUE_H_

@@ -1,0 +1,35 @@
+// The 8-bit code page that stands for the system's ANSI code page. It decides
+// two things: which characters are blank (their code is 32 or less) and how
+// text is encoded when it is written to a file. One setting per process,
+// Windows-1252 unless changed.
+#ifndef VORNET_RUNTIME_CODE_PAGE_H_
+#define VORNET_RUNTIME_CODE_PAGE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vornet {
+
+inline constexpr std::uint32_t kCodePageWindows1252 = 1252;
+inline constexpr std::uint32_t kCodePageUtf8 = 65001;
+
+// Selects the process-wide ANSI code page: 1252 or 65001. Any other number
+// raises XmlError 5 "Invalid procedure call or argument" and changes nothing.
+void SetAnsiCodePage(std::uint32_t code_page);
+std::uint32_t AnsiCodePage();
+
+// The character's code in the ANSI code page as a signed 16-bit number, as the
+// runtime's character-code function gives it. Under 1252 a character that the
+// code page lacks, and a lone surrogate, give 63 ("?"). Under 65001 a
+// character outside ASCII gives its first UTF-8 byte, so it is never blank.
+std::int16_t AnsiCharCode(char16_t c);
+
+// Appends text[0, length) encoded in the ANSI code page to out. Under 1252
+// characters the code page lacks become "?"; a surrogate pair becomes one "?".
+// Under 65001 the text is UTF-8 and nothing is lost.
+void AppendAnsi(const char16_t* text, std::size_t length, std::string& out);
+
+}  // namespace vornet
+
+#endif  // VORNET_RUNTIME_CODE_PAGE_H_

@@ -1,0 +1,46 @@
+// The standard conversion of values to text, as the automation runtime does it
+// under US English (locale 0x0409). Every rule of the text forms lives in
+// conversion.cc; each function appends to out and never clears it, so an
+// export can format straight into the line it is building.
+#ifndef VORNET_RUNTIME_CONVERSION_H_
+#define VORNET_RUNTIME_CONVERSION_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "runtime/decimal.h"
+#include "runtime/text.h"
+
+namespace vornet {
+
+// Plain decimal digits, a leading "-" for negative numbers.
+void AppendInteger(std::int64_t value, Text& out);
+
+// Up to 15 significant digits, in the runtime's notation: "0.1", "1E+20",
+// "1.5E-07", "-5", "INF", "NAN".
+void AppendDouble(double value, Text& out);
+
+// Up to 7 significant digits, the same notation as AppendDouble.
+void AppendSingle(float value, Text& out);
+
+// A currency amount held in ten-thousandths: up to 4 decimals, no trailing zeros.
+void AppendCurrency(std::int64_t ten_thousandths, Text& out);
+
+// An OLE date (days since 1899-12-30; the fraction is the time of day) as
+// "12/22/2026 2:15:34 AM", rounded to the second. The date part is left out
+// on 12/30/1899, the time part at midnight. A date outside the range
+// 1/1/100 to 12/31/9999 raises XmlError 13 "Type mismatch".
+void AppendDate(double ole_date, Text& out);
+
+// A decimal without trailing zeros after the point, "0" for zero.
+void AppendDecimal(const Decimal& value, Text& out);
+
+// "True" or "False".
+void AppendBoolean(bool value, Text& out);
+
+// Base64 (RFC 4648, "=" padding, no line breaks).
+void AppendBase64(const std::uint8_t* bytes, std::size_t length, Text& out);
+
+}  // namespace vornet
+
+#endif  // VORNET_RUNTIME_CONVERSION_H_

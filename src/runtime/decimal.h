@@ -1,0 +1,21 @@
+// A 96-bit scaled decimal, as the automation DECIMAL carries it: the value is
+// (-1)^negative * mantissa / 10^scale, with mantissa < 2^96 and scale 0 to 28.
+#ifndef VORNET_RUNTIME_DECIMAL_H_
+#define VORNET_RUNTIME_DECIMAL_H_
+
+#include <cstdint>
+
+namespace vornet {
+
+struct Decimal {
+  std::uint32_t high = 0;  // bits 64 to 95 of the mantissa
+  std::uint64_t low = 0;   // bits 0 to 63 of the mantissa
+  std::uint8_t scale = 0;  // 0 to 28
+  bool negative = false;
+
+  friend bool operator==(const Decimal&, const Decimal&) = default;
+};
+
+}  // namespace vornet
+
+#endif  // VORNET_RUNTIME_DECIMAL_H_

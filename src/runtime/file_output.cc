@@ -1,0 +1,81 @@
+#include "runtime/file_output.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "runtime/code_page.h"
+#include "runtime/runtime_errors.h"
+
+namespace vornet {
+namespace {
+
+// Characters converted per write: large enough that system calls cost
+// little, small enough that the buffer stays far below a megabyte.
+constexpr std::size_t kChunkCharacters = 64 * 1024;
+
+[[noreturn]] void RaiseWriteError(int error_number) {
+  throw RuntimeError(error_number == ENOSPC || error_number == EDQUOT ? kDiskFull
+                                                                      : kDeviceIoError);
+}
+
+}  // namespace
+
+std::optional<AnsiFileWriter> AnsiFileWriter::Open(const Text& path) {
+  Text native = path;
+  for (char16_t& c : native) {
+    if (c == u'\\') c = u'/';
+  }
+  const std::string bytes = ToUtf8(native);
+  // A path with an embedded NUL would name another file than the one asked.
+  if (bytes.empty() || bytes.find('\0') != std::string::npos) return std::nullopt;
+  int descriptor;
+  do {
+    descriptor = ::open(bytes.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) return std::nullopt;
+  return AnsiFileWriter(descriptor);
+}
+
+AnsiFileWriter::AnsiFileWriter(AnsiFileWriter&& other) noexcept
+    : descriptor_(other.descriptor_), chunk_(std::move(other.chunk_)) {
+  other.descriptor_ = -1;
+}
+
+AnsiFileWriter::~AnsiFileWriter() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+void AnsiFileWriter::Write(const char16_t* text, std::size_t length) {
+  while (length > 0) {
+    std::size_t count = length < kChunkCharacters ? length : kChunkCharacters;
+    // Keep a surrogate pair in one chunk so that it converts as one character.
+    if (count < length && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF) --count;
+    chunk_.clear();
+    AppendAnsi(text, count, chunk_);
+    WriteBytes(chunk_.data(), chunk_.size());
+    text += count;
+    length -= count;
+  }
+}
+
+void AnsiFileWriter::WriteBytes(const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(descriptor_, bytes, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      RaiseWriteError(errno);
+    }
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+void AnsiFileWriter::Close() {
+  const int descriptor = descriptor_;
+  descriptor_ = -1;
+  if (descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR) RaiseWriteError(errno);
+}
+
+}  // namespace vornet

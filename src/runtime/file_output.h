@@ -1,0 +1,50 @@
+// AnsiFileWriter writes text to a file in the ANSI code page, as the
+// runtime's sequential file output does: the file is created, or truncated
+// when it exists, and each write converts a chunk of the text, so writing a
+// long text takes no copy of it.
+#ifndef VORNET_RUNTIME_FILE_OUTPUT_H_
+#define VORNET_RUNTIME_FILE_OUTPUT_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "runtime/text.h"
+
+namespace vornet {
+
+class AnsiFileWriter {
+ public:
+  // Opens path for output, creating or truncating the file; none when the
+  // file cannot be opened. On POSIX systems every "\" in the path is taken
+  // as "/", so Windows-style paths work; nothing else is translated.
+  static std::optional<AnsiFileWriter> Open(const Text& path);
+
+  AnsiFileWriter(AnsiFileWriter&& other) noexcept;
+  AnsiFileWriter& operator=(AnsiFileWriter&&) = delete;
+  AnsiFileWriter(const AnsiFileWriter&) = delete;
+  AnsiFileWriter& operator=(const AnsiFileWriter&) = delete;
+
+  // Closes the file if Close was not called; errors are not reported there.
+  ~AnsiFileWriter();
+
+  // Writes text[0, length) converted to the ANSI code page. Raises XmlError
+  // 61 "Disk full" when the device is out of space, 57 "Device I/O error" for
+  // any other failure.
+  void Write(const char16_t* text, std::size_t length);
+  void Write(const Text& text) { Write(text.data(), text.size()); }
+
+  // Closes the file; raises as Write does when closing fails.
+  void Close();
+
+ private:
+  explicit AnsiFileWriter(int descriptor) : descriptor_(descriptor) {}
+  void WriteBytes(const char* bytes, std::size_t length);
+
+  int descriptor_;  // -1 once closed
+  std::string chunk_;
+};
+
+}  // namespace vornet
+
+#endif  // VORNET_RUNTIME_FILE_OUTPUT_H_

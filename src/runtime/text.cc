@@ -1,0 +1,126 @@
+#include "runtime/text.h"
+
+#include <cstdint>
+
+namespace vornet {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void AppendCodePoint(char32_t c, Text& out) {
+  if (c < 0x10000) {
+    out.push_back(static_cast<char16_t>(c));
+  } else {
+    c -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+  }
+}
+
+void AppendCodePointUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+}  // namespace
+
+Text FromUtf8(std::string_view utf8) {
+  Text out;
+  out.reserve(utf8.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* end = p + utf8.size();
+  while (p < end) {
+    const unsigned char b = *p;
+    if (b < 0x80) {
+      out.push_back(b);
+      ++p;
+      continue;
+    }
+    // Sequence length and the valid range of the second byte (which rules out
+    // overlong forms, surrogates and code points past U+10FFFF).
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    char32_t c = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+      length = 2, c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      length = 3, c = b & 0x0F;
+      if (b == 0xE0) low = 0xA0;
+      if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4, c = b & 0x07;
+      if (b == 0xF0) low = 0x90;
+      if (b == 0xF4) high = 0x8F;
+    } else {
+      out.push_back(static_cast<char16_t>(kReplacement));
+      ++p;
+      continue;
+    }
+    const unsigned char* q = p + 1;
+    bool ok = true;
+    for (int i = 1; i < length; ++i, ++q) {
+      if (q >= end) {
+        ok = false;
+        break;
+      }
+      const unsigned char lo = i == 1 ? low : 0x80;
+      const unsigned char hi = i == 1 ? high : 0xBF;
+      if (*q < lo || *q > hi || !IsContinuation(*q)) {
+        ok = false;
+        break;
+      }
+      c = (c << 6) | (*q & 0x3F);
+    }
+    if (!ok) {
+      // The maximal bad subpart ends where the first unfit byte stands.
+      out.push_back(static_cast<char16_t>(kReplacement));
+      p = q;
+      continue;
+    }
+    AppendCodePoint(c, out);
+    p = q;
+  }
+  return out;
+}
+
+void AppendUtf8(const char16_t* text, std::size_t length, std::string& out) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const char16_t u = text[i];
+    if (u < 0x80) {
+      out.push_back(static_cast<char>(u));
+    } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
+               text[i + 1] <= 0xDFFF) {
+      const char32_t c = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      AppendCodePointUtf8(c, out);
+      ++i;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      AppendCodePointUtf8(kReplacement, out);
+    } else {
+      AppendCodePointUtf8(u, out);
+    }
+  }
+}
+
+std::string ToUtf8(const Text& text) {
+  std::string out;
+  out.reserve(text.size());
+  AppendUtf8(text.data(), text.size(), out);
+  return out;
+}
+
+}  // namespace vornet

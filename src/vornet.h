@@ -1,0 +1,24 @@
+// The public interface of the Vornet library: the document builder clsVornet,
+// the recordset interface it reads from, the Value type and the runtime
+// services it stands on. Programs include this header and rely on nothing
+// else.
+#ifndef VORNET_VORNET_H_
+#define VORNET_VORNET_H_
+
+#include "exporter/clsVornet.h"
+#include "exporter/xml_errs.h"
+#include "recordset/data_type.h"
+#include "recordset/memory_recordset.h"
+#include "recordset/object.h"
+#include "recordset/recordset_errors.h"
+#include "recordset/recordset_source.h"
+#include "recordset/value.h"
+#include "runtime/boolean.h"
+#include "runtime/code_page.h"
+#include "runtime/conversion.h"
+#include "runtime/decimal.h"
+#include "runtime/runtime_errors.h"
+#include "runtime/text.h"
+#include "runtime/xml_error.h"
+
+#endif  // VORNET_VORNET_H_
