@@ -14,10 +14,15 @@ Value Value::FromDouble(double value) { return Value(value); }
 Value Value::FromSingle(float value) { return Value(value); }
 Value Value::FromCurrency(std::int64_t ten_thousandths) { return Value(Currency{ten_thousandths}); }
 Value Value::FromDate(double ole_date) { return Value(Date{ole_date}); }
-Value Value::FromBoolean(bool value) { return Value(value); }
+Value Value::FromBoolean(bool value) {
+  return Value(BooleanBits{value ? std::int16_t{-1} : std::int16_t{0}});
+}
+Value Value::FromAutomationBoolean(std::int16_t value) { return Value(BooleanBits{value}); }
 Value Value::FromText(Text value) { return Value(std::move(value)); }
 Value Value::FromBytes(std::vector<std::uint8_t> value) { return Value(Bytes{std::move(value)}); }
-Value Value::FromObject(std::shared_ptr<Object> value) { return Value(ObjectRef{std::move(value)}); }
+Value Value::FromObject(std::shared_ptr<Object> value) {
+  return Value(ObjectRef{std::move(value)});
+}
 Value Value::FromError(std::int32_t code) { return Value(ErrorCode{code}); }
 Value Value::FromDecimal(Decimal value) { return Value(value); }
 

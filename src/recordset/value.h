@@ -43,6 +43,9 @@ class Value {
   static Value FromCurrency(std::int64_t ten_thousandths);
   static Value FromDate(double ole_date);
   static Value FromBoolean(bool value);
+  // A Boolean as the automation boundary carries it: 16 bits, stored as given,
+  // so a non-zero value other than True (-1) survives the trip.
+  static Value FromAutomationBoolean(std::int16_t value);
   static Value FromText(Text value);
   static Value FromBytes(std::vector<std::uint8_t> value);
   static Value FromObject(std::shared_ptr<Object> value);
@@ -61,7 +64,8 @@ class Value {
   float single() const { return std::get<float>(data_); }
   std::int64_t currency() const { return std::get<Currency>(data_).ten_thousandths; }
   double date() const { return std::get<Date>(data_).ole_date; }
-  bool boolean() const { return std::get<bool>(data_); }
+  bool boolean() const { return std::get<BooleanBits>(data_).bits != 0; }
+  std::int16_t automation_boolean() const { return std::get<BooleanBits>(data_).bits; }
   const Text& text() const { return std::get<Text>(data_); }
   const std::vector<std::uint8_t>& bytes() const { return std::get<Bytes>(data_).bytes; }
   const std::shared_ptr<Object>& object() const { return std::get<ObjectRef>(data_).object; }
@@ -82,13 +86,16 @@ class Value {
   struct ObjectRef {
     std::shared_ptr<Object> object;
   };
+  struct BooleanBits {
+    std::int16_t bits;
+  };
   struct ErrorCode {
     std::int32_t code;
   };
 
   // The alternatives stand in the order of Kind.
   using Data = std::variant<std::monostate, NullTag, std::int64_t, double, float, Currency, Date,
-                            bool, Text, Bytes, ObjectRef, ErrorCode, Decimal>;
+                            BooleanBits, Text, Bytes, ObjectRef, ErrorCode, Decimal>;
 
   template <typename T>
   explicit Value(T payload) : data_(std::move(payload)) {}
