@@ -1,6 +1,50 @@
-// Placeholder: the builder is being written.
+// Construction, the document text and caller-supplied fields.
 #include "exporter/clsVornet.h"
+
+#include <string_view>
+
+#include "exporter/field_line.h"
+
 namespace vornet {
+namespace {
+
+constexpr std::u16string_view kDeclarationLine = u"<?xml version=\"1.0\"?>\r\n";
+
+}  // namespace
+
 clsVornet::clsVornet() : m_aTags(1), m_oAttributes(std::make_unique<AttributeSet>()) {}
-clsVornet::~clsVornet() = default;
+
+clsVornet::~clsVornet() {
+  // The attribute set goes first; the recordset reference is then only given
+  // up, with no call on the recordset.
+  m_oAttributes.reset();
+}
+
+void clsVornet::Clear() { m_sXML.clear(); }
+
+void clsVornet::CData(Boolean NewValue) { m_bCData = NewValue; }
+
+Boolean clsVornet::CData() const { return m_bCData; }
+
+Text clsVornet::XML() const {
+  Text document;
+  document.reserve(kDeclarationLine.size() + m_sXML.size());
+  document += kDeclarationLine;
+  document += m_sXML;
+  return document;
+}
+
+std::u16string_view clsVornet::DeclarationLine() { return kDeclarationLine; }
+
+Boolean clsVornet::AddDisconnectedField(const Text& FieldName, const vornet::Value& Value) {
+  try {
+    AppendFieldLine(FieldName, m_bCData == True, m_sXML, [&Value](Text& body) {
+      if (!Value.IsNull() && !Value.IsEmpty()) AppendText(Value, body);
+    });
+  } catch (const XmlError&) {
+    throw MakeXmlError(ERR_INVALID_VALUE);
+  }
+  return True;
+}
+
 }  // namespace vornet

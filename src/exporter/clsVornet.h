@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "exporter/attribute_set.h"
@@ -93,6 +94,9 @@ class clsVornet {
 
   // Drops every pending attribute.
   void ClearAttributes();
+
+  // The declaration line that opens every document, CR LF included.
+  static std::u16string_view DeclarationLine();
 
  private:
   // Raises ERR_NO_RECORDSET when unbound, ERR_NOT_OPEN when a closed

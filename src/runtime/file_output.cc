@@ -1,9 +1,9 @@
 #include "runtime/file_output.h"
 
-#include <cerrno>
-
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "runtime/code_page.h"
 #include "runtime/runtime_errors.h"
@@ -16,8 +16,7 @@ namespace {
 constexpr std::size_t kChunkCharacters = 64 * 1024;
 
 [[noreturn]] void RaiseWriteError(int error_number) {
-  throw RuntimeError(error_number == ENOSPC || error_number == EDQUOT ? kDiskFull
-                                                                      : kDeviceIoError);
+  throw RuntimeError(error_number == ENOSPC || error_number == EDQUOT ? kDiskFull : kDeviceIoError);
 }
 
 }  // namespace

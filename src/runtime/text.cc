@@ -105,7 +105,8 @@ void AppendUtf8(const char16_t* text, std::size_t length, std::string& out) {
       out.push_back(static_cast<char>(u));
     } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
                text[i + 1] <= 0xDFFF) {
-      const char32_t c = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      const char32_t c =
+          0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       AppendCodePointUtf8(c, out);
       ++i;
     } else if (u >= 0xD800 && u <= 0xDFFF) {

@@ -1,0 +1,80 @@
+// The stack of open elements and the pending attributes.
+#include <cstdint>
+#include <limits>
+
+#include "exporter/blank_text.h"
+#include "exporter/clsVornet.h"
+#include "runtime/runtime_errors.h"
+
+namespace vornet {
+namespace {
+
+bool IsBlankText(const Text& text) {
+  for (char16_t c : text) {
+    if (!IsBlank(c)) return false;
+  }
+  return true;
+}
+
+// The attribute set is walked with a signed 16-bit position, so a set larger
+// than that position can count is refused with the runtime's overflow.
+void CheckWalkable(const AttributeSet& attributes) {
+  if (attributes.Count() > static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max())) {
+    throw RuntimeError(kOverflow);
+  }
+}
+
+}  // namespace
+
+bool clsVornet::StackIsEmpty() const { return m_aTags.size() == 1 && IsBlankText(m_aTags[0]); }
+
+void clsVornet::TagStart(const Text& TagName) {
+  // A blank slot 0 stands only in a one-slot stack, so it is overwritten.
+  if (IsBlankText(m_aTags[0])) {
+    m_aTags[0] = TagName;
+  } else {
+    m_aTags.push_back(TagName);
+  }
+  CheckWalkable(*m_oAttributes);
+  m_sXML += u'<';
+  AppendWithoutSpaces(TagName, m_sXML);
+  for (std::size_t i = 0; i < m_oAttributes->Count(); ++i) {
+    m_sXML += u' ';
+    m_sXML += m_oAttributes->Key(i);
+    m_sXML += u'=';
+    m_sXML += m_oAttributes->Item(i);
+  }
+  m_sXML += u">\r\n";
+}
+
+void clsVornet::TagEnd() {
+  if (StackIsEmpty()) return;
+  m_sXML += u"</";
+  AppendWithoutSpaces(m_aTags.back(), m_sXML);
+  m_sXML += u">\r\n";
+  if (m_aTags.size() > 1) {
+    m_aTags.pop_back();
+  } else {
+    m_aTags[0].clear();
+  }
+}
+
+void clsVornet::AddAttribute(const Text& AttName, const Text& AttValue) {
+  Text stored_value;
+  stored_value.reserve(AttValue.size() + 2);
+  stored_value += u'\'';
+  stored_value += AttValue;
+  stored_value += u'\'';
+  // A name already present keeps its first value; the refusal is not an
+  // error for the caller.
+  m_oAttributes->Add(AttName, stored_value);
+}
+
+void clsVornet::ClearAttributes() { m_oAttributes = std::make_unique<AttributeSet>(); }
+
+std::unique_ptr<AttributeSet> clsVornet::CopyAttributes() const {
+  CheckWalkable(*m_oAttributes);
+  return std::make_unique<AttributeSet>(*m_oAttributes);
+}
+
+}  // namespace vornet

@@ -1,0 +1,98 @@
+// Binding a recordset and writing its fields.
+#include "exporter/clsVornet.h"
+#include "exporter/field_line.h"
+#include "recordset/data_type.h"
+
+namespace vornet {
+
+void clsVornet::CurrentRecordset(const std::shared_ptr<Object>& oRS) {
+  std::shared_ptr<RecordsetSource> recordset = std::dynamic_pointer_cast<RecordsetSource>(oRS);
+  if (recordset == nullptr) throw MakeXmlError(ERR_INVALID_OBJ);
+  m_oRS = std::move(recordset);
+
+  // Only a State of exactly 1 counts as open here, and the Open attempt is
+  // judged by the State read after it; a failing read or Open is absorbed.
+  const auto is_open = [this] {
+    try {
+      return m_oRS->State() == adStateOpen;
+    } catch (const XmlError&) {
+      return false;
+    }
+  };
+  if (!is_open()) {
+    try {
+      m_oRS->Open();
+    } catch (const XmlError&) {
+      // Judged by the State below.
+    }
+  }
+  if (!is_open()) throw MakeXmlError(ERR_NOT_OPEN);
+}
+
+bool clsVornet::RecordsetReady() {
+  if (m_oRS == nullptr) throw MakeXmlError(ERR_NO_RECORDSET);
+  // Any non-zero State counts as ready; a failing read passes to the caller.
+  if (m_oRS->State() != adStateClosed) return true;
+  try {
+    m_oRS->Open();
+  } catch (const XmlError&) {
+    throw MakeXmlError(ERR_NOT_OPEN);
+  }
+  return true;
+}
+
+bool clsVornet::IsWritableField(std::int32_t field) {
+  if (m_oRS->FieldValue(field).IsObject()) return false;
+  switch (m_oRS->FieldType(field)) {
+    case adIDispatch:
+    case adIUnknown:
+    case adBinary:
+    case adUserDefined:
+      return false;
+    default:
+      return true;
+  }
+}
+
+void clsVornet::FieldToXML(std::int32_t field, Text& line) {
+  const std::int32_t type = m_oRS->FieldType(field);
+  // A field of type adEmpty has empty content; its value is not read.
+  Value value;
+  if (type != adEmpty) value = m_oRS->FieldValue(field);
+  const Text name = m_oRS->FieldName(field);
+  AppendFieldLine(name, m_bCData == True, line, [&value](Text& body) {
+    if (!value.IsNull()) AppendText(value, body);
+  });
+}
+
+Boolean clsVornet::AddField(const Text& FieldName, const Boolean& AllValues) {
+  RecordsetReady();
+  if (AllValues != True) return AddSingleField(FieldName);
+
+  try {
+    m_oRS->MoveFirst();
+  } catch (const XmlError&) {
+    // A recordset that cannot go back is walked from where it stands.
+  }
+  while (!m_oRS->Eof()) {
+    AddField(FieldName, False);
+    m_oRS->MoveNext();
+  }
+  return True;
+}
+
+Boolean clsVornet::AddSingleField(const Text& FieldName) {
+  // Every failure of one field is absorbed: a missing name, no current
+  // record, a value that cannot be read or turned into text. FieldToXML
+  // leaves the body as it was when it raises.
+  try {
+    const std::int32_t field = m_oRS->FieldIndex(FieldName);
+    if (!IsWritableField(field)) return False;
+    FieldToXML(field, m_sXML);
+    return True;
+  } catch (const XmlError&) {
+    return False;
+  }
+}
+
+}  // namespace vornet
