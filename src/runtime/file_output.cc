@@ -1,7 +1,12 @@
 #include "runtime/file_output.h"
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 
@@ -15,12 +20,32 @@ namespace {
 // little, small enough that the buffer stays far below a megabyte.
 constexpr std::size_t kChunkCharacters = 64 * 1024;
 
+#ifdef _WIN32
+[[noreturn]] void RaiseWriteError(int error_number) {
+  throw RuntimeError(error_number == ENOSPC ? kDiskFull : kDeviceIoError);
+}
+#else
 [[noreturn]] void RaiseWriteError(int error_number) {
   throw RuntimeError(error_number == ENOSPC || error_number == EDQUOT ? kDiskFull : kDeviceIoError);
 }
+#endif
 
 }  // namespace
 
+#ifdef _WIN32
+// Windows takes the path as given, "\\" included. The file is binary so that
+// the CR LF of the document is written as it is, not doubled.
+std::optional<AnsiFileWriter> AnsiFileWriter::Open(const Text& path) {
+  // A path with an embedded NUL would name another file than the one asked.
+  if (path.empty() || path.find(u'\0') != Text::npos) return std::nullopt;
+  const std::wstring native(path.begin(), path.end());
+  const int descriptor =
+      ::_wopen(native.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+               _S_IREAD | _S_IWRITE);
+  if (descriptor < 0) return std::nullopt;
+  return AnsiFileWriter(descriptor);
+}
+#else
 std::optional<AnsiFileWriter> AnsiFileWriter::Open(const Text& path) {
   Text native = path;
   for (char16_t& c : native) {
@@ -36,6 +61,7 @@ std::optional<AnsiFileWriter> AnsiFileWriter::Open(const Text& path) {
   if (descriptor < 0) return std::nullopt;
   return AnsiFileWriter(descriptor);
 }
+#endif
 
 AnsiFileWriter::AnsiFileWriter(AnsiFileWriter&& other) noexcept
     : descriptor_(other.descriptor_), chunk_(std::move(other.chunk_)) {
@@ -43,7 +69,11 @@ AnsiFileWriter::AnsiFileWriter(AnsiFileWriter&& other) noexcept
 }
 
 AnsiFileWriter::~AnsiFileWriter() {
+#ifdef _WIN32
+  if (descriptor_ >= 0) ::_close(descriptor_);
+#else
   if (descriptor_ >= 0) ::close(descriptor_);
+#endif
 }
 
 void AnsiFileWriter::Write(const char16_t* text, std::size_t length) {
@@ -59,6 +89,23 @@ void AnsiFileWriter::Write(const char16_t* text, std::size_t length) {
   }
 }
 
+#ifdef _WIN32
+void AnsiFileWriter::WriteBytes(const char* bytes, std::size_t length) {
+  while (length > 0) {
+    // A chunk is far below 4 GB, so the count fits the unsigned int of _write.
+    const int written = ::_write(descriptor_, bytes, static_cast<unsigned int>(length));
+    if (written < 0) RaiseWriteError(errno);
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+void AnsiFileWriter::Close() {
+  const int descriptor = descriptor_;
+  descriptor_ = -1;
+  if (descriptor >= 0 && ::_close(descriptor) != 0) RaiseWriteError(errno);
+}
+#else
 void AnsiFileWriter::WriteBytes(const char* bytes, std::size_t length) {
   while (length > 0) {
     const ssize_t written = ::write(descriptor_, bytes, length);
@@ -76,5 +123,6 @@ void AnsiFileWriter::Close() {
   descriptor_ = -1;
   if (descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR) RaiseWriteError(errno);
 }
+#endif
 
 }  // namespace vornet
