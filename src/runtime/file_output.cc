@@ -33,8 +33,8 @@ constexpr std::size_t kChunkCharacters = 64 * 1024;
 }  // namespace
 
 #ifdef _WIN32
-// Windows takes the path as given, "\\" included. The file is binary so that
-// the CR LF of the document is written as it is, not doubled.
+// Windows takes the path as given, backslashes included. The file is binary
+// so that the CR LF of the document is written as it is, not doubled.
 std::optional<AnsiFileWriter> AnsiFileWriter::Open(const Text& path) {
   // A path with an embedded NUL would name another file than the one asked.
   if (path.empty() || path.find(u'\0') != Text::npos) return std::nullopt;
