@@ -37,13 +37,13 @@ Text clsVornet::XML() const {
 std::u16string_view clsVornet::DeclarationLine() { return kDeclarationLine; }
 
 Boolean clsVornet::AddDisconnectedField(const Text& FieldName, const vornet::Value& Value) {
+  field_text_.clear();
   try {
-    AppendFieldLine(FieldName, m_bCData == True, m_sXML, [&Value](Text& body) {
-      if (!Value.IsNull() && !Value.IsEmpty()) AppendText(Value, body);
-    });
+    if (!Value.IsNull()) AppendText(Value, field_text_);
   } catch (const XmlError&) {
     throw MakeXmlError(ERR_INVALID_VALUE);
   }
+  AppendFieldLine(FieldName, field_text_, m_bCData == True, m_sXML);
   return True;
 }
 

@@ -127,6 +127,13 @@ class clsVornet {
   // element open, exactly one blank slot.
   std::vector<Text> m_aTags;
   std::unique_ptr<AttributeSet> m_oAttributes;
+
+  // Buffers reused by every field export, so that the hot path does not
+  // allocate: the name that AddRow passes to AddField, and the value text and
+  // name that FieldToXML reads.
+  Text row_field_name_;
+  Text field_text_;
+  Text field_name_;
 };
 
 }  // namespace vornet

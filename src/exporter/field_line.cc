@@ -1,5 +1,6 @@
 #include "exporter/field_line.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace vornet {
@@ -11,27 +12,52 @@ constexpr std::u16string_view kSectionEnd = u"]]>";
 // a reader joins the sections back into the original "]]>".
 constexpr std::u16string_view kSplitSectionEnd = u"]]]]><![CDATA[>";
 
-}  // namespace
-
-std::size_t OpenFieldLine(const Text& name, bool cdata, Text& body) {
-  body += u'<';
-  body += name;
-  body += u'>';
-  if (cdata) body += kSectionStart;
-  return body.size();
+char16_t* Put(char16_t* at, std::u16string_view text) {
+  return std::copy(text.begin(), text.end(), at);
 }
 
-void CloseFieldLine(const Text& name, bool cdata, std::size_t content_start, Text& body) {
-  if (cdata) {
-    for (std::size_t at = body.find(kSectionEnd, content_start); at != Text::npos;
-         at = body.find(kSectionEnd, at + kSplitSectionEnd.size())) {
-      body.replace(at, kSectionEnd.size(), kSplitSectionEnd);
-    }
-    body += kSectionEnd;
+// The content with every "]]>" split; only wrapped content that holds one
+// comes here, so the common path takes no copy.
+Text SplitSectionEnds(const Text& content) {
+  Text split;
+  std::size_t from = 0;
+  for (std::size_t at = content.find(kSectionEnd); at != Text::npos;
+       at = content.find(kSectionEnd, from)) {
+    split.append(content, from, at - from);
+    split += kSplitSectionEnd;
+    from = at + kSectionEnd.size();
   }
-  body += u"</";
-  body += name;
-  body += u">\r\n";
+  split.append(content, from, Text::npos);
+  return split;
+}
+
+// The line with the content as it is.
+void WriteLine(const Text& name, const Text& content, bool cdata, Text& body) {
+  // The line is sized once and filled in place: a field costs one capacity
+  // check on the body instead of one per piece.
+  const std::size_t wrap = cdata ? kSectionStart.size() + kSectionEnd.size() : 0;
+  const std::size_t start = body.size();
+  body.resize(start + 2 * name.size() + content.size() + wrap + 7);
+  char16_t* at = body.data() + start;
+  *at++ = u'<';
+  at = Put(at, name);
+  *at++ = u'>';
+  if (cdata) at = Put(at, kSectionStart);
+  at = Put(at, content);
+  if (cdata) at = Put(at, kSectionEnd);
+  at = Put(at, u"</");
+  at = Put(at, name);
+  Put(at, u">\r\n");
+}
+
+}  // namespace
+
+void AppendFieldLine(const Text& name, const Text& content, bool cdata, Text& body) {
+  if (cdata && content.find(kSectionEnd) != Text::npos) {
+    WriteLine(name, SplitSectionEnds(content), cdata, body);
+  } else {
+    WriteLine(name, content, cdata, body);
+  }
 }
 
 }  // namespace vornet

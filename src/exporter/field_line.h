@@ -9,30 +9,8 @@
 
 namespace vornet {
 
-// Opens a field line at the end of body: "<", the name, ">" and, when cdata
-// is set, the start of the section. Returns where the content starts.
-std::size_t OpenFieldLine(const Text& name, bool cdata, Text& body);
-
-// Ends the line opened at content_start: splits any "]]>" of the content
-// (cdata only), then writes the end of the section, "</", the name, ">" and
-// CR LF.
-void CloseFieldLine(const Text& name, bool cdata, std::size_t content_start, Text& body);
-
-// Appends a whole field line whose content write_content appends to the body
-// it is given. If write_content raises, the body is restored and the error
-// passes on.
-template <typename WriteContent>
-void AppendFieldLine(const Text& name, bool cdata, Text& body, WriteContent&& write_content) {
-  const std::size_t line_start = body.size();
-  try {
-    const std::size_t content_start = OpenFieldLine(name, cdata, body);
-    write_content(body);
-    CloseFieldLine(name, cdata, content_start, body);
-  } catch (...) {
-    body.resize(line_start);
-    throw;
-  }
-}
+// Appends one field line to body, in one step.
+void AppendFieldLine(const Text& name, const Text& content, bool cdata, Text& body);
 
 }  // namespace vornet
 

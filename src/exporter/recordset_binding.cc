@@ -42,7 +42,7 @@ bool clsVornet::RecordsetReady() {
 }
 
 bool clsVornet::IsWritableField(std::int32_t field) {
-  if (m_oRS->FieldValue(field).IsObject()) return false;
+  if (m_oRS->FieldHoldsObject(field)) return false;
   switch (m_oRS->FieldType(field)) {
     case adIDispatch:
     case adIUnknown:
@@ -55,14 +55,16 @@ bool clsVornet::IsWritableField(std::int32_t field) {
 }
 
 void clsVornet::FieldToXML(std::int32_t field, Text& line) {
+  // Type, value and name are read in that order; the value's text and the
+  // name go through buffers that the object keeps, so a field costs no
+  // allocation once they have grown.
   const std::int32_t type = m_oRS->FieldType(field);
+  field_text_.clear();
   // A field of type adEmpty has empty content; its value is not read.
-  Value value;
-  if (type != adEmpty) value = m_oRS->FieldValue(field);
-  const Text name = m_oRS->FieldName(field);
-  AppendFieldLine(name, m_bCData == True, line, [&value](Text& body) {
-    if (!value.IsNull()) AppendText(value, body);
-  });
+  if (type != adEmpty) m_oRS->AppendFieldText(field, field_text_);
+  field_name_.clear();
+  m_oRS->AppendFieldName(field, field_name_);
+  AppendFieldLine(field_name_, field_text_, m_bCData == True, line);
 }
 
 Boolean clsVornet::AddField(const Text& FieldName, const Boolean& AllValues) {

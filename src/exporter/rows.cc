@@ -21,7 +21,9 @@ Boolean clsVornet::AddRow(const Text& RowName) {
   for (std::int32_t i = 0; i < field_count; ++i) {
     // Each field goes through the public AddField by its name, so a row meets
     // the same tests as a client's own calls; its result is not needed.
-    AddField(m_oRS->FieldName(i), False);
+    row_field_name_.clear();
+    m_oRS->AppendFieldName(i, row_field_name_);
+    AddField(row_field_name_, False);
   }
   if (!row_name.empty()) TagEnd();
   return True;

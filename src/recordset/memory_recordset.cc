@@ -21,7 +21,14 @@ bool EqualsIgnoringAsciiCase(const Text& a, const Text& b) {
 
 void MemoryRecordset::AppendField(Text name, std::int32_t type) {
   if (!values_.empty()) throw std::logic_error("MemoryRecordset: field added after rows");
-  fields_.push_back({std::move(name), type});
+  std::int32_t first_match = static_cast<std::int32_t>(fields_.size());
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (EqualsIgnoringAsciiCase(fields_[i].name, name)) {
+      first_match = static_cast<std::int32_t>(i);
+      break;
+    }
+  }
+  fields_.push_back({std::move(name), type, first_match});
 }
 
 void MemoryRecordset::AddRow(std::vector<Value> values) {
@@ -106,6 +113,11 @@ std::int32_t MemoryRecordset::FieldCount() {
 
 std::int32_t MemoryRecordset::FieldIndex(const Text& name) {
   Enter(Operation::kFieldIndex);
+  // Callers mostly pass a field's own name: an exact match answers with the
+  // first field that its name matches, as the scan below would.
+  for (const Field& field : fields_) {
+    if (field.name == name) return field.first_match;
+  }
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (EqualsIgnoringAsciiCase(fields_[i].name, name)) return static_cast<std::int32_t>(i);
   }
@@ -122,14 +134,32 @@ std::int32_t MemoryRecordset::FieldType(std::int32_t index) {
   return FieldAt(index).type;
 }
 
-Value MemoryRecordset::FieldValue(std::int32_t index) {
-  Enter(Operation::kFieldValue);
+const Value& MemoryRecordset::CurrentValue(std::int32_t index) const {
   FieldAt(index);
-  if (!AtRecord()) {
-    throw NoCurrentRecordError();
-  }
+  if (!AtRecord()) throw NoCurrentRecordError();
   return values_[static_cast<std::size_t>(position_) * fields_.size() +
                  static_cast<std::size_t>(index)];
+}
+
+Value MemoryRecordset::FieldValue(std::int32_t index) {
+  Enter(Operation::kFieldValue);
+  return CurrentValue(index);
+}
+
+bool MemoryRecordset::FieldHoldsObject(std::int32_t index) {
+  Enter(Operation::kFieldValue);
+  return CurrentValue(index).IsObject();
+}
+
+void MemoryRecordset::AppendFieldText(std::int32_t index, Text& out) {
+  Enter(Operation::kFieldValue);
+  const Value& value = CurrentValue(index);
+  if (!value.IsNull()) AppendText(value, out);
+}
+
+void MemoryRecordset::AppendFieldName(std::int32_t index, Text& out) {
+  Enter(Operation::kFieldName);
+  out += FieldAt(index).name;
 }
 
 }  // namespace vornet

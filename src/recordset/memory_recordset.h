@@ -79,11 +79,16 @@ class MemoryRecordset : public RecordsetSource {
   Text FieldName(std::int32_t index) override;
   std::int32_t FieldType(std::int32_t index) override;
   Value FieldValue(std::int32_t index) override;
+  bool FieldHoldsObject(std::int32_t index) override;
+  void AppendFieldText(std::int32_t index, Text& out) override;
+  void AppendFieldName(std::int32_t index, Text& out) override;
 
  private:
   struct Field {
     Text name;
     std::int32_t type;
+    // The first field whose name matches this one without regard to case.
+    std::int32_t first_match;
   };
   struct Failure {
     Operation operation;
@@ -97,6 +102,8 @@ class MemoryRecordset : public RecordsetSource {
   void Enter(Operation operation);
   bool AtRecord() const;
   const Field& FieldAt(std::int32_t index) const;
+  // The value of a field on the current record; raises without one.
+  const Value& CurrentValue(std::int32_t index) const;
 
   std::vector<Field> fields_;
   std::vector<Value> values_;  // row after row, one value per field

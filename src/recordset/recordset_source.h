@@ -47,6 +47,25 @@ class RecordsetSource : public Object {
   virtual Text FieldName(std::int32_t index) = 0;
   virtual std::int32_t FieldType(std::int32_t index) = 0;
   virtual Value FieldValue(std::int32_t index) = 0;
+
+  // Cheaper forms of the two reads above for the hot path of an export, which
+  // take no copy of a value or a name. Each is one read of the value or the
+  // name, raising what that read raises. A source overrides them when it can
+  // do better than the defaults, which go through FieldValue and FieldName.
+
+  // Whether the field's value holds an object reference.
+  virtual bool FieldHoldsObject(std::int32_t index) { return FieldValue(index).IsObject(); }
+
+  // Appends the text of the field's value (nothing for Null) by the standard
+  // conversion; raises what the read or the conversion raises, leaving out as
+  // it was.
+  virtual void AppendFieldText(std::int32_t index, Text& out) {
+    const Value value = FieldValue(index);
+    if (!value.IsNull()) AppendText(value, out);
+  }
+
+  // Appends the field's name.
+  virtual void AppendFieldName(std::int32_t index, Text& out) { out += FieldName(index); }
 };
 
 }  // namespace vornet
