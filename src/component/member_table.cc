@@ -17,6 +17,28 @@ const Member* FindMember(DispId dispid, MemberKind kind) {
   return nullptr;
 }
 
+std::string_view KindName(MemberKind kind) {
+  switch (kind) {
+    case MemberKind::kMethod:
+      return "method";
+    case MemberKind::kPropertyGet:
+      return "property get";
+    case MemberKind::kPropertyLet:
+      return "property let";
+    case MemberKind::kPropertySet:
+      return "property set";
+  }
+  return "";
+}
+
+std::string FormatDispId(DispId dispid) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  const auto bits = static_cast<std::uint32_t>(dispid);
+  std::string text = "0x";
+  for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(bits >> shift) & 0xF];
+  return text;
+}
+
 bool NamesMatch(std::string_view member_name, std::u16string_view name) {
   if (member_name.size() != name.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "runtime/boolean.h"
@@ -124,6 +125,13 @@ inline constexpr std::array<Member, kMemberCount> kMembers = {{
 
 // The member with this identifier and kind, or null.
 const Member* FindMember(DispId dispid, MemberKind kind);
+
+// "method", "property get", "property let" or "property set".
+std::string_view KindName(MemberKind kind);
+
+// The identifier as the interface table writes it: "0x" and eight upper case
+// hex digits.
+std::string FormatDispId(DispId dispid);
 
 // Whether name is the member's name, compared without regard to ASCII case
 // as automation compares names.

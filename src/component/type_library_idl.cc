@@ -44,14 +44,6 @@ std::string_view TypeName(AutomationType type) {
   return "void";
 }
 
-std::string HexDispId(DispId dispid) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  const auto bits = static_cast<std::uint32_t>(dispid);
-  std::string text = "0x";
-  for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(bits >> shift) & 0xF];
-  return text;
-}
-
 std::string_view KindAttribute(MemberKind kind) {
   switch (kind) {
     case MemberKind::kPropertyGet:
@@ -90,7 +82,7 @@ void AppendParameter(const Member& member, const Parameter& parameter, std::stri
 }
 
 void AppendMember(const Member& member, std::string& out) {
-  out += "        [id(" + HexDispId(member.dispid) + ")";
+  out += "        [id(" + FormatDispId(member.dispid) + ")";
   out += KindAttribute(member.kind);
   out += "]\n        HRESULT ";
   out += member.name;

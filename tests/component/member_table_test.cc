@@ -2,25 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace vornet::component {
 namespace {
-
-std::string KindName(MemberKind kind) {
-  switch (kind) {
-    case MemberKind::kPropertyGet:
-      return "get";
-    case MemberKind::kPropertyLet:
-      return "let";
-    case MemberKind::kPropertySet:
-      return "set";
-    case MemberKind::kMethod:
-      return "method";
-  }
-  return "?";
-}
 
 std::string TypeName(AutomationType type) {
   switch (type) {
@@ -41,9 +26,8 @@ std::string TypeName(AutomationType type) {
 // One row as the interface table writes it: number, name, kind, identifier,
 // parameters with type and mode, result.
 std::string Describe(const Member& member) {
-  char dispid[16];
-  std::snprintf(dispid, sizeof dispid, "%08X", static_cast<unsigned>(member.dispid));
-  std::string text = std::string(member.name) + " " + KindName(member.kind) + " 0x" + dispid + " (";
+  std::string text = std::string(member.name) + ", " + std::string(KindName(member.kind)) + ", " +
+                     FormatDispId(member.dispid) + " (";
   std::string separator;
   for (const Parameter& parameter : member.parameters) {
     text += separator + std::string(parameter.name) + ": " + TypeName(parameter.type) +
@@ -57,26 +41,26 @@ std::string Describe(const Member& member) {
 
 TEST(MemberTable, ListsTheInterfaceInOrder) {
   const char* const kExpected[kMemberCount] = {
-      "CurrentRecordset set 0x68030005 (oRS: object ref) -> none",
-      "OutputDirectory let 0x68030004 (NewValue: text val) -> none",
-      "OutputFile let 0x68030003 (NewValue: text val) -> none",
-      "OutputFile get 0x68030003 () -> text",
-      "OutputDirectory get 0x68030004 () -> text",
-      "AddRow method 0x60030006 (RowName: text val optional) -> Boolean",
-      "AddRecordset method 0x60030007 (StartTag: text val optional; RowTag: text val optional; "
+      "CurrentRecordset, property set, 0x68030005 (oRS: object ref) -> none",
+      "OutputDirectory, property let, 0x68030004 (NewValue: text val) -> none",
+      "OutputFile, property let, 0x68030003 (NewValue: text val) -> none",
+      "OutputFile, property get, 0x68030003 () -> text",
+      "OutputDirectory, property get, 0x68030004 () -> text",
+      "AddRow, method, 0x60030006 (RowName: text val optional) -> Boolean",
+      "AddRecordset, method, 0x60030007 (StartTag: text val optional; RowTag: text val optional; "
       "IncrementRowTag: Boolean ref optional) -> Boolean",
-      "Clear method 0x60030008 () -> none",
-      "TagStart method 0x60030009 (TagName: text ref) -> none",
-      "TagEnd method 0x6003000A () -> none",
-      "CData let 0x68030002 (NewValue: Boolean val) -> none",
-      "AddField method 0x6003000B (FieldName: text ref; AllValues: Boolean ref optional default "
+      "Clear, method, 0x60030008 () -> none",
+      "TagStart, method, 0x60030009 (TagName: text ref) -> none",
+      "TagEnd, method, 0x6003000A () -> none",
+      "CData, property let, 0x68030002 (NewValue: Boolean val) -> none",
+      "AddField, method, 0x6003000B (FieldName: text ref; AllValues: Boolean ref optional default "
       "0) -> Boolean",
-      "AddDisconnectedField method 0x6003000C (FieldName: text ref; Value: Value ref) -> Boolean",
-      "XML get 0x68030001 () -> text",
-      "PersistXML method 0x6003000D () -> Boolean",
-      "AddAttribute method 0x60030013 (AttName: text ref; AttValue: text ref) -> none",
-      "ClearAttributes method 0x60030015 () -> none",
-      "CData get 0x68030002 () -> Boolean",
+      "AddDisconnectedField, method, 0x6003000C (FieldName: text ref; Value: Value ref) -> Boolean",
+      "XML, property get, 0x68030001 () -> text",
+      "PersistXML, method, 0x6003000D () -> Boolean",
+      "AddAttribute, method, 0x60030013 (AttName: text ref; AttValue: text ref) -> none",
+      "ClearAttributes, method, 0x60030015 () -> none",
+      "CData, property get, 0x68030002 () -> Boolean",
   };
   for (std::size_t i = 0; i < kMemberCount; ++i) {
     SCOPED_TRACE(i + 1);
