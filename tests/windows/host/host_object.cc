@@ -1,0 +1,148 @@
+#include "host_object.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+enum HostMember : DISPID {
+  kEcho = 1,
+  kFail,
+  kReadUtf8,
+  kReadBytes,
+  kDataDir,
+  kTempDir,
+};
+
+struct MemberName {
+  const wchar_t* name;
+  DISPID id;
+};
+
+constexpr MemberName kMembers[] = {
+    {L"Echo", kEcho},           {L"Fail", kFail},       {L"ReadUtf8", kReadUtf8},
+    {L"ReadBytes", kReadBytes}, {L"DataDir", kDataDir}, {L"TempDir", kTempDir},
+};
+
+std::string Narrow(const wchar_t* text, UINT code_page) {
+  const int length = WideCharToMultiByte(code_page, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string out(length > 0 ? static_cast<size_t>(length) : 1, '\0');
+  WideCharToMultiByte(code_page, 0, text, -1, out.data(), length, nullptr, nullptr);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+bool ReadWholeFile(const wchar_t* path, std::string& bytes) {
+  FILE* file = _wfopen(path, L"rb");
+  if (file == nullptr) return false;
+  char buffer[4096];
+  size_t count;
+  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, count);
+  std::fclose(file);
+  return true;
+}
+
+BSTR Utf8ToBstr(const std::string& bytes) {
+  const int size = static_cast<int>(bytes.size());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0);
+  BSTR out = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, out, length);
+  return out;
+}
+
+BSTR BytesToBstr(const std::string& bytes) {
+  BSTR out = SysAllocStringLen(nullptr, static_cast<UINT>(bytes.size()));
+  for (size_t i = 0; i < bytes.size(); ++i) out[i] = static_cast<unsigned char>(bytes[i]);
+  return out;
+}
+
+// The one text argument of Echo, Fail and the readers, whatever variant the
+// script passes (a by-reference variable included).
+HRESULT TextArgument(DISPPARAMS* params, VARIANT& text) {
+  if (params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
+  VariantInit(&text);
+  return VariantChangeType(&text, &params->rgvarg[0], 0, VT_BSTR);
+}
+
+}  // namespace
+
+HostObject::HostObject(std::wstring data_dir, std::wstring temp_dir)
+    : data_dir_(std::move(data_dir)), temp_dir_(std::move(temp_dir)) {}
+
+HRESULT HostObject::QueryInterface(REFIID riid, void** object) {
+  if (riid == IID_IUnknown || riid == IID_IDispatch) {
+    *object = static_cast<IDispatch*>(this);
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+HRESULT HostObject::GetTypeInfoCount(UINT* count) {
+  *count = 0;
+  return S_OK;
+}
+
+HRESULT HostObject::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
+
+HRESULT HostObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+  HRESULT status = S_OK;
+  for (UINT i = 0; i < count; ++i) {
+    ids[i] = DISPID_UNKNOWN;
+    for (const MemberName& member : kMembers) {
+      if (_wcsicmp(names[i], member.name) == 0) ids[i] = member.id;
+    }
+    if (ids[i] == DISPID_UNKNOWN) status = DISP_E_UNKNOWNNAME;
+  }
+  return status;
+}
+
+HRESULT HostObject::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result,
+                           EXCEPINFO* exception, UINT*) {
+  if (result != nullptr) VariantInit(result);
+  if (id == kDataDir || id == kTempDir) {
+    if (params->cArgs != 0) return DISP_E_BADPARAMCOUNT;
+    if (result != nullptr) {
+      V_VT(result) = VT_BSTR;
+      V_BSTR(result) = SysAllocString((id == kDataDir ? data_dir_ : temp_dir_).c_str());
+    }
+    return S_OK;
+  }
+  VARIANT text;
+  const HRESULT status = TextArgument(params, text);
+  if (FAILED(status)) return status;
+  HRESULT outcome = S_OK;
+  switch (id) {
+    case kEcho:
+      std::printf("%s\n", Narrow(V_BSTR(&text), CP_UTF8).c_str());
+      std::fflush(stdout);
+      break;
+    case kFail:
+      ++failures_;
+      std::fprintf(stderr, "FAILED: %s\n", Narrow(V_BSTR(&text), CP_UTF8).c_str());
+      std::fflush(stderr);
+      break;
+    case kReadUtf8:
+    case kReadBytes: {
+      std::string bytes;
+      if (!ReadWholeFile(V_BSTR(&text), bytes)) {
+        if (exception != nullptr) {
+          *exception = EXCEPINFO{};
+          exception->scode = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, 53);
+          exception->bstrDescription = SysAllocString(L"File not found");
+        }
+        outcome = DISP_E_EXCEPTION;
+        break;
+      }
+      if (result != nullptr) {
+        V_VT(result) = VT_BSTR;
+        V_BSTR(result) = id == kReadUtf8 ? Utf8ToBstr(bytes) : BytesToBstr(bytes);
+      }
+      break;
+    }
+    default:
+      outcome = DISP_E_MEMBERNOTFOUND;
+  }
+  VariantClear(&text);
+  return outcome;
+}
