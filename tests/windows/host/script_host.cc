@@ -10,6 +10,7 @@
 // The system's own console host cannot judge a test: under Wine it reports a
 // script's runtime error with exit status 0 and no message.
 #include <windows.h>
+
 // The engine's interface identifiers are not in the toolchain's uuid
 // library, so this file defines them.
 #include <activscp.h>
