@@ -13,8 +13,10 @@
 
 // The engine's interface identifiers are not in the toolchain's uuid
 // library, so this file defines them.
-#include <activscp.h>
+// clang-format off
 #include <initguid.h>
+#include <activscp.h>
+// clang-format on
 
 #include <cstdio>
 #include <string>
