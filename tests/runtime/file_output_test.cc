@@ -1,0 +1,153 @@
+#include "runtime/file_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "runtime/code_page.h"
+#include "runtime/code_page_fixture.h"
+#include "runtime/text.h"
+#include "runtime/xml_error.h"
+
+namespace vornet {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test writes into a fresh temporary folder of its own.
+class AnsiFileWriterTest : public CodePageTest {
+ protected:
+  void SetUp() override {
+    CodePageTest::SetUp();
+    std::string pattern = (fs::temp_directory_path() / "vornet-file-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+    CodePageTest::TearDown();
+  }
+
+  Text PathOf(const std::string& name) const { return FromUtf8((folder_ / name).string()); }
+
+  static std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // Writes text to a new file in the folder and returns the file's bytes.
+  std::string WriteAndRead(const Text& text) {
+    std::optional<AnsiFileWriter> writer = AnsiFileWriter::Open(PathOf("out.xml"));
+    EXPECT_TRUE(writer.has_value());
+    if (!writer.has_value()) return {};
+    writer->Write(text);
+    writer->Close();
+    return ReadFile(folder_ / "out.xml");
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(AnsiFileWriterTest, CreatesTheFileAndWritesExactlyTheText) {
+  EXPECT_EQ(WriteAndRead(u"<?xml version=\"1.0\"?>\r\n<a>\u00E9\u20AC</a>\r\n"),
+            "<?xml version=\"1.0\"?>\r\n<a>\xE9\x80</a>\r\n");
+  EXPECT_EQ(WriteAndRead(u""), "");
+}
+
+TEST_F(AnsiFileWriterTest, TruncatesAnExistingFile) {
+  std::ofstream(folder_ / "out.xml") << "an older and much longer content";
+  EXPECT_EQ(WriteAndRead(u"new"), "new");
+
+  std::ofstream(folder_ / "out.xml") << "left alone";
+  { std::optional<AnsiFileWriter> writer = AnsiFileWriter::Open(PathOf("out.xml")); }
+  EXPECT_EQ(ReadFile(folder_ / "out.xml"), "");
+}
+
+TEST_F(AnsiFileWriterTest, WritesInCodePage65001AsUtf8) {
+  SetAnsiCodePage(kCodePageUtf8);
+  EXPECT_EQ(WriteAndRead(u"\u00E9\u20AC\U0001F600"), "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+}
+
+// The writer converts 64K characters at a time; a surrogate pair that would
+// straddle two chunks must still convert as one character.
+TEST_F(AnsiFileWriterTest, KeepsASurrogatePairWholeAcrossChunks) {
+  constexpr std::size_t kChunk = 64 * 1024;
+  const Text text =
+      Text(kChunk - 1, u'a') + u"\U0001F600" + Text(2 * kChunk, u'b') + u"\U0001F600" + u"z";
+  const std::string tail = std::string(2 * kChunk, 'b');
+  const struct {
+    std::uint32_t code_page;
+    std::string pair;
+  } cases[] = {{kCodePageWindows1252, "?"}, {kCodePageUtf8, "\xF0\x9F\x98\x80"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code_page);
+    SetAnsiCodePage(c.code_page);
+    EXPECT_EQ(WriteAndRead(text), std::string(kChunk - 1, 'a') + c.pair + tail + c.pair + "z");
+  }
+}
+
+TEST_F(AnsiFileWriterTest, TakesBackslashesAsSlashes) {
+  fs::create_directory(folder_ / "sub");
+  const Text path = FromUtf8(folder_.string()) + u"\\sub\\caf\u00E9.xml";
+  std::optional<AnsiFileWriter> writer = AnsiFileWriter::Open(path);
+  ASSERT_TRUE(writer.has_value());
+  writer->Write(u"x");
+  writer->Close();
+  EXPECT_EQ(ReadFile(folder_ / "sub" / "caf\xC3\xA9.xml"), "x");
+}
+
+TEST_F(AnsiFileWriterTest, OpenFailsWhereNoFileCanBeWritten) {
+  fs::create_directory(folder_ / "folder");
+  const struct {
+    const char* label;
+    Text path;
+  } cases[] = {
+      {"missing folder", PathOf("missing/out.xml")},
+      {"missing folder, backslash", FromUtf8(folder_.string()) + u"\\missing\\out.xml"},
+      {"a directory", PathOf("folder")},
+      {"empty path", u""},
+      {"embedded NUL", PathOf("out.xml") + Text(1, u'\0') + u"more"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_FALSE(AnsiFileWriter::Open(c.path).has_value());
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "out.xml"));
+}
+
+TEST_F(AnsiFileWriterTest, WriteOnAFullDeviceRaisesDiskFull) {
+  std::optional<AnsiFileWriter> writer = AnsiFileWriter::Open(u"/dev/full");
+  ASSERT_TRUE(writer.has_value());
+  try {
+    writer->Write(u"<a/>");
+    ADD_FAILURE() << "no error";
+  } catch (const XmlError& e) {
+    EXPECT_EQ(e.Number(), 61);
+    EXPECT_EQ(e.Description(), u"Disk full");
+  }
+  EXPECT_NO_THROW(writer->Close());
+}
+
+// The destructor closes a file that Close was not called for, and a writer
+// moved from gives up the file to the new one.
+TEST_F(AnsiFileWriterTest, MovedWriterOwnsTheFile) {
+  {
+    std::optional<AnsiFileWriter> first = AnsiFileWriter::Open(PathOf("out.xml"));
+    ASSERT_TRUE(first.has_value());
+    first->Write(u"one ");
+    AnsiFileWriter second(std::move(*first));
+    first.reset();
+    second.Write(u"two");
+  }
+  EXPECT_EQ(ReadFile(folder_ / "out.xml"), "one two");
+}
+
+}  // namespace
+}  // namespace vornet
