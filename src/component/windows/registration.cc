@@ -6,22 +6,21 @@
 #include <string>
 
 #include "component/guid.h"
-#include "component/identifiers.h"
+#include "component/registration_data.h"
 #include "identifiers_win.h"
 #include "module.h"
 
 namespace vornet::windows {
 namespace {
 
-constexpr wchar_t kProgId[] = L"Vornet.clsVornet";
+using component::kRegistration;
+
 constexpr wchar_t kInterfaceName[] = L"_clsVornet";
-constexpr wchar_t kThreadingModel[] = L"Apartment";
-constexpr wchar_t kLibraryVersion[] = L"1.1";
-constexpr WORD kLibraryMajor = 1;
-constexpr WORD kLibraryMinor = 1;
 // The platform's marshaller for automation interfaces, described by their
 // type library.
 constexpr wchar_t kAutomationProxy[] = L"{00020424-0000-0000-C000-000000000046}";
+
+std::wstring Wide(std::string_view text) { return std::wstring(text.begin(), text.end()); }
 
 std::wstring Braced(const component::Guid& id) {
   const std::string text = component::FormatGuid(id);
@@ -55,39 +54,45 @@ bool CreateKey(const std::wstring& key) {
 
 void DeleteTree(const std::wstring& key) { RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str()); }
 
-std::wstring ClassKey() { return L"CLSID\\" + Braced(component::kClassId); }
+std::wstring ClassKey() { return L"CLSID\\" + Braced(kRegistration.component_class.class_id); }
+
+std::wstring LibraryVersion() {
+  return std::to_wstring(kRegistration.type_library_major) + L"." +
+         std::to_wstring(kRegistration.type_library_minor);
+}
 
 bool RegisterClass() {
-  const std::wstring path = ModulePath();
-  const std::wstring library = Braced(component::kLibraryId);
+  const component::ClassRegistration& entry = kRegistration.component_class;
+  const std::wstring prog_id = Wide(entry.prog_id);
+  const std::wstring library = Braced(kRegistration.type_library_id);
   const std::wstring clsid = ClassKey();
-  bool ok = SetValue(kProgId, nullptr, kProgId) &&
-            SetValue(std::wstring(kProgId) + L"\\CLSID", nullptr, Braced(component::kClassId)) &&
-            SetValue(clsid, nullptr, kProgId) &&
-            SetValue(clsid + L"\\InprocServer32", nullptr, path) &&
-            SetValue(clsid + L"\\InprocServer32", L"ThreadingModel", kThreadingModel) &&
-            SetValue(clsid + L"\\ProgID", nullptr, kProgId) &&
+  bool ok = SetValue(prog_id, nullptr, prog_id) &&
+            SetValue(prog_id + L"\\CLSID", nullptr, Braced(entry.class_id)) &&
+            SetValue(clsid, nullptr, prog_id) &&
+            SetValue(clsid + L"\\InprocServer32", nullptr, ModulePath()) &&
+            SetValue(clsid + L"\\InprocServer32", L"ThreadingModel", Wide(entry.threading_model)) &&
+            SetValue(clsid + L"\\ProgID", nullptr, prog_id) &&
             SetValue(clsid + L"\\TypeLib", nullptr, library) &&
-            SetValue(clsid + L"\\VERSION", nullptr, kLibraryVersion) &&
+            SetValue(clsid + L"\\VERSION", nullptr, LibraryVersion()) &&
             CreateKey(clsid + L"\\Programmable");
   // Both identifiers of the interface, so that either can be marshalled.
-  for (const component::Guid& id : component::kClassInterfaceIds) {
+  for (const component::Guid& id : entry.interface_ids) {
     const std::wstring key = L"Interface\\" + Braced(id);
     ok = ok && SetValue(key, nullptr, kInterfaceName) &&
          SetValue(key + L"\\ProxyStubClsid", nullptr, kAutomationProxy) &&
          SetValue(key + L"\\ProxyStubClsid32", nullptr, kAutomationProxy) &&
          SetValue(key + L"\\TypeLib", nullptr, library) &&
-         SetValue(key + L"\\TypeLib", L"Version", kLibraryVersion);
+         SetValue(key + L"\\TypeLib", L"Version", LibraryVersion());
   }
   return ok;
 }
 
 void UnregisterClass() {
-  for (const component::Guid& id : component::kClassInterfaceIds) {
+  for (const component::Guid& id : kRegistration.component_class.interface_ids) {
     DeleteTree(L"Interface\\" + Braced(id));
   }
   DeleteTree(ClassKey());
-  DeleteTree(kProgId);
+  DeleteTree(Wide(kRegistration.component_class.prog_id));
 }
 
 }  // namespace
@@ -108,7 +113,8 @@ HRESULT RegisterServer() {
 
 HRESULT UnregisterServer() {
   // The library may be registered already or not at all; both are fine.
-  UnRegisterTypeLib(LibraryId(), kLibraryMajor, kLibraryMinor, 0, SYS_WIN32);
+  UnRegisterTypeLib(ToGuid(kRegistration.type_library_id), kRegistration.type_library_major,
+                    kRegistration.type_library_minor, kRegistration.type_library_lcid, SYS_WIN32);
   UnregisterClass();
   return S_OK;
 }

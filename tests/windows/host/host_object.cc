@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "fixtures/sample_recordsets.h"
+#include "test_recordset.h"
+
 namespace {
 
 enum HostMember : DISPID {
@@ -12,6 +15,7 @@ enum HostMember : DISPID {
   kReadBytes,
   kDataDir,
   kTempDir,
+  kRecordset,
 };
 
 struct MemberName {
@@ -22,6 +26,7 @@ struct MemberName {
 constexpr MemberName kMembers[] = {
     {L"Echo", kEcho},           {L"Fail", kFail},       {L"ReadUtf8", kReadUtf8},
     {L"ReadBytes", kReadBytes}, {L"DataDir", kDataDir}, {L"TempDir", kTempDir},
+    {L"Recordset", kRecordset},
 };
 
 std::string Narrow(const wchar_t* text, UINT code_page) {
@@ -122,6 +127,18 @@ HRESULT HostObject::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VA
       std::fprintf(stderr, "FAILED: %s\n", Narrow(V_BSTR(&text), CP_UTF8).c_str());
       std::fflush(stderr);
       break;
+    case kRecordset: {
+      auto recordset = vornet::testing::SampleRecordset(Narrow(V_BSTR(&text), CP_UTF8));
+      if (recordset == nullptr) {
+        outcome = E_INVALIDARG;
+        break;
+      }
+      if (result != nullptr) {
+        V_VT(result) = VT_DISPATCH;
+        V_DISPATCH(result) = NewTestRecordset(std::move(recordset));
+      }
+      break;
+    }
     case kReadUtf8:
     case kReadBytes: {
       std::string bytes;

@@ -7,6 +7,8 @@
 //   Host.ReadBytes(path)      the file's bytes, one character (0-255) each
 //   Host.DataDir              the folder of the test data, "\" at the end
 //   Host.TempDir              a folder for files the tests write, "\" at the end
+//   Host.Recordset(name)      a new test recordset over a sample's data
+//                             (fixtures/sample_recordsets.h)
 // A path that cannot be read raises 53 "File not found".
 #ifndef VORNET_TESTS_WINDOWS_HOST_HOST_OBJECT_H_
 #define VORNET_TESTS_WINDOWS_HOST_HOST_OBJECT_H_

@@ -1,6 +1,8 @@
 // Writes the generated inputs of the Windows module into a folder:
 //   Vornet.idl         the type library text, for widl
-//   iid_list.bin       the 36 bytes of the _IID_CLSVORNET resource
+//   Vornet.rc          the resource script: the compiled type library (from
+//                      Vornet.tlb beside it), the interface list and the
+//                      version block
 // A file is rewritten only when its content changes, so the build does not
 // recompile the module for nothing.
 #include <cstdio>
@@ -8,8 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "component/guid.h"
-#include "component/identifiers.h"
+#include "component/resource_script.h"
 #include "component/type_library_idl.h"
 
 namespace {
@@ -32,15 +33,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  std::string iid_list;
-  for (const auto& id : vornet::component::kClassInterfaceIds) {
-    const auto bytes = vornet::component::GuidBytes(id);
-    iid_list.append(bytes.begin(), bytes.end());
-  }
-  const char length[4] = {static_cast<char>(iid_list.size()), 0, 0, 0};
-  iid_list.insert(0, length, 4);
   if (!WriteIfChanged(dir + "/Vornet.idl", vornet::component::TypeLibraryIdl()) ||
-      !WriteIfChanged(dir + "/iid_list.bin", iid_list)) {
+      !WriteIfChanged(dir + "/Vornet.rc", vornet::component::ResourceScript("Vornet.tlb"))) {
     std::fprintf(stderr, "vornet_module_sources: cannot write to %s\n", dir.c_str());
     return 1;
   }
