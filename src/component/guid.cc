@@ -2,31 +2,22 @@
 
 #include <cstddef>
 
+#include "component/hex_digits.h"
+
 namespace vornet::component {
-
-namespace {
-
-void AppendHex(std::uint32_t value, int digits, std::string& out) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
-    out += kDigits[(value >> shift) & 0xF];
-  }
-}
-
-}  // namespace
 
 std::string FormatGuid(const Guid& guid) {
   std::string text;
   text.reserve(36);
-  AppendHex(guid.data1, 8, text);
+  AppendHexDigits(guid.data1, 8, text);
   text += '-';
-  AppendHex(guid.data2, 4, text);
+  AppendHexDigits(guid.data2, 4, text);
   text += '-';
-  AppendHex(guid.data3, 4, text);
+  AppendHexDigits(guid.data3, 4, text);
   text += '-';
   for (std::size_t i = 0; i < guid.data4.size(); ++i) {
     if (i == 2) text += '-';
-    AppendHex(guid.data4[i], 2, text);
+    AppendHexDigits(guid.data4[i], 2, text);
   }
   return text;
 }

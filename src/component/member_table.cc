@@ -1,5 +1,7 @@
 #include "component/member_table.h"
 
+#include "component/hex_digits.h"
+
 namespace vornet::component {
 
 namespace {
@@ -32,10 +34,8 @@ std::string_view KindName(MemberKind kind) {
 }
 
 std::string FormatDispId(DispId dispid) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  const auto bits = static_cast<std::uint32_t>(dispid);
   std::string text = "0x";
-  for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(bits >> shift) & 0xF];
+  AppendHexDigits(static_cast<std::uint32_t>(dispid), 8, text);
   return text;
 }
 

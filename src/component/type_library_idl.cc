@@ -6,6 +6,7 @@
 #include "component/guid.h"
 #include "component/identifiers.h"
 #include "component/member_table.h"
+#include "component/registration_data.h"
 #include "exporter/xml_errs.h"
 
 namespace vornet::component {
@@ -102,77 +103,64 @@ void AppendMember(const Member& member, std::string& out) {
   out += ");\n";
 }
 
+std::string LibraryVersion() {
+  return std::to_string(kRegistration.type_library_major) + "." +
+         std::to_string(kRegistration.type_library_minor);
+}
+
 }  // namespace
 
 std::string TypeLibraryIdl() {
-  std::string idl =
-      "// The type library Vornet, generated from the member table.\n"
-      "\n"
-      "import \"oaidl.idl\";\n"
-      "\n"
-      "[\n"
-      "  uuid(" +
-      FormatGuid(kLibraryId) +
-      "),\n"
-      "  version(1.1),\n"
-      "  lcid(0)\n"
-      "]\n"
-      "library Vornet\n"
-      "{\n"
-      "    importlib(\"stdole2.tlb\");\n"
-      "\n"
-      "    interface _clsVornet;\n"
-      "\n"
-      "    [\n"
-      "      odl,\n"
-      "      uuid(" +
-      FormatGuid(kInterfaceId) +
-      "),\n"
-      "      version(1.1),\n"
-      "      hidden,\n"
-      "      dual,\n"
-      "      nonextensible,\n"
-      "      oleautomation\n"
-      "    ]\n"
-      "    interface _clsVornet : IDispatch {\n";
+  std::string idl = "// The type library Vornet, generated from the member table.\n\n";
+  idl += "import \"oaidl.idl\";\n\n";
+  idl += "[\n";
+  idl += "  uuid(" + FormatGuid(kRegistration.type_library_id) + "),\n";
+  idl += "  version(" + LibraryVersion() + "),\n";
+  idl += "  lcid(" + std::to_string(kRegistration.type_library_lcid) + ")\n";
+  idl += "]\n";
+  idl += "library " + std::string(kRegistration.name) + "\n";
+  idl += "{\n";
+  idl += "    importlib(\"stdole2.tlb\");\n\n";
+  idl += "    interface _clsVornet;\n\n";
+
+  idl += "    [\n";
+  idl += "      odl,\n";
+  idl += "      uuid(" + FormatGuid(kInterfaceId) + "),\n";
+  idl += "      version(1.1),\n";
+  idl += "      hidden,\n";
+  idl += "      dual,\n";
+  idl += "      nonextensible,\n";
+  idl += "      oleautomation\n";
+  idl += "    ]\n";
+  idl += "    interface _clsVornet : IDispatch {\n";
   for (const Member& member : kMembers) AppendMember(member, idl);
-  idl +=
-      "    };\n"
-      "\n"
-      "    [\n"
-      "      uuid(" +
-      FormatGuid(kClassId) +
-      "),\n"
-      "      version(1.1)\n"
-      "    ]\n"
-      "    coclass clsVornet {\n"
-      "        [default] interface _clsVornet;\n"
-      "    };\n"
-      "\n"
-      "    typedef [uuid(" +
-      FormatGuid(kAliasId) +
-      "), version(1.0), hidden]\n"
-      "    _clsVornet clsVornet___v0;\n"
-      "\n"
-      "    [\n"
-      "      uuid(" +
-      FormatGuid(kErrorsEnumId) +
-      "),\n"
-      "      version(1.0)\n"
-      "    ]\n"
-      "    enum XML_ERRS {\n";
+  idl += "    };\n\n";
+
+  idl += "    [\n";
+  idl += "      uuid(" + FormatGuid(kClassId) + "),\n";
+  idl += "      version(1.1)\n";
+  idl += "    ]\n";
+  idl += "    coclass clsVornet {\n";
+  idl += "        [default] interface _clsVornet;\n";
+  idl += "    };\n\n";
+
+  idl += "    typedef [uuid(" + FormatGuid(kAliasId) + "), version(1.0), hidden]\n";
+  idl += "    _clsVornet clsVornet___v0;\n\n";
+
+  idl += "    [\n";
+  idl += "      uuid(" + FormatGuid(kErrorsEnumId) + "),\n";
+  idl += "      version(1.0)\n";
+  idl += "    ]\n";
+  idl += "    enum XML_ERRS {\n";
   std::string_view separator;
   for (const ErrorConstant& constant : kErrorConstants) {
     idl += separator;
-    idl += "        ";
-    idl += constant.name;
-    idl += " = " + std::to_string(static_cast<std::int32_t>(constant.value));
+    idl += "        " + std::string(constant.name) + " = " +
+           std::to_string(static_cast<std::int32_t>(constant.value));
     separator = ",\n";
   }
-  idl +=
-      "\n"
-      "    };\n"
-      "};\n";
+  idl += "\n    };\n";
+  idl += "};\n";
   return idl;
 }
 
