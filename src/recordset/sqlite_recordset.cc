@@ -1,0 +1,312 @@
+#include "recordset/sqlite_recordset.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "recordset/data_type.h"
+#include "recordset/recordset_errors.h"
+#include "runtime/conversion.h"
+#include "runtime/xml_error.h"
+
+namespace vornet {
+namespace {
+
+char16_t FoldAscii(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+}
+
+// The first word of a declared type in upper case: "varchar(20)" gives
+// "VARCHAR", "timestamp with time zone" gives "TIMESTAMP".
+std::string FirstWord(const std::string& upper) {
+  const std::size_t start = upper.find_first_not_of(' ');
+  if (start == std::string::npos) return std::string();
+  const std::size_t end = upper.find_first_of(" (", start);
+  return upper.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Appends UTF-8 text; the ASCII run that most text consists of is copied
+// unit by unit, and only the rest goes through a decoded copy.
+void AppendFromUtf8(const unsigned char* text, std::size_t length, Text& out) {
+  std::size_t i = 0;
+  while (i < length && text[i] < 0x80) ++i;
+  const std::size_t start = out.size();
+  out.resize(start + i);
+  for (std::size_t k = 0; k < i; ++k) out[start + k] = text[k];
+  if (i < length) {
+    out += FromUtf8(std::string_view(reinterpret_cast<const char*>(text) + i, length - i));
+  }
+}
+
+XmlError DatabaseError(int result_code, const char* message) {
+  return XmlError(result_code, FromUtf8(message == nullptr ? "" : message));
+}
+
+}  // namespace
+
+std::int32_t DataTypeOfDeclaredType(const char* declared_type) {
+  if (declared_type == nullptr) return adVariant;
+  std::string upper(declared_type);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+  }
+  const std::string name = FirstWord(upper);
+  if (name.empty()) return adVariant;
+  if (name == "BOOLEAN" || name == "BOOL") return adBoolean;
+  if (name == "DATE" || name == "DATETIME" || name == "TIMESTAMP") return adDBTimeStamp;
+  if (name == "NUMERIC" || name == "DECIMAL") return adNumeric;
+  // The rest follows the database's own affinity rules, in their order.
+  const auto has = [&upper](const char* part) { return upper.find(part) != std::string::npos; };
+  if (has("INT")) return adBigInt;
+  if (has("CHAR") || has("CLOB") || has("TEXT")) return adVarWChar;
+  if (has("BLOB")) return adLongVarBinary;
+  if (has("REAL") || has("FLOA") || has("DOUB")) return adDouble;
+  return adNumeric;
+}
+
+std::size_t SqliteRecordset::FoldedHash::operator()(std::u16string_view name) const {
+  // FNV-1a over the folded code units.
+  std::size_t hash = 14695981039346656037ull;
+  for (char16_t c : name) {
+    hash ^= FoldAscii(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+bool SqliteRecordset::FoldedEqual::operator()(std::u16string_view a, std::u16string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+SqliteRecordset::SqliteRecordset(Text database_path, Text sql)
+    : database_path_(std::move(database_path)), sql_(std::move(sql)) {}
+
+SqliteRecordset::~SqliteRecordset() { Close(); }
+
+void SqliteRecordset::Close() {
+  sqlite3_finalize(statement_);
+  statement_ = nullptr;
+  sqlite3_close_v2(database_);
+  database_ = nullptr;
+  has_row_ = false;
+  at_start_ = false;
+  by_name_.clear();
+  fields_.clear();
+  next_lookup_ = 0;
+}
+
+void SqliteRecordset::RaiseDatabaseError(int result_code) const {
+  const XmlError error = DatabaseError(result_code, sqlite3_errmsg(database_));
+  throw error;
+}
+
+std::int32_t SqliteRecordset::State() {
+  return statement_ != nullptr ? adStateOpen : adStateClosed;
+}
+
+void SqliteRecordset::Open() {
+  if (statement_ != nullptr) throw OperationNotAllowedError();
+  const std::string path = ToUtf8(database_path_);
+  // A path cut short at a NUL would name another file than the one asked.
+  if (path.find('\0') != std::string::npos) {
+    throw DatabaseError(SQLITE_CANTOPEN, sqlite3_errstr(SQLITE_CANTOPEN));
+  }
+  try {
+    int result = sqlite3_open_v2(path.c_str(), &database_, SQLITE_OPEN_READONLY, nullptr);
+    if (result != SQLITE_OK) RaiseDatabaseError(result);
+
+    const std::string sql = ToUtf8(sql_);
+    const char* tail = nullptr;
+    result =
+        sqlite3_prepare_v2(database_, sql.data(), static_cast<int>(sql.size()), &statement_, &tail);
+    if (result != SQLITE_OK) RaiseDatabaseError(result);
+    if (statement_ == nullptr) throw XmlError(SQLITE_ERROR, u"The query holds no SQL statement");
+    // What follows the statement may be blanks, semicolons and comments,
+    // which prepare to nothing; a second statement would be left unrun.
+    sqlite3_stmt* next = nullptr;
+    const int tail_length = static_cast<int>(sql.data() + sql.size() - tail);
+    result = sqlite3_prepare_v2(database_, tail, tail_length, &next, nullptr);
+    sqlite3_finalize(next);
+    if (result != SQLITE_OK) RaiseDatabaseError(result);
+    if (next != nullptr) {
+      throw XmlError(SQLITE_ERROR, u"The query holds more than one SQL statement");
+    }
+
+    const int count = sqlite3_column_count(statement_);
+    fields_.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      const char* name = sqlite3_column_name(statement_, i);
+      fields_.push_back({FromUtf8(name == nullptr ? "" : name),
+                         DataTypeOfDeclaredType(sqlite3_column_decltype(statement_, i)), i});
+    }
+    for (int i = 0; i < count; ++i) {
+      Field& field = fields_[static_cast<std::size_t>(i)];
+      // emplace keeps the first field of a name, which is the one a lookup finds.
+      field.first_match = by_name_.emplace(field.name, i).first->second;
+    }
+    Step();
+    at_start_ = true;
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+void SqliteRecordset::Step() {
+  const int result = sqlite3_step(statement_);
+  if (result == SQLITE_ROW) {
+    has_row_ = true;
+    return;
+  }
+  has_row_ = false;
+  if (result != SQLITE_DONE) RaiseDatabaseError(result);
+}
+
+void SqliteRecordset::RequireOpen() const {
+  if (statement_ == nullptr) throw OperationNotAllowedError();
+}
+
+bool SqliteRecordset::Eof() {
+  RequireOpen();
+  return !has_row_;
+}
+
+bool SqliteRecordset::Bof() {
+  RequireOpen();
+  // The cursor never stands before its first row, so only a statement
+  // without rows is at BOF.
+  return at_start_ && !has_row_;
+}
+
+void SqliteRecordset::MoveFirst() {
+  RequireOpen();
+  if (at_start_) return;
+  // reset repeats the error of a failed last step, which was raised then.
+  sqlite3_reset(statement_);
+  Step();
+  at_start_ = true;
+}
+
+void SqliteRecordset::MoveNext() {
+  RequireOpen();
+  if (!has_row_) throw NoCurrentRecordError();
+  at_start_ = false;
+  Step();
+}
+
+std::int32_t SqliteRecordset::FieldCount() {
+  RequireOpen();
+  return static_cast<std::int32_t>(fields_.size());
+}
+
+const SqliteRecordset::Field& SqliteRecordset::FieldAt(std::int32_t index) const {
+  RequireOpen();
+  if (index < 0 || static_cast<std::size_t>(index) >= fields_.size()) throw ItemNotFoundError();
+  return fields_[static_cast<std::size_t>(index)];
+}
+
+std::int32_t SqliteRecordset::FieldIndex(const Text& name) {
+  RequireOpen();
+  const std::int32_t count = static_cast<std::int32_t>(fields_.size());
+  std::int32_t found;
+  if (next_lookup_ < count && fields_[static_cast<std::size_t>(next_lookup_)].name == name) {
+    // An exact match with a field's own name finds what the folded lookup
+    // would: the first field that this one's name matches.
+    found = fields_[static_cast<std::size_t>(next_lookup_)].first_match;
+    ++next_lookup_;
+  } else {
+    const auto entry = by_name_.find(name);
+    if (entry == by_name_.end()) throw ItemNotFoundError();
+    found = entry->second;
+    next_lookup_ = found + 1;
+  }
+  if (next_lookup_ >= count) next_lookup_ = 0;
+  return found;
+}
+
+Text SqliteRecordset::FieldName(std::int32_t index) { return FieldAt(index).name; }
+
+std::int32_t SqliteRecordset::FieldType(std::int32_t index) { return FieldAt(index).type; }
+
+void SqliteRecordset::AppendFieldName(std::int32_t index, Text& out) { out += FieldAt(index).name; }
+
+void SqliteRecordset::RequireValue(std::int32_t index) const {
+  FieldAt(index);
+  if (!has_row_) throw NoCurrentRecordError();
+}
+
+bool SqliteRecordset::FieldHoldsObject(std::int32_t index) {
+  RequireValue(index);
+  return false;
+}
+
+Value SqliteRecordset::FieldValue(std::int32_t index) {
+  RequireValue(index);
+  const int column = static_cast<int>(index);
+  switch (sqlite3_column_type(statement_, column)) {
+    case SQLITE_NULL:
+      return Value::Null();
+    case SQLITE_INTEGER: {
+      const sqlite3_int64 value = sqlite3_column_int64(statement_, column);
+      if (fields_[static_cast<std::size_t>(index)].type == adBoolean &&
+          (value == 0 || value == 1)) {
+        return Value::FromBoolean(value == 1);
+      }
+      return Value::FromInteger(value);
+    }
+    case SQLITE_FLOAT:
+      return Value::FromDouble(sqlite3_column_double(statement_, column));
+    case SQLITE_TEXT: {
+      const unsigned char* text = sqlite3_column_text(statement_, column);
+      const int length = sqlite3_column_bytes(statement_, column);
+      Text value;
+      AppendFromUtf8(text, static_cast<std::size_t>(length), value);
+      return Value::FromText(std::move(value));
+    }
+    default: {
+      const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
+      const int length = sqlite3_column_bytes(statement_, column);
+      if (bytes == nullptr) return Value::FromBytes({});
+      return Value::FromBytes(std::vector<std::uint8_t>(bytes, bytes + length));
+    }
+  }
+}
+
+void SqliteRecordset::AppendFieldText(std::int32_t index, Text& out) {
+  RequireValue(index);
+  // The same text as the standard conversion of FieldValue, read straight
+  // from the row without building the value.
+  const int column = static_cast<int>(index);
+  switch (sqlite3_column_type(statement_, column)) {
+    case SQLITE_NULL:
+      return;
+    case SQLITE_INTEGER: {
+      const sqlite3_int64 value = sqlite3_column_int64(statement_, column);
+      if (fields_[static_cast<std::size_t>(index)].type == adBoolean &&
+          (value == 0 || value == 1)) {
+        return AppendBoolean(value == 1, out);
+      }
+      return AppendInteger(value, out);
+    }
+    case SQLITE_FLOAT:
+      return AppendDouble(sqlite3_column_double(statement_, column), out);
+    case SQLITE_TEXT: {
+      const unsigned char* text = sqlite3_column_text(statement_, column);
+      const int length = sqlite3_column_bytes(statement_, column);
+      return AppendFromUtf8(text, static_cast<std::size_t>(length), out);
+    }
+    default: {
+      const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
+      const int length = sqlite3_column_bytes(statement_, column);
+      return AppendBase64(bytes, static_cast<std::size_t>(length), out);
+    }
+  }
+}
+
+}  // namespace vornet

@@ -1,0 +1,117 @@
+// SqliteRecordset is a recordset over one SQL statement run against a SQLite
+// database file, which it opens read-only: a missing file is an error, never
+// a new database. The cursor only moves forward; MoveFirst runs the statement
+// again. Errors of the database carry its result code as the number and its
+// message as the description; cursor and field misuse raise the errors of
+// recordset_errors.h.
+//
+// Field names are those the statement reports (aliases included); the lookup
+// by name finds the first field whose name matches without regard to ASCII
+// case. Types come from each column's declared type, values from each row's
+// own storage class.
+#ifndef VORNET_RECORDSET_SQLITE_RECORDSET_H_
+#define VORNET_RECORDSET_SQLITE_RECORDSET_H_
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "recordset/recordset_source.h"
+#include "runtime/text.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vornet {
+
+// The data type number (DataTypeEnum) for a column's declared type, as
+// sqlite3_column_decltype reports it; null for a column without one.
+std::int32_t DataTypeOfDeclaredType(const char* declared_type);
+
+class SqliteRecordset : public RecordsetSource {
+ public:
+  // A closed recordset; the database and the statement are the recordset's
+  // own source and connection, used by Open.
+  SqliteRecordset(Text database_path, Text sql);
+  ~SqliteRecordset() override;
+
+  const Text& DatabasePath() const { return database_path_; }
+  const Text& Sql() const { return sql_; }
+
+  // 0 until Open succeeds, 1 after.
+  std::int32_t State() override;
+
+  // Opens the database, prepares the statement and moves to its first row.
+  // Raises the database's error when any step fails (leaving the recordset
+  // closed), 1 when the text holds more than one statement, and
+  // OperationNotAllowedError when the recordset is already open.
+  void Open() override;
+
+  // Both true for a statement without rows.
+  bool Eof() override;
+  bool Bof() override;
+
+  // Runs the statement again from its first row; free when the cursor has
+  // not moved since the statement last started. Raises the database's error.
+  void MoveFirst() override;
+
+  // Raises NoCurrentRecordError at EOF, the database's error when the next
+  // step fails (leaving the cursor at EOF).
+  void MoveNext() override;
+
+  std::int32_t FieldCount() override;
+  std::int32_t FieldIndex(const Text& name) override;
+  Text FieldName(std::int32_t index) override;
+  std::int32_t FieldType(std::int32_t index) override;
+  Value FieldValue(std::int32_t index) override;
+  bool FieldHoldsObject(std::int32_t index) override;
+  void AppendFieldText(std::int32_t index, Text& out) override;
+  void AppendFieldName(std::int32_t index, Text& out) override;
+
+ private:
+  struct Field {
+    Text name;
+    std::int32_t type;
+    // The first field whose name matches this one without regard to case.
+    std::int32_t first_match;
+  };
+
+  // Hash and equality of names folded to lower case in ASCII, so a lookup
+  // takes no folded copy of the name it is given.
+  struct FoldedHash {
+    std::size_t operator()(std::u16string_view name) const;
+  };
+  struct FoldedEqual {
+    bool operator()(std::u16string_view a, std::u16string_view b) const;
+  };
+
+  void RequireOpen() const;
+  const Field& FieldAt(std::int32_t index) const;
+  // Checks the position and that the cursor stands on a row.
+  void RequireValue(std::int32_t index) const;
+  // Steps the statement; on failure the cursor is left at EOF and the
+  // database's error is raised.
+  void Step();
+  void Close();
+  [[noreturn]] void RaiseDatabaseError(int result_code) const;
+
+  Text database_path_;
+  Text sql_;
+  sqlite3* database_ = nullptr;
+  sqlite3_stmt* statement_ = nullptr;  // non-null exactly while open
+  bool has_row_ = false;
+  // Whether the cursor stands where the statement last started, so that
+  // MoveFirst has nothing to do.
+  bool at_start_ = false;
+  std::vector<Field> fields_;
+  // Keys view the names in fields_, which stay put until the next Open.
+  std::unordered_map<std::u16string_view, std::int32_t, FoldedHash, FoldedEqual> by_name_;
+  // Where the next lookup most likely lands: the field after the last one
+  // found, since an export asks for the fields of a row in order.
+  std::int32_t next_lookup_ = 0;
+};
+
+}  // namespace vornet
+
+#endif  // VORNET_RECORDSET_SQLITE_RECORDSET_H_

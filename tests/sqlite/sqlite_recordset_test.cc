@@ -1,0 +1,304 @@
+#include "recordset/sqlite_recordset.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sqlite/sqlite_fixture.h"
+#include "vornet.h"
+
+namespace vornet {
+namespace {
+
+using testing::CreateDatabase;
+using testing::TempDir;
+
+// Runs f and returns the XmlError it raises; fails the test when it raises none.
+template <typename F>
+XmlError ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const XmlError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no error raised";
+  return XmlError(0, u"");
+}
+
+Text Utf16(const std::filesystem::path& path) { return FromUtf8(path.string()); }
+
+class SqliteRecordsetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateDatabase(path_,
+                   "CREATE TABLE item(id INTEGER, price REAL, name TEXT, photo BLOB,"
+                   " active BOOLEAN, made DATE, amount DECIMAL(10,2), extra);"
+                   "INSERT INTO item VALUES(1, 2.5, 'Åsa <b>', x'000102ff', 1, '2024-02-29',"
+                   " 12.5, NULL);"
+                   "INSERT INTO item VALUES(-7, NULL, '日本 😀', x'', 0, 45000.25, 3, 'x');"
+                   "INSERT INTO item VALUES(NULL, 1e300, '', NULL, 2, NULL, NULL, x'41');");
+  }
+
+  std::unique_ptr<SqliteRecordset> Open(const std::string& sql) {
+    auto recordset = std::make_unique<SqliteRecordset>(Utf16(path_), FromUtf8(sql));
+    recordset->Open();
+    return recordset;
+  }
+
+  TempDir dir_;
+  std::filesystem::path path_ = dir_ / "test.db";
+};
+
+TEST(SqliteDataType, FromDeclaredType) {
+  const struct {
+    const char* declared;
+    std::int32_t type;
+  } kCases[] = {
+      {nullptr, adVariant},
+      {"", adVariant},
+      {"INTEGER", adBigInt},
+      {"bigint", adBigInt},
+      {"UNSIGNED BIG INT", adBigInt},
+      {"REAL", adDouble},
+      {"double precision", adDouble},
+      {"FLOAT", adDouble},
+      {"TEXT", adVarWChar},
+      {"varchar(20)", adVarWChar},
+      {"NATIVE CHARACTER(70)", adVarWChar},
+      {"CLOB", adVarWChar},
+      {"BLOB", adLongVarBinary},
+      {"BOOLEAN", adBoolean},
+      {"bool", adBoolean},
+      {"NUMERIC", adNumeric},
+      {"DECIMAL(10,5)", adNumeric},
+      {"DATE", adDBTimeStamp},
+      {"DateTime", adDBTimeStamp},
+      {"TIMESTAMP WITH TIME ZONE", adDBTimeStamp},
+      // Any other name has numeric affinity in the database.
+      {"MONEY", adNumeric},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.declared == nullptr ? "(none)" : c.declared);
+    EXPECT_EQ(DataTypeOfDeclaredType(c.declared), c.type);
+  }
+}
+
+TEST_F(SqliteRecordsetTest, ClosedUntilOpenThenOpenOnce) {
+  SqliteRecordset recordset(Utf16(path_), u"SELECT id FROM item");
+  EXPECT_EQ(recordset.State(), adStateClosed);
+  EXPECT_EQ(ErrorOf([&] { recordset.FieldCount(); }).Number(), kOperationNotAllowed);
+  EXPECT_EQ(ErrorOf([&] { recordset.Eof(); }).Number(), kOperationNotAllowed);
+  recordset.Open();
+  EXPECT_EQ(recordset.State(), adStateOpen);
+  EXPECT_EQ(ErrorOf([&] { recordset.Open(); }).Number(), kOperationNotAllowed);
+  EXPECT_EQ(recordset.State(), adStateOpen);
+}
+
+TEST_F(SqliteRecordsetTest, TypesComeFromTheDeclarationAndExpressionsAreVariant) {
+  auto recordset = Open("SELECT *, id + 1, 'lit' FROM item");
+  const std::vector<std::int32_t> expected = {adBigInt,  adDouble,      adVarWChar, adLongVarBinary,
+                                              adBoolean, adDBTimeStamp, adNumeric,  adVariant,
+                                              adVariant, adVariant};
+  ASSERT_EQ(recordset->FieldCount(), static_cast<std::int32_t>(expected.size()));
+  for (std::int32_t i = 0; i < recordset->FieldCount(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(recordset->FieldType(i), expected[static_cast<std::size_t>(i)]);
+  }
+}
+
+// Each row's values as the standard conversion writes them; "<null>" marks Null.
+std::vector<std::vector<Text>> ReadAll(RecordsetSource& recordset) {
+  std::vector<std::vector<Text>> rows;
+  for (; !recordset.Eof(); recordset.MoveNext()) {
+    std::vector<Text>& row = rows.emplace_back();
+    for (std::int32_t i = 0; i < recordset.FieldCount(); ++i) {
+      const Value value = recordset.FieldValue(i);
+      row.push_back(value.IsNull() ? Text(u"<null>") : ToText(value));
+    }
+  }
+  return rows;
+}
+
+TEST_F(SqliteRecordsetTest, ValuesFollowEachRowsStorageClass) {
+  auto recordset = Open("SELECT * FROM item");
+  const std::vector<std::vector<Text>> expected = {
+      {u"1", u"2.5", u"Åsa <b>", u"AAEC/w==", u"True", u"2024-02-29", u"12.5", u"<null>"},
+      {u"-7", u"<null>", u"日本 😀", u"", u"False", u"45000.25", u"3", u"x"},
+      {u"<null>", u"1E+300", u"", u"<null>", u"2", u"<null>", u"<null>", u"QQ=="},
+  };
+  EXPECT_EQ(ReadAll(*recordset), expected);
+
+  ASSERT_NO_THROW(recordset->MoveFirst());
+  EXPECT_EQ(recordset->FieldValue(4).kind(), Value::Kind::kBoolean);
+  EXPECT_EQ(recordset->FieldValue(5).kind(), Value::Kind::kText);  // a date stays its text
+  EXPECT_EQ(recordset->FieldValue(3).bytes(), (std::vector<std::uint8_t>{0, 1, 2, 0xff}));
+}
+
+TEST_F(SqliteRecordsetTest, AppendedTextEqualsTheConvertedValue) {
+  // The export reads through AppendFieldText; it must agree with FieldValue.
+  auto recordset = Open("SELECT *, 1 = 1, 0.1 + 0.2, x'ff' FROM item");
+  for (; !recordset->Eof(); recordset->MoveNext()) {
+    for (std::int32_t i = 0; i < recordset->FieldCount(); ++i) {
+      SCOPED_TRACE(i);
+      const Value value = recordset->FieldValue(i);
+      Text appended = u"keep";
+      recordset->AppendFieldText(i, appended);
+      EXPECT_EQ(appended, u"keep" + (value.IsNull() ? Text() : ToText(value)));
+      EXPECT_FALSE(recordset->FieldHoldsObject(i));
+    }
+  }
+}
+
+TEST_F(SqliteRecordsetTest, NamesAsReportedAndLookupIgnoresAsciiCase) {
+  auto recordset = Open("SELECT id AS \"Key\", name, name AS NAME, price AS \"Prix é\" FROM item");
+  ASSERT_EQ(recordset->FieldCount(), 4);
+  EXPECT_EQ(recordset->FieldName(0), u"Key");
+  EXPECT_EQ(recordset->FieldName(1), u"name");
+  EXPECT_EQ(recordset->FieldName(2), u"NAME");
+  EXPECT_EQ(recordset->FieldName(3), u"Prix é");
+
+  const struct {
+    const char16_t* name;
+    std::int32_t index;
+  } kLookups[] = {{u"key", 0},  {u"KEY", 0},    {u"name", 1}, {u"NAME", 1},
+                  {u"Name", 1}, {u"prix é", 3}, {u"Key", 0},  {u"Prix é", 3}};
+  for (const auto& lookup : kLookups) {
+    SCOPED_TRACE(ToUtf8(lookup.name));
+    EXPECT_EQ(recordset->FieldIndex(lookup.name), lookup.index);
+  }
+  // Folding is ASCII only.
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldIndex(u"PRIX É"); }).Number(), kItemNotFound);
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldIndex(u"missing"); }).Number(), kItemNotFound);
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldName(4); }).Number(), kItemNotFound);
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldValue(-1); }).Number(), kItemNotFound);
+}
+
+TEST_F(SqliteRecordsetTest, CursorWalksOnceAndMoveFirstRunsAgain) {
+  auto recordset = Open("SELECT id FROM item ORDER BY rowid");
+  EXPECT_FALSE(recordset->Bof());
+  const auto first_pass = ReadAll(*recordset);
+  ASSERT_EQ(first_pass.size(), 3u);
+  EXPECT_TRUE(recordset->Eof());
+  EXPECT_FALSE(recordset->Bof());
+  EXPECT_EQ(ErrorOf([&] { recordset->MoveNext(); }).Number(), kNoCurrentRecord);
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldValue(0); }).Number(), kNoCurrentRecord);
+  Text out = u"x";
+  EXPECT_EQ(ErrorOf([&] { recordset->AppendFieldText(0, out); }).Number(), kNoCurrentRecord);
+  EXPECT_EQ(out, u"x");
+
+  recordset->MoveFirst();
+  EXPECT_FALSE(recordset->Eof());
+  EXPECT_EQ(ReadAll(*recordset), first_pass);
+}
+
+TEST_F(SqliteRecordsetTest, EmptyResultIsAtBothEnds) {
+  auto recordset = Open("SELECT id, name FROM item WHERE id > 100");
+  EXPECT_TRUE(recordset->Eof());
+  EXPECT_TRUE(recordset->Bof());
+  EXPECT_EQ(recordset->FieldCount(), 2);
+  EXPECT_EQ(recordset->FieldName(1), u"name");
+  recordset->MoveFirst();
+  EXPECT_TRUE(recordset->Eof());
+}
+
+TEST_F(SqliteRecordsetTest, OpenRaisesTheDatabasesErrorAndStaysClosed) {
+  std::filesystem::path not_a_database = dir_ / "notes.txt";
+  {
+    std::FILE* file = std::fopen(not_a_database.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("these are not the pages of a database, but plain text of some length\n", file);
+    std::fclose(file);
+  }
+  const struct {
+    const char* label;
+    std::filesystem::path path;
+    const char16_t* sql;
+    std::int32_t number;
+    const char16_t* description;
+  } kCases[] = {
+      {"syntax", path_, u"SELEC id FROM item", SQLITE_ERROR, u"near \"SELEC\": syntax error"},
+      {"no table", path_, u"SELECT * FROM nowhere", SQLITE_ERROR, u"no such table: nowhere"},
+      {"write", path_, u"DELETE FROM item", SQLITE_READONLY,
+       u"attempt to write a readonly database"},
+      {"two statements", path_, u"SELECT 1; SELECT 2", SQLITE_ERROR,
+       u"The query holds more than one SQL statement"},
+      {"empty", path_, u" -- nothing\n;", SQLITE_ERROR, u"The query holds no SQL statement"},
+      {"not a database", not_a_database, u"SELECT 1 FROM sqlite_master", SQLITE_NOTADB,
+       u"file is not a database"},
+      {"missing file", dir_ / "missing.db", u"SELECT 1", SQLITE_CANTOPEN,
+       u"unable to open database file"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    SqliteRecordset recordset(Utf16(c.path), c.sql);
+    const XmlError error = ErrorOf([&] { recordset.Open(); });
+    EXPECT_EQ(error.Number(), c.number);
+    EXPECT_EQ(error.Description(), c.description);
+    EXPECT_EQ(recordset.State(), adStateClosed);
+  }
+  // Read-only: a missing file is never created.
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "missing.db"));
+  // The trailing semicolon and comments of a single statement are fine.
+  EXPECT_NO_THROW(Open("SELECT id FROM item; -- the end\n"));
+}
+
+TEST_F(SqliteRecordsetTest, LockedDatabaseRaisesBusyUntilReleased) {
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  SqliteRecordset recordset(Utf16(path_), u"SELECT id FROM item");
+  const XmlError error = ErrorOf([&] { recordset.Open(); });
+  EXPECT_EQ(error.Number(), SQLITE_BUSY);
+  EXPECT_EQ(error.Description(), u"database is locked");
+  EXPECT_EQ(recordset.State(), adStateClosed);
+
+  ASSERT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(writer);
+  recordset.Open();
+  EXPECT_EQ(recordset.State(), adStateOpen);
+}
+
+TEST_F(SqliteRecordsetTest, StepErrorRaisesAndLeavesTheCursorAtEof) {
+  // abs() of the smallest integer overflows when the second row is reached.
+  auto recordset =
+      Open("SELECT abs(v) FROM (SELECT 1 AS v UNION ALL SELECT -9223372036854775807 - 1)");
+  ASSERT_FALSE(recordset->Eof());
+  const XmlError error = ErrorOf([&] { recordset->MoveNext(); });
+  EXPECT_EQ(error.Number(), SQLITE_ERROR);
+  EXPECT_EQ(error.Description(), u"integer overflow");
+  EXPECT_TRUE(recordset->Eof());
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldValue(0); }).Number(), kNoCurrentRecord);
+}
+
+TEST_F(SqliteRecordsetTest, ExportsThroughTheBuilderTwice) {
+  // Bound closed: the builder opens it from its own source and connection.
+  auto recordset = std::make_shared<SqliteRecordset>(
+      Utf16(path_), u"SELECT id, name, name AS NAME FROM item WHERE id IS NOT NULL ORDER BY id");
+  clsVornet builder;
+  builder.CurrentRecordset(recordset);
+  EXPECT_EQ(recordset->State(), adStateOpen);
+  EXPECT_EQ(builder.AddRecordset(u"Items", u"Item"), True);
+  EXPECT_EQ(builder.AddRecordset(u"Items", u"Item"), True);
+  // Both "name" fields are written as the field that the lookup by name finds.
+  const Text once =
+      u"<Items>\r\n<Item>\r\n<id>-7</id>\r\n<name>日本 😀</name>\r\n<name>日本 😀</name>\r\n"
+      u"</Item>\r\n<Item>\r\n<id>1</id>\r\n<name>Åsa <b></name>\r\n<name>Åsa <b></name>\r\n"
+      u"</Item>\r\n</Items>\r\n";
+  EXPECT_EQ(builder.XML(), Text(clsVornet::DeclarationLine()) + once + once);
+  EXPECT_TRUE(recordset->Eof());
+}
+
+TEST_F(SqliteRecordsetTest, BindingARecordsetThatCannotOpenRaisesNotOpen) {
+  auto recordset = std::make_shared<SqliteRecordset>(Utf16(dir_ / "missing.db"), u"SELECT 1");
+  clsVornet builder;
+  EXPECT_EQ(ErrorOf([&] { builder.CurrentRecordset(recordset); }).Number(), ERR_NOT_OPEN);
+  EXPECT_EQ(ErrorOf([&] { builder.AddRecordset(); }).Number(), ERR_NOT_OPEN);
+}
+
+}  // namespace
+}  // namespace vornet
