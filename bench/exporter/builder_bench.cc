@@ -97,14 +97,32 @@ void BM_AddRecordset(benchmark::State& state) {
 }
 BENCHMARK(BM_AddRecordset)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The same export into a builder whose body has grown before: the cost of
+// the export itself, without the body's growth and first touch of memory.
+void BM_AddRecordsetWarm(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const auto recordset = MakeRecordset(rows);
+  vornet::clsVornet builder;
+  builder.CurrentRecordset(recordset);
+  builder.AddRecordset(u"Recordset", u"Row", vornet::True);
+  for (auto _ : state) {
+    builder.Clear();
+    builder.AddRecordset(u"Recordset", u"Row", vornet::True);
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+  state.counters["fields_per_second"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * rows * kFieldsPerRow, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AddRecordsetWarm)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void BM_PersistXML(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   const auto recordset = MakeRecordset(rows);
   vornet::clsVornet builder;
   builder.CurrentRecordset(recordset);
   builder.AddRecordset(u"Recordset", u"Row", vornet::True);
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("vornet-bench-" + std::to_string(::getpid()) + ".xml");
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("vornet-bench-" + std::to_string(::getpid()) + ".xml");
   builder.OutputFile(vornet::FromUtf8(path.string()));
   const std::size_t body_bytes = builder.XML().size() * sizeof(char16_t);
   std::size_t extra_peak = 0;

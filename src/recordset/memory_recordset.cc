@@ -113,10 +113,16 @@ std::int32_t MemoryRecordset::FieldCount() {
 
 std::int32_t MemoryRecordset::FieldIndex(const Text& name) {
   Enter(Operation::kFieldIndex);
-  // Callers mostly pass a field's own name: an exact match answers with the
-  // first field that its name matches, as the scan below would.
-  for (const Field& field : fields_) {
-    if (field.name == name) return field.first_match;
+  // Callers mostly pass a field's own name, field after field: an exact
+  // match answers with the first field that its name matches, as the scan
+  // below would, and the search starts after the field found last.
+  const std::size_t count = fields_.size();
+  for (std::size_t step = 0; step < count; ++step) {
+    const std::size_t i = (lookup_hint_ + step) % count;
+    if (fields_[i].name == name) {
+      lookup_hint_ = i + 1;
+      return fields_[i].first_match;
+    }
   }
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (EqualsIgnoringAsciiCase(fields_[i].name, name)) return static_cast<std::int32_t>(i);

@@ -112,6 +112,7 @@ class MemoryRecordset : public RecordsetSource {
   std::optional<XmlError> open_error_;
   bool forward_only_ = false;
   std::int64_t position_ = 0;
+  std::size_t lookup_hint_ = 0;  // where FieldIndex looks first
   std::array<std::int64_t, kOperationCount> calls_{};
   std::vector<Failure> failures_;
 };
