@@ -241,6 +241,10 @@ void SqliteRecordset::RequireValue(std::int32_t index) const {
   if (!has_row_) throw NoCurrentRecordError();
 }
 
+bool SqliteRecordset::ReadsAsBoolean(std::int32_t index, std::int64_t value) const {
+  return fields_[static_cast<std::size_t>(index)].type == adBoolean && (value == 0 || value == 1);
+}
+
 bool SqliteRecordset::FieldHoldsObject(std::int32_t index) {
   RequireValue(index);
   return false;
@@ -254,10 +258,7 @@ Value SqliteRecordset::FieldValue(std::int32_t index) {
       return Value::Null();
     case SQLITE_INTEGER: {
       const sqlite3_int64 value = sqlite3_column_int64(statement_, column);
-      if (fields_[static_cast<std::size_t>(index)].type == adBoolean &&
-          (value == 0 || value == 1)) {
-        return Value::FromBoolean(value == 1);
-      }
+      if (ReadsAsBoolean(index, value)) return Value::FromBoolean(value == 1);
       return Value::FromInteger(value);
     }
     case SQLITE_FLOAT:
@@ -288,10 +289,7 @@ void SqliteRecordset::AppendFieldText(std::int32_t index, Text& out) {
       return;
     case SQLITE_INTEGER: {
       const sqlite3_int64 value = sqlite3_column_int64(statement_, column);
-      if (fields_[static_cast<std::size_t>(index)].type == adBoolean &&
-          (value == 0 || value == 1)) {
-        return AppendBoolean(value == 1, out);
-      }
+      if (ReadsAsBoolean(index, value)) return AppendBoolean(value == 1, out);
       return AppendInteger(value, out);
     }
     case SQLITE_FLOAT:

@@ -90,6 +90,9 @@ class SqliteRecordset : public RecordsetSource {
   const Field& FieldAt(std::int32_t index) const;
   // Checks the position and that the cursor stands on a row.
   void RequireValue(std::int32_t index) const;
+  // Whether an integer read from the field is a Boolean: 0 or 1 in a
+  // BOOLEAN column; any other integer there stays an integer.
+  bool ReadsAsBoolean(std::int32_t index, std::int64_t value) const;
   // Steps the statement; on failure the cursor is left at EOF and the
   // database's error is raised.
   void Step();
