@@ -161,6 +161,70 @@ Value LeftOutValue(const Parameter& parameter) {
   return Value::FromText(Text());
 }
 
+// One value per parameter of the member, of the parameter's type: the
+// argument given by position or by name, converted, or the left-out value.
+std::array<Value, kMaxParameters> BindArguments(const Member& member,
+                                                std::span<const Value> arguments,
+                                                std::span<const NamedArgument> named_arguments) {
+  const std::span<const Parameter> parameters = member.parameters;
+  if (arguments.size() + named_arguments.size() > parameters.size()) {
+    throw DispatchError(kBadParameterCount, Describe(member) + " takes " +
+                                                std::to_string(parameters.size()) + " arguments");
+  }
+
+  // Where each parameter's argument comes from, and its index in automation's
+  // argument array (named first, then positional from the last).
+  struct Source {
+    const Value* value = nullptr;
+    std::uint32_t index = 0;
+  };
+  std::array<Source, kMaxParameters> sources{};
+  const auto count = static_cast<std::uint32_t>(arguments.size() + named_arguments.size());
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (IsMissing(arguments[i])) continue;
+    sources[i] = {&arguments[i], count - 1 - static_cast<std::uint32_t>(i)};
+  }
+  const bool is_write =
+      member.kind == MemberKind::kPropertyLet || member.kind == MemberKind::kPropertySet;
+  for (std::size_t i = 0; i < named_arguments.size(); ++i) {
+    DispId position = named_arguments[i].parameter;
+    if (is_write && position == kDispIdPropertyPut) position = 0;
+    if (position < 0 || static_cast<std::size_t>(position) >= parameters.size()) {
+      throw DispatchError(kParameterNotFound,
+                          Describe(member) + " has no parameter " + std::to_string(position),
+                          static_cast<std::uint32_t>(i));
+    }
+    const auto p = static_cast<std::size_t>(position);
+    const bool given_by_position = p < arguments.size() && !IsMissing(arguments[p]);
+    if (given_by_position || sources[p].value != nullptr) {
+      throw DispatchError(kBadParameterCount, std::string(parameters[p].name) + " of " +
+                                                  Describe(member) + " is given twice");
+    }
+    if (IsMissing(named_arguments[i].value)) continue;
+    sources[p] = {&named_arguments[i].value, static_cast<std::uint32_t>(i)};
+  }
+
+  std::array<Value, kMaxParameters> values;
+  for (std::size_t p = 0; p < parameters.size(); ++p) {
+    const Parameter& parameter = parameters[p];
+    if (sources[p].value == nullptr) {
+      if (!parameter.optional) {
+        throw DispatchError(kBadParameterCount,
+                            Describe(member) + " needs " + std::string(parameter.name));
+      }
+      values[p] = LeftOutValue(parameter);
+      continue;
+    }
+    std::optional<Value> value = CoerceArgument(*sources[p].value, parameter.type);
+    if (!value.has_value()) {
+      throw DispatchError(kTypeMismatch, std::string(parameter.name) + " of " + Describe(member),
+                          sources[p].index);
+    }
+    values[p] = std::move(*value);
+  }
+  return values;
+}
+
 }  // namespace
 
 Value MissingArgument() { return Value::FromError(kParameterNotFound); }
@@ -201,64 +265,11 @@ std::vector<DispId> GetIDsOfNames(std::span<const Text> names) {
 Value Invoke(clsVornet& object, DispId member_id, std::uint16_t flags,
              std::span<const Value> arguments, std::span<const NamedArgument> named_arguments) {
   const Member& member = SelectMember(member_id, flags);
-  const std::span<const Parameter> parameters = member.parameters;
-  if (arguments.size() + named_arguments.size() > parameters.size()) {
-    throw DispatchError(kBadParameterCount, Describe(member) + " takes " +
-                                                std::to_string(parameters.size()) + " arguments");
-  }
-
-  // Where each parameter's argument comes from, and its index in automation's
-  // argument array (named first, then positional from the last).
-  struct Source {
-    const Value* value = nullptr;
-    std::uint32_t index = 0;
-  };
-  std::array<Source, kMaxParameters> sources{};
-  const auto count = static_cast<std::uint32_t>(arguments.size() + named_arguments.size());
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (IsMissing(arguments[i])) continue;
-    sources[i] = {&arguments[i], count - 1 - static_cast<std::uint32_t>(i)};
-  }
-  for (std::size_t i = 0; i < named_arguments.size(); ++i) {
-    DispId position = named_arguments[i].parameter;
-    const bool is_write =
-        member.kind == MemberKind::kPropertyLet || member.kind == MemberKind::kPropertySet;
-    if (is_write && position == kDispIdPropertyPut) position = 0;
-    if (position < 0 || static_cast<std::size_t>(position) >= parameters.size()) {
-      throw DispatchError(kParameterNotFound,
-                          Describe(member) + " has no parameter " + std::to_string(position),
-                          static_cast<std::uint32_t>(i));
-    }
-    const auto p = static_cast<std::size_t>(position);
-    const bool given_by_position = p < arguments.size() && !IsMissing(arguments[p]);
-    if (given_by_position || sources[p].value != nullptr) {
-      throw DispatchError(kBadParameterCount, std::string(parameters[p].name) + " of " +
-                                                  Describe(member) + " is given twice");
-    }
-    if (IsMissing(named_arguments[i].value)) continue;
-    sources[p] = {&named_arguments[i].value, static_cast<std::uint32_t>(i)};
-  }
-
-  std::array<Value, kMaxParameters> converted;
-  for (std::size_t p = 0; p < parameters.size(); ++p) {
-    const Parameter& parameter = parameters[p];
-    if (sources[p].value == nullptr) {
-      if (!parameter.optional) {
-        throw DispatchError(kBadParameterCount,
-                            Describe(member) + " needs " + std::string(parameter.name));
-      }
-      converted[p] = LeftOutValue(parameter);
-      continue;
-    }
-    std::optional<Value> value = CoerceArgument(*sources[p].value, parameter.type);
-    if (!value.has_value()) {
-      throw DispatchError(kTypeMismatch, std::string(parameter.name) + " of " + Describe(member),
-                          sources[p].index);
-    }
-    converted[p] = std::move(*value);
-  }
+  const std::array<Value, kMaxParameters> values =
+      BindArguments(member, arguments, named_arguments);
   const auto row = static_cast<std::size_t>(&member - kMembers.data());
-  return kBindings[row].call(object, std::span<const Value>(converted.data(), parameters.size()));
+  return kBindings[row].call(object,
+                             std::span<const Value>(values.data(), member.parameters.size()));
 }
 
 }  // namespace vornet::component
