@@ -1,5 +1,6 @@
 #include "recordset/memory_recordset.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -15,6 +16,11 @@ bool EqualsIgnoringAsciiCase(const Text& a, const Text& b) {
     if (x != y) return false;
   }
   return true;
+}
+
+// Exact equality; comparing bytes is enough where no order is needed.
+bool SameText(const Text& a, const Text& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
 }  // namespace
@@ -117,11 +123,12 @@ std::int32_t MemoryRecordset::FieldIndex(const Text& name) {
   // match answers with the first field that its name matches, as the scan
   // below would, and the search starts after the field found last.
   const std::size_t count = fields_.size();
-  for (std::size_t step = 0; step < count; ++step) {
-    const std::size_t i = (lookup_hint_ + step) % count;
-    if (fields_[i].name == name) {
-      lookup_hint_ = i + 1;
-      return fields_[i].first_match;
+  std::size_t at = lookup_hint_;
+  for (std::size_t step = 0; step < count; ++step, ++at) {
+    if (at >= count) at = 0;
+    if (SameText(fields_[at].name, name)) {
+      lookup_hint_ = at + 1;
+      return fields_[at].first_match;
     }
   }
   for (std::size_t i = 0; i < fields_.size(); ++i) {
