@@ -1,0 +1,465 @@
+// A C++ client of Vornet.dll for what a script cannot reach: the exports by
+// ordinal, the resources read back from the module, the vtable against the
+// type library, both interface identifiers, named arguments and Booleans
+// other than True through IDispatch::Invoke, the error object behind a
+// failure, and the unload answer.
+//
+//   vornet_client MODULE.dll       the tests above; the class must be registered
+//   vornet_client --registered     every registry key of the class is there
+//   vornet_client --unregistered   none of them is left
+//
+// Prints one line per check group and exits 1 when any check failed.
+// windows.h first: the others build on its types.
+// clang-format off
+#include <windows.h>
+#include <oleauto.h>
+#include <winver.h>
+// clang-format on
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "component/guid.h"
+#include "component/interface_id_list.h"
+#include "component/member_table.h"
+#include "component/registration_data.h"
+#include "component/version_info.h"
+#include "fixtures/sample_recordsets.h"
+#include "host/test_recordset.h"
+#include "identifiers_win.h"
+#include "vornet_idl.h"
+
+namespace {
+
+using vornet::component::kMembers;
+using vornet::component::kRegistration;
+using vornet::windows::ClassId;
+using vornet::windows::EarlierInterfaceId;
+using vornet::windows::InterfaceId;
+
+int failures = 0;
+std::string current_group;
+bool group_failed = false;
+
+void Check(bool condition, const std::string& what) {
+  if (condition) return;
+  ++failures;
+  group_failed = true;
+  std::printf("FAILED: %s: %s\n", current_group.c_str(), what.c_str());
+}
+
+void Group(const char* name) {
+  current_group = name;
+  group_failed = false;
+}
+
+void EndGroup() { std::printf("%s %s\n", group_failed ? "not ok" : "ok", current_group.c_str()); }
+
+std::wstring Wide(std::string_view text) { return std::wstring(text.begin(), text.end()); }
+
+std::wstring Braced(const vornet::component::Guid& id) {
+  return L"{" + Wide(vornet::component::FormatGuid(id)) + L"}";
+}
+
+// ---- The module file -------------------------------------------------------
+
+void CheckExports(HMODULE module) {
+  Group("exports by ordinal");
+  const char* names[] = {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
+                         "DllUnregisterServer"};
+  for (WORD ordinal = 1; ordinal <= 4; ++ordinal) {
+    FARPROC by_ordinal = GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
+    FARPROC by_name = GetProcAddress(module, names[ordinal - 1]);
+    Check(by_ordinal != nullptr && by_ordinal == by_name,
+          std::string(names[ordinal - 1]) + " at ordinal " + std::to_string(ordinal));
+  }
+  const auto* base = reinterpret_cast<const BYTE*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& entry =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  const auto* exports =
+      reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + entry.VirtualAddress);
+  Check(std::strcmp(reinterpret_cast<const char*>(base + exports->Name), "Vornet.dll") == 0,
+        "the export directory names Vornet.dll");
+  Check(exports->Base == 1 && exports->NumberOfFunctions == 4, "four exports from ordinal 1");
+  EndGroup();
+}
+
+void CheckResources(HMODULE module, const std::wstring& path) {
+  Group("resources");
+  HRSRC list = FindResourceExW(module, L"_IID_CLSVORNET", MAKEINTRESOURCEW(1),
+                               MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
+  const auto expected = vornet::component::InterfaceIdListResource();
+  Check(list != nullptr && SizeofResource(module, list) == expected.size(),
+        "_IID_CLSVORNET 1 is locale-neutral and 36 bytes long");
+  if (list != nullptr) {
+    const void* bytes = LockResource(LoadResource(module, list));
+    Check(std::memcmp(bytes, expected.data(), expected.size()) == 0,
+          "_IID_CLSVORNET holds the length and the earlier and current identifiers");
+  }
+  Check(FindResourceExW(module, L"TYPELIB", MAKEINTRESOURCEW(1),
+                        MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL)) != nullptr,
+        "TYPELIB 1");
+
+  const vornet::component::VersionInfo& info = vornet::component::kVersionInfo;
+  DWORD handle = 0;
+  std::vector<BYTE> block(GetFileVersionInfoSizeW(path.c_str(), &handle));
+  Check(!block.empty() &&
+            GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(block.size()), block.data()),
+        "a version block");
+  if (block.empty()) return EndGroup();
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length);
+  Check(fixed != nullptr && fixed->dwFileVersionMS == 0x00010001 && fixed->dwFileVersionLS == 0 &&
+            fixed->dwProductVersionMS == 0x00010001 && fixed->dwFileType == VFT_DLL &&
+            fixed->dwFileOS == VOS__WINDOWS32 && fixed->dwFileFlags == 0,
+        "the fixed part: version 1.1.0.0, a DLL for 32-bit Windows, no flags");
+  WORD* translation = nullptr;
+  VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
+                 reinterpret_cast<void**>(&translation), &length);
+  Check(translation != nullptr && length == 4 && translation[0] == info.language &&
+            translation[1] == info.code_page,
+        "translation 0x0409, code page 1200");
+  for (const vornet::component::VersionString& entry : info.strings) {
+    const std::wstring key = L"\\StringFileInfo\\040904B0\\" + Wide(entry.key);
+    wchar_t* value = nullptr;
+    const bool found =
+        VerQueryValueW(block.data(), key.c_str(), reinterpret_cast<void**>(&value), &length) != 0;
+    Check(found && value != nullptr && std::wstring(value) == Wide(entry.value),
+          "string " + std::string(entry.key));
+  }
+  EndGroup();
+}
+
+// ---- The object ------------------------------------------------------------
+
+_clsVornet* NewObject() {
+  _clsVornet* object = nullptr;
+  CoCreateInstance(ClassId(), nullptr, CLSCTX_INPROC_SERVER, InterfaceId(),
+                   reinterpret_cast<void**>(&object));
+  return object;
+}
+
+void CheckInterfaces() {
+  Group("interface identifiers");
+  IUnknown* unknown = nullptr;
+  Check(SUCCEEDED(CoCreateInstance(ClassId(), nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                   reinterpret_cast<void**>(&unknown))),
+        "created by class identifier");
+  if (unknown == nullptr) return EndGroup();
+  void* current = nullptr;
+  void* earlier = nullptr;
+  void* dispatch = nullptr;
+  void* error_info = nullptr;
+  Check(SUCCEEDED(unknown->QueryInterface(InterfaceId(), &current)), "the current identifier");
+  Check(SUCCEEDED(unknown->QueryInterface(EarlierInterfaceId(), &earlier)),
+        "the earlier identifier");
+  Check(SUCCEEDED(unknown->QueryInterface(IID_IDispatch, &dispatch)), "IDispatch");
+  Check(current == earlier && current == dispatch, "one and the same interface");
+  Check(SUCCEEDED(unknown->QueryInterface(IID_ISupportErrorInfo, &error_info)),
+        "ISupportErrorInfo");
+  if (error_info != nullptr) {
+    auto* support = static_cast<ISupportErrorInfo*>(error_info);
+    Check(support->InterfaceSupportsErrorInfo(InterfaceId()) == S_OK &&
+              support->InterfaceSupportsErrorInfo(EarlierInterfaceId()) == S_OK,
+          "error objects for both identifiers");
+    support->Release();
+  }
+  for (void* pointer : {current, earlier, dispatch}) {
+    if (pointer != nullptr) static_cast<IUnknown*>(pointer)->Release();
+  }
+  unknown->Release();
+  EndGroup();
+}
+
+// The type library places each member at the vtable slot of its row, with
+// the row's identifier and kind; the object answers at that slot.
+void CheckVtable() {
+  Group("vtable order");
+  _clsVornet* object = NewObject();
+  ITypeInfo* info = nullptr;
+  ITypeInfo* dispatch_info = nullptr;
+  Check(object != nullptr && SUCCEEDED(object->GetTypeInfo(0, 0, &dispatch_info)),
+        "type information");
+  if (dispatch_info == nullptr) return EndGroup();
+  // A dual interface's type information describes its dispatch view; the
+  // vtable view is the one it refers to as implemented type -1.
+  HREFTYPE vtable_view = 0;
+  if (SUCCEEDED(dispatch_info->GetRefTypeOfImplType(static_cast<UINT>(-1), &vtable_view))) {
+    dispatch_info->GetRefTypeInfo(vtable_view, &info);
+  }
+  dispatch_info->Release();
+  Check(info != nullptr, "the vtable view of the interface");
+  if (info == nullptr) return EndGroup();
+  constexpr int kInheritedSlots = 7;  // IUnknown and IDispatch
+  for (size_t row = 0; row < kMembers.size(); ++row) {
+    FUNCDESC* function = nullptr;
+    if (FAILED(info->GetFuncDesc(static_cast<UINT>(row), &function))) {
+      Check(false, "a function at row " + std::to_string(row + 1));
+      continue;
+    }
+    const INVOKEKIND kinds[] = {INVOKE_PROPERTYGET, INVOKE_PROPERTYPUT, INVOKE_PROPERTYPUTREF,
+                                INVOKE_FUNC};
+    Check(function->memid == kMembers[row].dispid &&
+              function->invkind == kinds[static_cast<int>(kMembers[row].kind)] &&
+              function->oVft == static_cast<SHORT>((kInheritedSlots + row) * sizeof(void*)),
+          std::string(kMembers[row].name) + " at slot " + std::to_string(kInheritedSlots + row));
+    info->ReleaseFuncDesc(function);
+  }
+  info->Release();
+  // Slot 24, the last one, is the CData get; slot 17 its let.
+  using PutBoolean = HRESULT(STDMETHODCALLTYPE*)(void*, VARIANT_BOOL);
+  using GetBoolean = HRESULT(STDMETHODCALLTYPE*)(void*, VARIANT_BOOL*);
+  void** table = *reinterpret_cast<void***>(object);
+  reinterpret_cast<PutBoolean>(table[kInheritedSlots + 10])(object, VARIANT_TRUE);
+  VARIANT_BOOL cdata = 0;
+  reinterpret_cast<GetBoolean>(table[kInheritedSlots + 17])(object, &cdata);
+  Check(cdata == VARIANT_TRUE, "the CData let at slot 17 and its get at slot 24");
+  object->Release();
+  EndGroup();
+}
+
+DISPID IdOf(IDispatch* object, const wchar_t* member) {
+  DISPID id = DISPID_UNKNOWN;
+  LPOLESTR names[] = {const_cast<LPOLESTR>(member)};
+  object->GetIDsOfNames(IID_NULL, names, 1, 0x0409, &id);
+  return id;
+}
+
+std::wstring TextProperty(IDispatch* object, const wchar_t* name) {
+  DISPPARAMS none = {nullptr, nullptr, 0, 0};
+  VARIANT result;
+  VariantInit(&result);
+  object->Invoke(IdOf(object, name), IID_NULL, 0x0409, DISPATCH_PROPERTYGET, &none, &result,
+                 nullptr, nullptr);
+  std::wstring text = V_VT(&result) == VT_BSTR && V_BSTR(&result) != nullptr
+                          ? std::wstring(V_BSTR(&result), SysStringLen(V_BSTR(&result)))
+                          : std::wstring();
+  VariantClear(&result);
+  return text;
+}
+
+void CheckNamedArguments() {
+  Group("named arguments");
+  _clsVornet* object = NewObject();
+  if (object == nullptr) {
+    Check(false, "an object");
+    return EndGroup();
+  }
+  IDispatch* recordset = NewTestRecordset(vornet::testing::SampleRecordset("orders"));
+  object->putref_CurrentRecordset(&recordset);
+  recordset->Release();
+
+  // AddRecordset with only RowTag: StartTag arrives empty, IncrementRowTag False.
+  LPOLESTR names[] = {const_cast<LPOLESTR>(L"AddRecordset"), const_cast<LPOLESTR>(L"rowtag")};
+  DISPID ids[2] = {DISPID_UNKNOWN, DISPID_UNKNOWN};
+  Check(SUCCEEDED(object->GetIDsOfNames(IID_NULL, names, 2, 0x0409, ids)) && ids[0] == 0x60030007 &&
+            ids[1] == 1,
+        "AddRecordset and its RowTag, by name without regard to case");
+  VARIANT row_tag;
+  V_VT(&row_tag) = VT_BSTR;
+  V_BSTR(&row_tag) = SysAllocString(L"row");
+  DISPPARAMS parameters = {&row_tag, &ids[1], 1, 1};
+  VARIANT result;
+  VariantInit(&result);
+  EXCEPINFO exception{};
+  const HRESULT status = object->Invoke(ids[0], IID_NULL, 0x0409, DISPATCH_METHOD, &parameters,
+                                        &result, &exception, nullptr);
+  Check(status == S_OK && V_VT(&result) == VT_BOOL && V_BOOL(&result) == VARIANT_TRUE,
+        "AddRecordset(RowTag:=\"row\") is True");
+  VariantClear(&row_tag);
+  const std::wstring xml = TextProperty(object, L"XML");
+  Check(xml.rfind(L"<?xml version=\"1.0\"?>\r\n<row>\r\n<id>1</id>\r\n", 0) == 0 &&
+            xml.find(L"<row1>") == std::wstring::npos,
+        "no start element and no row numbers");
+
+  // The lets know their value as NewValue.
+  LPOLESTR put_names[] = {const_cast<LPOLESTR>(L"OutputFile"), const_cast<LPOLESTR>(L"NewValue")};
+  DISPID put_ids[2];
+  Check(SUCCEEDED(object->GetIDsOfNames(IID_NULL, put_names, 2, 0x0409, put_ids)) &&
+            put_ids[1] == DISPID_PROPERTYPUT,
+        "OutputFile's NewValue");
+  VARIANT file;
+  V_VT(&file) = VT_BSTR;
+  V_BSTR(&file) = SysAllocString(L"named.xml");
+  DISPPARAMS put = {&file, &put_ids[1], 1, 1};
+  Check(object->Invoke(put_ids[0], IID_NULL, 0x0409, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr,
+                       nullptr) == S_OK &&
+            TextProperty(object, L"OutputFile") == L"named.xml",
+        "OutputFile set through NewValue");
+  VariantClear(&file);
+
+  // A Boolean other than True is stored as given.
+  VARIANT five;
+  V_VT(&five) = VT_BOOL;
+  V_BOOL(&five) = 5;
+  DISPID put_id = DISPID_PROPERTYPUT;
+  DISPPARAMS cdata = {&five, &put_id, 1, 1};
+  object->Invoke(0x68030002, IID_NULL, 0x0409, DISPATCH_PROPERTYPUT, &cdata, nullptr, nullptr,
+                 nullptr);
+  VARIANT_BOOL stored = 0;
+  object->get_CData(&stored);
+  Check(stored == 5, "CData keeps the Boolean 5");
+  object->Release();
+  EndGroup();
+}
+
+void CheckErrors() {
+  Group("errors");
+  _clsVornet* object = NewObject();
+  if (object == nullptr) {
+    Check(false, "an object");
+    return EndGroup();
+  }
+  // Through the vtable: the status carries the number, the error object
+  // the description.
+  VARIANT_BOOL result = 0;
+  const HRESULT status = object->AddRecordset(nullptr, nullptr, nullptr, &result);
+  Check(status == MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, 30010),
+        "AddRecordset unbound fails with 30010 in the automation facility");
+  IErrorInfo* info = nullptr;
+  BSTR description = nullptr;
+  if (GetErrorInfo(0, &info) == S_OK) {
+    info->GetDescription(&description);
+    info->Release();
+  }
+  Check(description != nullptr && std::wstring(description) ==
+                                      L"You must first set the CurrentRecordset property to "
+                                      L"an open and connected ADODB.Recordset",
+        "the error object's description");
+  SysFreeString(description);
+
+  // Through Invoke: an exception record with the same number.
+  DISPPARAMS none = {nullptr, nullptr, 0, 0};
+  EXCEPINFO exception{};
+  VARIANT value;
+  VariantInit(&value);
+  const HRESULT invoked = object->Invoke(0x6003000D, IID_NULL, 0x0409, DISPATCH_METHOD, &none,
+                                         &value, &exception, nullptr);
+  Check(invoked == DISP_E_EXCEPTION &&
+            exception.scode == MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, 30030) &&
+            exception.bstrDescription != nullptr &&
+            std::wstring(exception.bstrDescription) ==
+                L"You need to specify a file name by setting the OutputFile property",
+        "PersistXML without a file: 30030 in the exception record");
+  SysFreeString(exception.bstrDescription);
+  SysFreeString(exception.bstrSource);
+  SysFreeString(exception.bstrHelpFile);
+  object->Release();
+  EndGroup();
+}
+
+void CheckUnload(HMODULE module) {
+  Group("unload answer");
+  using CanUnload = HRESULT(STDAPICALLTYPE*)();
+  using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+  // Through void*, the way a loader's untyped address becomes a typed one.
+  auto can_unload = reinterpret_cast<CanUnload>(
+      reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(1))));
+  auto get_class = reinterpret_cast<GetClassObject>(
+      reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(2))));
+  if (can_unload == nullptr || get_class == nullptr) {
+    Check(false, "the exports");
+    return EndGroup();
+  }
+  Check(can_unload() == S_OK, "nothing alive");
+  IClassFactory* factory = nullptr;
+  Check(SUCCEEDED(get_class(ClassId(), IID_IClassFactory, reinterpret_cast<void**>(&factory))),
+        "the class factory");
+  void* other = nullptr;
+  Check(get_class(IID_IUnknown, IID_IClassFactory, &other) == CLASS_E_CLASSNOTAVAILABLE,
+        "no factory for another class");
+  if (factory == nullptr) return EndGroup();
+  Check(can_unload() == S_FALSE, "a factory alive");
+  factory->LockServer(TRUE);
+  IUnknown* object = nullptr;
+  factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&object));
+  factory->Release();
+  Check(object != nullptr && can_unload() == S_FALSE, "an object and a lock");
+  if (object != nullptr) object->Release();
+  Check(can_unload() == S_FALSE, "a lock");
+  factory = nullptr;
+  get_class(ClassId(), IID_IClassFactory, reinterpret_cast<void**>(&factory));
+  if (factory != nullptr) {
+    factory->LockServer(FALSE);
+    factory->Release();
+  }
+  Check(can_unload() == S_OK, "nothing alive after the last release and unlock");
+  EndGroup();
+}
+
+// ---- The registry ----------------------------------------------------------
+
+std::vector<std::wstring> RegistryKeys() {
+  const std::wstring clsid = L"CLSID\\" + Braced(kRegistration.component_class.class_id);
+  std::vector<std::wstring> keys = {Wide(kRegistration.component_class.prog_id), clsid,
+                                    clsid + L"\\InprocServer32",
+                                    L"TypeLib\\" + Braced(kRegistration.type_library_id)};
+  for (const vornet::component::Guid& id : kRegistration.component_class.interface_ids) {
+    keys.push_back(L"Interface\\" + Braced(id));
+  }
+  return keys;
+}
+
+bool KeyExists(const std::wstring& key) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(handle);
+  return true;
+}
+
+int CheckRegistry(bool registered) {
+  Group(registered ? "registry after registering" : "registry after unregistering");
+  for (const std::wstring& key : RegistryKeys()) {
+    Check(KeyExists(key) == registered, std::string(key.begin(), key.end()));
+  }
+  if (registered) {
+    HKEY handle = nullptr;
+    wchar_t model[32] = {};
+    DWORD size = sizeof model;
+    const std::wstring key =
+        L"CLSID\\" + Braced(kRegistration.component_class.class_id) + L"\\InprocServer32";
+    RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle);
+    RegQueryValueExW(handle, L"ThreadingModel", nullptr, nullptr, reinterpret_cast<BYTE*>(model),
+                     &size);
+    RegCloseKey(handle);
+    Check(std::wstring(model) == L"Apartment", "threading model Apartment");
+  }
+  EndGroup();
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: vornet_client MODULE.dll | --registered | --unregistered\n");
+    return 2;
+  }
+  const std::wstring argument = argv[1];
+  if (argument == L"--registered" || argument == L"--unregistered") {
+    return CheckRegistry(argument == L"--registered");
+  }
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  HMODULE module = LoadLibraryW(argument.c_str());
+  if (module == nullptr) {
+    std::fprintf(stderr, "vornet_client: cannot load the module\n");
+    return 2;
+  }
+  CheckExports(module);
+  CheckResources(module, argument);
+  CheckInterfaces();
+  CheckVtable();
+  CheckNamedArguments();
+  CheckErrors();
+  CoFreeUnusedLibraries();
+  CheckUnload(module);
+  CoUninitialize();
+  return failures == 0 ? 0 : 1;
+}
