@@ -1,0 +1,138 @@
+#include "command_line.h"
+
+#include <string_view>
+
+namespace vornet::tool {
+namespace {
+
+constexpr std::string_view kSqlitePrefix = "sqlite:";
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+std::uint32_t ParseEncoding(const std::string& name) {
+  const std::string lower = Lower(name);
+  if (lower == "utf-8" || lower == "utf8") return 65001;
+  if (lower == "windows-1252" || lower == "cp1252") return 1252;
+  throw UsageError("unknown encoding '" + name + "' (use utf-8 or windows-1252)");
+}
+
+std::pair<std::string, std::string> ParseAttribute(const std::string& text) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string::npos || equals == 0) {
+    throw UsageError("--attribute needs NAME=VALUE, got '" + text + "'");
+  }
+  return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
+// Applies one option that takes a value.
+void SetOption(std::string_view name, const std::string& value, ExportOptions& options) {
+  if (name == "--start-tag") {
+    options.start_tag = value;
+  } else if (name == "--row-tag") {
+    options.row_tag = value;
+  } else if (name == "--attribute") {
+    options.attributes.push_back(ParseAttribute(value));
+  } else if (name == "--output" || name == "-o") {
+    options.output = value;
+  } else if (name == "--encoding") {
+    options.code_page = ParseEncoding(value);
+  } else {  // --query-file
+    options.query_file = value;
+  }
+}
+
+bool TakesValue(std::string_view name) {
+  return name == "--start-tag" || name == "--row-tag" || name == "--attribute" ||
+         name == "--output" || name == "-o" || name == "--encoding" || name == "--query-file";
+}
+
+// Applies a flag; false when name is no flag of the tool.
+bool SetFlag(std::string_view name, ExportOptions& options) {
+  if (name == "--number-rows") {
+    options.number_rows = true;
+  } else if (name == "--cdata") {
+    options.cdata = true;
+  } else if (name == "--quiet" || name == "-q") {
+    options.quiet = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+CommandLine ParseExport(const std::vector<std::string>& arguments) {
+  CommandLine command_line{Command::kExport, {}};
+  ExportOptions& options = command_line.options;
+  std::vector<std::string> positional;
+  bool options_ended = false;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (options_ended || argument.size() < 2 || argument[0] != '-') {
+      positional.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (argument == "--help" || argument == "-h") return {Command::kExportHelp, {}};
+    // "--name=value" and "--name value" are the same.
+    const std::size_t equals =
+        argument.rfind("--", 0) == 0 ? argument.find('=') : std::string::npos;
+    const std::string name = argument.substr(0, equals);
+    if (TakesValue(name)) {
+      if (equals != std::string::npos) {
+        SetOption(name, argument.substr(equals + 1), options);
+      } else if (i + 1 < arguments.size()) {
+        SetOption(name, arguments[++i], options);
+      } else {
+        throw UsageError("option " + name + " needs a value");
+      }
+    } else if (SetFlag(name, options)) {
+      if (equals != std::string::npos) throw UsageError("option " + name + " takes no value");
+    } else {
+      throw UsageError("unknown option '" + name + "'");
+    }
+  }
+
+  const std::size_t wanted = options.query_file.has_value() ? 1 : 2;
+  if (positional.empty()) throw UsageError("export needs a DATABASE");
+  if (positional.size() < wanted) throw UsageError("export needs a QUERY or --query-file FILE");
+  if (positional.size() > wanted) {
+    throw UsageError(options.query_file.has_value()
+                         ? "a QUERY and --query-file cannot both be given"
+                         : "unexpected argument '" + positional[wanted] + "'");
+  }
+  options.database = positional[0];
+  if (options.database.rfind(kSqlitePrefix, 0) == 0) {
+    options.database.erase(0, kSqlitePrefix.size());
+  }
+  if (options.database.empty()) throw UsageError("DATABASE is empty");
+  if (wanted == 2) options.query = positional[1];
+  return command_line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) throw UsageError("no command given");
+  const std::string& command = arguments[0];
+  if (command == "export") return ParseExport(arguments);
+  if (arguments.size() == 1) {
+    if (command == "--help" || command == "-h" || command == "help") return {Command::kHelp, {}};
+    if (command == "--version") return {Command::kVersion, {}};
+  }
+  if (arguments.size() == 2 && command == "help" && arguments[1] == "export") {
+    return {Command::kExportHelp, {}};
+  }
+  throw UsageError(command[0] == '-' ? "unknown option '" + command + "'"
+                                     : "unknown command '" + command + "'");
+}
+
+}  // namespace vornet::tool

@@ -1,0 +1,53 @@
+// The command line of the vornet tool: which command it asks for and, for
+// export, the options of the export. Parsing checks the form of the command
+// line only; whether the database or the query file exists is found out when
+// the export runs.
+#ifndef VORNET_TOOLS_VORNET_COMMAND_LINE_H_
+#define VORNET_TOOLS_VORNET_COMMAND_LINE_H_
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vornet::tool {
+
+struct ExportOptions {
+  std::string database;  // a file path, without the optional "sqlite:" prefix
+  // Exactly one of the two is set: the query text, or the file that holds it.
+  std::optional<std::string> query;
+  std::optional<std::string> query_file;
+  std::string start_tag = "Recordset";  // "" writes no start element
+  std::string row_tag = "Row";
+  bool number_rows = false;
+  bool cdata = false;
+  // In command-line order; they land on the start element.
+  std::vector<std::pair<std::string, std::string>> attributes;
+  std::optional<std::string> output;  // none: standard output
+  std::uint32_t code_page = 65001;    // 65001 (UTF-8) or 1252
+  bool quiet = false;
+};
+
+enum class Command { kHelp, kExportHelp, kVersion, kExport };
+
+struct CommandLine {
+  Command command = Command::kHelp;
+  ExportOptions options;  // for kExport
+};
+
+// A command line that does not have the tool's form; what() says what is
+// wrong, for one line on standard error before the usage.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Parses the arguments after the program name (UTF-8 as the system passes
+// them). Raises UsageError.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+}  // namespace vornet::tool
+
+#endif  // VORNET_TOOLS_VORNET_COMMAND_LINE_H_

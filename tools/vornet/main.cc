@@ -1,0 +1,125 @@
+// vornet: the command-line tool. Its one verb, export, writes the result of a
+// SQLite query as the document that clsVornet builds for it.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "output_target.h"
+#include "progress_line.h"
+#include "recordset/sqlite_recordset.h"
+#include "streaming_export.h"
+#include "usage.h"
+#include "vornet.h"
+
+namespace vornet::tool {
+namespace {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+std::string ReadQueryFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    throw std::runtime_error("cannot read query file '" + path + "': " + std::strerror(errno));
+  }
+  if (!in.is_open()) {
+    throw std::runtime_error("cannot read query file '" + path + "': " + std::strerror(errno));
+  }
+  return text;
+}
+
+ExportShape ShapeOf(const ExportOptions& options) {
+  ExportShape shape;
+  shape.start_tag = FromUtf8(options.start_tag);
+  shape.row_tag = FromUtf8(options.row_tag);
+  shape.number_rows = options.number_rows;
+  shape.cdata = options.cdata;
+  for (const auto& [name, value] : options.attributes) {
+    shape.attributes.emplace_back(FromUtf8(name), FromUtf8(value));
+  }
+  return shape;
+}
+
+void RunExport(const ExportOptions& options, ProgressLine& progress) {
+  SetAnsiCodePage(options.code_page);
+  const std::string query =
+      options.query.has_value() ? *options.query : ReadQueryFile(*options.query_file);
+  // The output is checked first: it costs nothing, while opening runs the
+  // query up to its first row.
+  OutputTarget target = options.output.has_value() && *options.output != "-"
+                            ? OutputTarget::File(*options.output)
+                            : OutputTarget::StandardOutput();
+  auto recordset = std::make_shared<SqliteRecordset>(FromUtf8(options.database), FromUtf8(query));
+  // Opened here rather than by the builder, which would turn the database's
+  // own error into ERR_NOT_OPEN.
+  recordset->Open();
+  const std::int64_t rows = StreamExport(
+      recordset, ShapeOf(options),
+      [&target](const char16_t* text, std::size_t length) { target.Write(text, length); },
+      progress);
+  target.Commit();
+  progress.Finish(rows);
+}
+
+// The progress line is for a person watching a terminal: not in a pipe or a
+// file, and not when the document itself is being written to that terminal.
+bool ShowsProgress(const ExportOptions& options) {
+  if (options.quiet || ::isatty(STDERR_FILENO) == 0) return false;
+  const bool to_standard_output = !options.output.has_value() || *options.output == "-";
+  return !(to_standard_output && ::isatty(STDOUT_FILENO) != 0);
+}
+
+int Main(const std::vector<std::string>& arguments) {
+  CommandLine command_line;
+  try {
+    command_line = ParseCommandLine(arguments);
+  } catch (const UsageError& error) {
+    std::cerr << "vornet: " << error.what() << "\n" << ShortUsage();
+    return kExitUsage;
+  }
+  switch (command_line.command) {
+    case Command::kHelp:
+      std::cout << GeneralHelp();
+      return kExitSuccess;
+    case Command::kExportHelp:
+      std::cout << ExportHelp();
+      return kExitSuccess;
+    case Command::kVersion:
+      std::cout << "vornet " << VORNET_VERSION << "\n";
+      return kExitSuccess;
+    case Command::kExport:
+      break;
+  }
+  ProgressLine progress(stderr, ShowsProgress(command_line.options));
+  try {
+    RunExport(command_line.options, progress);
+    return kExitSuccess;
+  } catch (const XmlError& error) {
+    progress.Abandon();
+    std::cerr << "vornet: error " << error.Number() << ": " << ToUtf8(error.Description()) << "\n";
+  } catch (const std::exception& error) {
+    progress.Abandon();
+    std::cerr << "vornet: " << error.what() << "\n";
+  }
+  return kExitFailure;
+}
+
+}  // namespace
+}  // namespace vornet::tool
+
+int main(int argc, char** argv) {
+  return vornet::tool::Main(std::vector<std::string>(argv + 1, argv + argc));
+}

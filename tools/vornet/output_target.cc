@@ -1,0 +1,133 @@
+#include "output_target.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+
+#include "exporter/xml_errs.h"
+#include "runtime/code_page.h"
+#include "runtime/runtime_errors.h"
+
+namespace vornet::tool {
+namespace {
+
+// The temporary file that a signal handler removes when the tool is stopped
+// half way: a fixed buffer, since a handler may not allocate. Empty when no
+// temporary file is pending.
+char g_pending_path[4096];
+
+extern "C" void RemovePendingAndResignal(int signal_number) {
+  if (g_pending_path[0] != '\0') ::unlink(g_pending_path);
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+void SetPending(const std::string& path) {
+  static const bool installed = [] {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+      std::signal(signal_number, RemovePendingAndResignal);
+    }
+    return true;
+  }();
+  (void)installed;
+  if (path.size() >= sizeof g_pending_path) return;  // left for the destructor only
+  std::memcpy(g_pending_path, path.c_str(), path.size() + 1);
+}
+
+void ClearPending() { g_pending_path[0] = '\0'; }
+
+[[noreturn]] void RaiseWriteError(int error_number) {
+  throw RuntimeError(error_number == ENOSPC || error_number == EDQUOT ? kDiskFull : kDeviceIoError);
+}
+
+// The permissions a new file gets from the process's umask.
+unsigned NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~static_cast<unsigned>(mask);
+}
+
+}  // namespace
+
+OutputTarget OutputTarget::StandardOutput() { return OutputTarget(STDOUT_FILENO, "", "", 0); }
+
+OutputTarget OutputTarget::File(const std::string& path) {
+  // The same refusals as opening the file itself would give, found out
+  // before anything is written.
+  struct stat existing;
+  unsigned mode = NewFileMode();
+  if (::stat(path.c_str(), &existing) == 0) {
+    if (!S_ISREG(existing.st_mode) || ::access(path.c_str(), W_OK) != 0) {
+      throw MakeXmlError(ERR_FILENAME_INVALID);
+    }
+    // The finished file keeps the permissions of the one it replaces.
+    mode = existing.st_mode & 07777;
+  }
+  const std::filesystem::path target(path);
+  if (!target.has_filename()) throw MakeXmlError(ERR_FILENAME_INVALID);
+  // Hidden, and in the same folder, so that the rename cannot cross file
+  // systems.
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".vornet-XXXXXX";
+  std::string temporary = (target.parent_path() / name).string();
+  const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (descriptor < 0) throw MakeXmlError(ERR_FILENAME_INVALID);
+  SetPending(temporary);
+  return OutputTarget(descriptor, path, std::move(temporary), mode);
+}
+
+OutputTarget::OutputTarget(OutputTarget&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      path_(std::move(other.path_)),
+      temporary_path_(std::exchange(other.temporary_path_, std::string())),
+      mode_(other.mode_),
+      encoded_(std::move(other.encoded_)) {}
+
+OutputTarget::~OutputTarget() {
+  if (temporary_path_.empty()) return;
+  if (descriptor_ >= 0) ::close(descriptor_);
+  ::unlink(temporary_path_.c_str());
+  ClearPending();
+}
+
+void OutputTarget::Write(const char16_t* text, std::size_t length) {
+  encoded_.clear();
+  AppendAnsi(text, length, encoded_);
+  WriteBytes(encoded_.data(), encoded_.size());
+}
+
+void OutputTarget::WriteBytes(const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(descriptor_, bytes, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      RaiseWriteError(errno);
+    }
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+void OutputTarget::Commit() {
+  // Writes go straight to the descriptor, so standard output has nothing
+  // left to flush.
+  if (temporary_path_.empty()) return;
+  if (::fchmod(descriptor_, static_cast<mode_t>(mode_)) != 0) RaiseWriteError(errno);
+  const int descriptor = std::exchange(descriptor_, -1);
+  if (::close(descriptor) != 0 && errno != EINTR) RaiseWriteError(errno);
+  if (::rename(temporary_path_.c_str(), path_.c_str()) != 0) {
+    throw std::runtime_error("cannot replace '" + path_ + "': " + std::strerror(errno));
+  }
+  temporary_path_.clear();
+  ClearPending();
+}
+
+}  // namespace vornet::tool
