@@ -2,19 +2,20 @@
 
 #include <charconv>
 #include <cmath>
-#include <system_error>
+#include <cstring>
+#include <limits>
 
 #include "runtime/runtime_errors.h"
 
 // The text forms, US English (locale 0x0409), all in this file:
 //
 // Integer   plain decimal, "-" in front of a negative number.
-// Double    rounded to 15 significant digits, Single to 7; trailing zeros
-//           dropped. Fixed notation when the decimal exponent of the rounded
-//           value is at least -4 and below the digit count ("0.0001",
-//           "999999999999999"), else "d.dddE+XX" with at least two exponent
-//           digits ("1E-05", "1E+15", "1.79769313486232E+308"). Zero of
-//           either sign is "0"; infinities "INF" and "-INF"; NaN "NAN".
+// Double    rounded to 15 significant digits, Single to 7 (a value exactly
+//           halfway goes to the even digit); trailing zeros dropped. Fixed notation when the
+//           decimal exponent of the rounded value is at least -4 and below the digit count
+//           ("0.0001", "999999999999999"), else "d.dddE+XX" with at least two exponent digits
+//           ("1E-05", "1E+15", "1.79769313486232E+308"). Zero of either sign is "0"; infinities
+//           "INF" and "-INF"; NaN "NAN".
 // Currency  ten-thousandths shown as a decimal with up to 4 decimals, trailing
 //           zeros and a bare point dropped.
 // Decimal   the mantissa with the point placed by the scale, trailing zeros
@@ -72,96 +73,185 @@ char* WriteTwoDigits(int value, char* p) {
   return p;
 }
 
-// Shapes a finite, non-zero number rounded to `digits` significant digits
-// into the runtime's notation (see the rules above).
-template <typename Float>
-void AppendFloating(Float value, int digits, Text& out) {
-  if (std::isnan(value)) return AppendLiteral("NAN", out);
-  if (std::isinf(value)) return value < 0 ? AppendLiteral("-INF", out) : AppendLiteral("INF", out);
-  if (value == 0) return AppendLiteral("0", out);
-
-  // to_chars rounds correctly: "-d.ddddde-XXX" at most.
-  char sci[32];
-  const char* const sci_end =
-      std::to_chars(sci, sci + sizeof(sci), value, std::chars_format::scientific, digits - 1).ptr;
-  const char* p = sci;
-  const bool negative = *p == '-';
-  if (negative) ++p;
-
-  char mantissa[24];  // the significant digits without the point
-  int count = 0;
-  for (; *p != 'e'; ++p) {
-    if (*p != '.') mantissa[count++] = *p;
-  }
-  while (count > 1 && mantissa[count - 1] == '0') --count;
-  const char* const exponent_text = p + 1;  // sign and at least two digits
+// The significant digits of a finite, non-zero magnitude and the decimal
+// exponent of the first: the value is 0.d1d2d3... * 10^(exponent + 1).
+struct SignificantDigits {
+  char digits[24];
+  int count = 0;  // no trailing zeros
   int exponent = 0;
-  std::from_chars(exponent_text + (exponent_text[0] == '+' ? 1 : 0), sci_end, exponent);
+};
 
+// Reads to_chars' scientific form of a magnitude, text[0, end): "d.ddde+XX"
+// or "de-XXX". The exponent has two or three digits, so it is found from the
+// end, and the digits move in one copy.
+void ReadScientific(const char* text, const char* end, SignificantDigits& out) {
+  const char* e = end[-4] == 'e' ? end - 4 : end - 5;
+  int exponent = (e[2] - '0') * 10 + (e[3] - '0');
+  if (e + 5 == end) exponent = exponent * 10 + (e[4] - '0');
+  out.exponent = e[1] == '-' ? -exponent : exponent;
+  out.digits[0] = text[0];
+  out.count = 1;
+  if (e - text > 1) {  // "d.ddd"
+    const int rest = static_cast<int>(e - text - 2);
+    std::memcpy(out.digits + 1, text + 2, static_cast<std::size_t>(rest));
+    out.count += rest;
+  }
+  while (out.count > 1 && out.digits[out.count - 1] == '0') --out.count;
+}
+
+// The digits of magnitude rounded to `digits` significant digits, exactly
+// (to_chars rounds the binary value correctly, halves to even).
+template <typename Float>
+void RoundedDigits(Float magnitude, int digits, SignificantDigits& out) {
+  char text[40];
+  const char* end =
+      std::to_chars(text, text + sizeof(text), magnitude, std::chars_format::scientific, digits - 1)
+          .ptr;
+  ReadScientific(text, end, out);
+}
+
+// The same for a double and 15 digits, faster: the shortest digits that read
+// back as magnitude (S) are rounded to 15 instead. For a normal double the
+// gap between 15-digit numbers exceeds four units in the last place, so
+// rounding S and rounding the exact value agree, except when S itself stands
+// on a midpoint (16 digits ending in 5): then the exact value decides.
+void RoundedDigits15(double magnitude, SignificantDigits& out) {
+  constexpr int kDigits = 15;
+  if (magnitude < std::numeric_limits<double>::min()) return RoundedDigits(magnitude, kDigits, out);
+  char text[40];
+  const char* end =
+      std::to_chars(text, text + sizeof(text), magnitude, std::chars_format::scientific).ptr;
+  ReadScientific(text, end, out);
+  if (out.count <= kDigits) return;
+  if (out.count == kDigits + 1 && out.digits[kDigits] == '5') {
+    return RoundedDigits(magnitude, kDigits, out);
+  }
+  const bool up = out.digits[kDigits] >= '5';
+  out.count = kDigits;
+  if (up) {
+    int i = kDigits - 1;
+    while (i >= 0 && out.digits[i] == '9') --i;
+    if (i < 0) {  // 999...9 became 1000...0
+      out.digits[0] = '1';
+      out.count = 1;
+      ++out.exponent;
+      return;
+    }
+    ++out.digits[i];
+    out.count = i + 1;
+  }
+  while (out.digits[out.count - 1] == '0') --out.count;
+}
+
+// Writes d in the runtime's notation for a number of up to `digits`
+// significant digits (see the rules above).
+void AppendShaped(bool negative, const SignificantDigits& d, int digits, Text& out) {
   char text[48];
   char* q = text;
   if (negative) *q++ = '-';
-  if (exponent < -4 || exponent >= digits) {
-    *q++ = mantissa[0];
-    if (count > 1) {
+  const auto copy = [&q, &d](int from, int to) {
+    std::memcpy(q, d.digits + from, static_cast<std::size_t>(to - from));
+    q += to - from;
+  };
+  if (d.exponent < -4 || d.exponent >= digits) {
+    *q++ = d.digits[0];
+    if (d.count > 1) {
       *q++ = '.';
-      for (int i = 1; i < count; ++i) *q++ = mantissa[i];
+      copy(1, d.count);
     }
     *q++ = 'E';
-    for (const char* e = exponent_text; e != sci_end; ++e) *q++ = *e;
-  } else if (exponent >= 0) {
-    for (int i = 0; i <= exponent; ++i) *q++ = i < count ? mantissa[i] : '0';
-    if (count > exponent + 1) {
+    *q++ = d.exponent < 0 ? '-' : '+';
+    const int exponent = d.exponent < 0 ? -d.exponent : d.exponent;
+    if (exponent >= 100) *q++ = static_cast<char>('0' + exponent / 100);
+    q = WriteTwoDigits(exponent % 100, q);
+  } else if (d.exponent >= 0) {
+    const int whole = d.exponent + 1;  // digits before the point
+    if (d.count <= whole) {
+      copy(0, d.count);
+      std::memset(q, '0', static_cast<std::size_t>(whole - d.count));
+      q += whole - d.count;
+    } else {
+      copy(0, whole);
       *q++ = '.';
-      for (int i = exponent + 1; i < count; ++i) *q++ = mantissa[i];
+      copy(whole, d.count);
     }
   } else {
-    *q++ = '0';
-    *q++ = '.';
-    for (int i = exponent + 1; i < 0; ++i) *q++ = '0';
-    for (int i = 0; i < count; ++i) *q++ = mantissa[i];
+    const int zeros = -d.exponent;  // "0." and the zeros before the first digit
+    std::memcpy(q, "0.0000", static_cast<std::size_t>(zeros + 1));
+    q += zeros + 1;
+    copy(0, d.count);
   }
   AppendAscii(text, q, out);
 }
 
+// The forms that are not numbers, and zero of either sign; false for any
+// other value.
+template <typename Float>
+bool AppendSpecial(Float value, Text& out) {
+  if (std::isnan(value)) {
+    AppendLiteral("NAN", out);
+  } else if (std::isinf(value)) {
+    value < 0 ? AppendLiteral("-INF", out) : AppendLiteral("INF", out);
+  } else if (value == 0) {
+    AppendLiteral("0", out);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Appends a non-zero number given as digits[0, count) without leading zeros,
-// of which the last `places` stand after the point; the fraction's trailing
-// zeros are dropped, and with them a bare point.
+// of which the last `places` (0 to 255) stand after the point; the fraction's
+// trailing zeros are dropped, and with them a bare point.
 void AppendScaled(bool negative, const char* digits, int count, int places, Text& out) {
   while (places > 0 && digits[count - 1] == '0') --count, --places;
   const int whole = count - places;  // below zero: that many zeros after the point
-  if (negative) AppendLiteral("-", out);
+  char text[320];                    // sign, 29 digits, "0." and up to 255 zeros
+  char* q = text;
+  if (negative) *q++ = '-';
   if (whole > 0) {
-    AppendAscii(digits, digits + whole, out);
+    std::memcpy(q, digits, static_cast<std::size_t>(whole));
+    q += whole;
   } else {
-    AppendLiteral("0", out);
+    *q++ = '0';
   }
-  if (places == 0) return;
-  AppendLiteral(".", out);
-  if (whole < 0) out.append(static_cast<std::size_t>(-whole), u'0');
-  AppendAscii(digits + (whole > 0 ? whole : 0), digits + count, out);
+  if (places > 0) {
+    *q++ = '.';
+    const int zeros = whole < 0 ? -whole : 0;
+    std::memset(q, '0', static_cast<std::size_t>(zeros));
+    q += zeros;
+    const int first = whole > 0 ? whole : 0;
+    std::memcpy(q, digits + first, static_cast<std::size_t>(count - first));
+    q += count - first;
+  }
+  AppendAscii(text, q, out);
 }
 
-// Days since 1/1/1970 to year, month and day in the proleptic Gregorian
-// calendar (H. Hinnant's civil_from_days: eras of 400 years, years that start
-// on March 1 so that the leap day comes last).
-void CivilFromDays(std::int64_t days, std::int64_t& year, int& month, int& day) {
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const std::int64_t day_of_era = days - era * 146097;
-  const std::int64_t year_of_era =
+struct CalendarDay {
+  int year;
+  int month;
+  int day;
+};
+
+// The calendar day of an OLE day number from 1/1/100 to 12/31/9999 in the
+// proleptic Gregorian calendar: H. Hinnant's civil_from_days, counted from
+// 3/1/0000 so that every day in range is positive and a leap day comes last.
+CalendarDay CalendarDayOf(int ole_day) {
+  const unsigned z = static_cast<unsigned>(ole_day + 693899);  // 12/30/1899 is day 693899
+  const unsigned era = z / 146097;                             // 400-year cycles
+  const unsigned day_of_era = z - era * 146097;
+  const unsigned year_of_era =
       (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const std::int64_t day_of_year =
+  const unsigned day_of_year =
       day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  const std::int64_t mp = (5 * day_of_year + 2) / 153;
-  day = static_cast<int>(day_of_year - (153 * mp + 2) / 5 + 1);
-  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+  const unsigned month_from_march = (5 * day_of_year + 2) / 153;
+  const unsigned month = month_from_march < 10 ? month_from_march + 3 : month_from_march - 9;
+  return {static_cast<int>(year_of_era + era * 400 + (month <= 2 ? 1 : 0)), static_cast<int>(month),
+          static_cast<int>(day_of_year - (153 * month_from_march + 2) / 5 + 1)};
 }
 
-constexpr std::int64_t kFirstDay = -657434;         // 1/1/100
-constexpr std::int64_t kLastDay = 2958465;          // 12/31/9999
-constexpr std::int64_t kOleEpochFromUnix = -25569;  // 12/30/1899 - 1/1/1970
+constexpr int kFirstDay = -657434;  // 1/1/100
+constexpr int kLastDay = 2958465;   // 12/31/9999
 constexpr int kSecondsPerDay = 86400;
 
 constexpr char kBase64Alphabet[] =
@@ -174,9 +264,21 @@ void AppendInteger(std::int64_t value, Text& out) {
   AppendAscii(text, std::to_chars(text, text + sizeof(text), value).ptr, out);
 }
 
-void AppendDouble(double value, Text& out) { AppendFloating(value, 15, out); }
+void AppendDouble(double value, Text& out) {
+  if (AppendSpecial(value, out)) return;
+  SignificantDigits digits;
+  RoundedDigits15(std::fabs(value), digits);
+  AppendShaped(value < 0, digits, 15, out);
+}
 
-void AppendSingle(float value, Text& out) { AppendFloating(value, 7, out); }
+void AppendSingle(float value, Text& out) {
+  if (AppendSpecial(value, out)) return;
+  // Seven digits are finer than a float's last place near some powers of
+  // ten, so the shortest-digits route of doubles does not hold here.
+  SignificantDigits digits;
+  RoundedDigits(std::fabs(value), 7, digits);
+  AppendShaped(value < 0, digits, 7, out);
+}
 
 void AppendCurrency(std::int64_t ten_thousandths, Text& out) {
   // The magnitude in unsigned arithmetic, so that the minimum negates safely.
@@ -221,10 +323,11 @@ void AppendDate(double ole_date, Text& out) {
         ole_date < static_cast<double>(kLastDay + 1))) {
     throw RuntimeError(kTypeMismatch);
   }
-  const double whole = std::trunc(ole_date);
-  std::int64_t day = static_cast<std::int64_t>(whole);
-  // The subtraction is exact, so the rounding below sees the stored fraction.
-  int seconds = static_cast<int>(std::floor(std::fabs(ole_date - whole) * kSecondsPerDay + 0.5));
+  int day = static_cast<int>(ole_date);  // truncated toward zero
+  // The subtraction is exact, so the rounding below sees the stored fraction;
+  // the product is not negative, so the conversion to int rounds it down.
+  const double fraction = ole_date - day;
+  int seconds = static_cast<int>((fraction < 0 ? -fraction : fraction) * kSecondsPerDay + 0.5);
   if (seconds == kSecondsPerDay) {
     seconds = 0;
     ++day;
@@ -234,14 +337,12 @@ void AppendDate(double ole_date, Text& out) {
   char text[24];  // "12/31/9999 11:59:59 PM"
   char* p = text;
   if (day != 0) {
-    std::int64_t year = 0;
-    int month = 0, month_day = 0;
-    CivilFromDays(day + kOleEpochFromUnix, year, month, month_day);
-    p = WriteSmall(month, p);
+    const CalendarDay calendar = CalendarDayOf(day);
+    p = WriteSmall(calendar.month, p);
     *p++ = '/';
-    p = WriteSmall(month_day, p);
+    p = WriteSmall(calendar.day, p);
     *p++ = '/';
-    p = WriteSmall(static_cast<int>(year), p);
+    p = WriteSmall(calendar.year, p);
     if (seconds == 0) return AppendAscii(text, p, out);
     *p++ = ' ';
   }

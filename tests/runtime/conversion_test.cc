@@ -84,6 +84,9 @@ TEST(Conversion, Double) {
           {"-nan", -nan, "NAN"},
           {"rounds up into fixed notation", 0.000099999999999999999, "0.0001"},
           {"rounds up out of fixed notation", 999999999999999.5, "1E+15"},
+          {"carries into a new digit", 0.99999999999999989, "1"},
+          {"exact halfway rounds to even, down", 1000000000000005.0, "1E+15"},
+          {"exact halfway rounds to even, up", 1000000000000015.0, "1.00000000000002E+15"},
           {"negative scientific", -1.25e-9, "-1.25E-09"},
           {"trailing zeros of a whole number", 120000.0, "120000"},
           {"zeros after the point", 0.000123, "0.000123"},
@@ -173,6 +176,7 @@ TEST(Conversion, Decimal) {
           {"max scale 28", MakeDecimal(0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF, 28, true),
            "-7.9228162514264337593543950335"},
           {"only the high word", MakeDecimal(1, 0, 0, false), "18446744073709551616"},
+          {"scale beyond 28", MakeDecimal(0, 12, 31, false), "0.0000000000000000000000000000012"},
       },
       AppendDecimal);
 }
