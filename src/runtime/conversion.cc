@@ -11,11 +11,12 @@
 //
 // Integer   plain decimal, "-" in front of a negative number.
 // Double    rounded to 15 significant digits, Single to 7 (a value exactly
-//           halfway goes to the even digit); trailing zeros dropped. Fixed notation when the
-//           decimal exponent of the rounded value is at least -4 and below the digit count
-//           ("0.0001", "999999999999999"), else "d.dddE+XX" with at least two exponent digits
-//           ("1E-05", "1E+15", "1.79769313486232E+308"). Zero of either sign is "0"; infinities
-//           "INF" and "-INF"; NaN "NAN".
+//           halfway goes to the even digit); trailing zeros dropped. Fixed
+//           notation when the decimal exponent of the rounded value is at
+//           least -4 and below the digit count ("0.0001", "999999999999999"),
+//           else "d.dddE+XX" with at least two exponent digits ("1E-05",
+//           "1E+15", "1.79769313486232E+308"). Zero of either sign is "0";
+//           infinities "INF" and "-INF"; NaN "NAN".
 // Currency  ten-thousandths shown as a decimal with up to 4 decimals, trailing
 //           zeros and a bare point dropped.
 // Decimal   the mantissa with the point placed by the scale, trailing zeros
@@ -24,10 +25,10 @@
 //           hour). The whole days (truncated toward zero) pick the calendar
 //           day, proleptic Gregorian; the absolute value of the fraction is
 //           the time of day, so -1.5 is 12/29/1899 12:00:00 PM. The time is
-//           rounded to the nearest second (halves up), and a time that rounds up to 24:00
-//           moves to midnight of the next calendar day. Day 0 (12/30/1899)
-//           shows only the time, "12:00:00 AM" at midnight; any other day at
-//           midnight shows only the date.
+//           rounded to the nearest second (halves up), and a time that rounds
+//           up to 24:00 moves to midnight of the next calendar day. Day 0
+//           (12/30/1899) shows only the time, "12:00:00 AM" at midnight; any
+//           other day at midnight shows only the date.
 //           A value outside (-657435, 2958466) days, NaN or infinite, or one
 //           that rounds past 12/31/9999 23:59:59, has no calendar day between
 //           1/1/100 and 12/31/9999 and raises 13 "Type mismatch", the error a
@@ -73,8 +74,8 @@ char* WriteTwoDigits(int value, char* p) {
   return p;
 }
 
-// The significant digits of a finite, non-zero magnitude and the decimal
-// exponent of the first: the value is 0.d1d2d3... * 10^(exponent + 1).
+// The significant digits of a finite, non-zero magnitude: the value is
+// d1.d2d3... * 10^exponent.
 struct SignificantDigits {
   char digits[24];
   int count = 0;  // no trailing zeros

@@ -17,7 +17,7 @@ namespace vornet {
 void AppendInteger(std::int64_t value, Text& out);
 
 // Up to 15 significant digits, in the runtime's notation: "0.1", "1E+20",
-// "1.5E-07", "-5", "INF", "NAN".
+// "1.5E-07", "-5", "0" for either zero, "INF", "-INF", "NAN".
 void AppendDouble(double value, Text& out);
 
 // Up to 7 significant digits, the same notation as AppendDouble.
@@ -26,10 +26,11 @@ void AppendSingle(float value, Text& out);
 // A currency amount held in ten-thousandths: up to 4 decimals, no trailing zeros.
 void AppendCurrency(std::int64_t ten_thousandths, Text& out);
 
-// An OLE date (days since 1899-12-30; the fraction is the time of day) as
-// "12/22/2026 2:15:34 AM", rounded to the second. The date part is left out
-// on 12/30/1899, the time part at midnight. A date outside the range
-// 1/1/100 to 12/31/9999 raises XmlError 13 "Type mismatch".
+// An OLE date (days since 1899-12-30; the fraction is the time of day, its
+// absolute value for dates before) as "12/22/2026 2:15:34 AM", rounded to the
+// second. The date part is left out on 12/30/1899, the time part at midnight.
+// A date outside the range 1/1/100 to 12/31/9999 23:59:59, NaN included,
+// raises XmlError 13 "Type mismatch" and leaves out as it was.
 void AppendDate(double ole_date, Text& out);
 
 // A decimal without trailing zeros after the point, "0" for zero.
