@@ -31,11 +31,9 @@ constexpr int kExitUsage = 2;
 
 std::string ReadQueryFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
-    throw std::runtime_error("cannot read query file '" + path + "': " + std::strerror(errno));
-  }
-  if (!in.is_open()) {
+  std::string text;
+  if (in.is_open()) text.assign(std::istreambuf_iterator<char>(in), {});
+  if (!in.is_open() || in.bad()) {
     throw std::runtime_error("cannot read query file '" + path + "': " + std::strerror(errno));
   }
   return text;

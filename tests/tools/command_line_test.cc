@@ -1,0 +1,121 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vornet::tool {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+TEST(CommandLine, ExportDefaults) {
+  const CommandLine line = ParseCommandLine({"export", "shop.db", "SELECT 1"});
+  ASSERT_EQ(line.command, Command::kExport);
+  const ExportOptions& options = line.options;
+  EXPECT_EQ(options.database, "shop.db");
+  EXPECT_EQ(options.query, "SELECT 1");
+  EXPECT_FALSE(options.query_file.has_value());
+  EXPECT_EQ(options.start_tag, "Recordset");
+  EXPECT_EQ(options.row_tag, "Row");
+  EXPECT_FALSE(options.number_rows);
+  EXPECT_FALSE(options.cdata);
+  EXPECT_TRUE(options.attributes.empty());
+  EXPECT_FALSE(options.output.has_value());
+  EXPECT_EQ(options.code_page, 65001u);
+  EXPECT_FALSE(options.quiet);
+}
+
+TEST(CommandLine, ExportOptionsInAnyOrderAndBothForms) {
+  const CommandLine line = ParseCommandLine(
+      {"export", "--cdata", "sqlite:shop.db", "--start-tag=", "--row-tag", "Item", "-q",
+       "--attribute", "a=1", "SELECT 2", "--attribute=b=x=y", "--number-rows", "-o", "out.xml",
+       "--encoding", "Windows-1252", "--output=final.xml"});
+  ASSERT_EQ(line.command, Command::kExport);
+  const ExportOptions& options = line.options;
+  EXPECT_EQ(options.database, "shop.db");
+  EXPECT_EQ(options.query, "SELECT 2");
+  EXPECT_EQ(options.start_tag, "");
+  EXPECT_EQ(options.row_tag, "Item");
+  EXPECT_TRUE(options.number_rows);
+  EXPECT_TRUE(options.cdata);
+  EXPECT_TRUE(options.quiet);
+  const std::vector<std::pair<std::string, std::string>> attributes = {{"a", "1"}, {"b", "x=y"}};
+  EXPECT_EQ(options.attributes, attributes);
+  EXPECT_EQ(options.output, "final.xml");  // the last one counts
+  EXPECT_EQ(options.code_page, 1252u);
+}
+
+TEST(CommandLine, QueryFileTakesThePlaceOfTheQuery) {
+  const CommandLine line = ParseCommandLine({"export", "--query-file=q.sql", "shop.db"});
+  EXPECT_EQ(line.options.database, "shop.db");
+  EXPECT_EQ(line.options.query_file, "q.sql");
+  EXPECT_FALSE(line.options.query.has_value());
+}
+
+TEST(CommandLine, NothingAfterDoubleDashIsAnOption) {
+  const CommandLine line = ParseCommandLine({"export", "-q", "--", "-shop.db", "--cdata"});
+  EXPECT_TRUE(line.options.quiet);
+  EXPECT_EQ(line.options.database, "-shop.db");
+  EXPECT_EQ(line.options.query, "--cdata");
+  EXPECT_FALSE(line.options.cdata);
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  const struct {
+    Arguments arguments;
+    Command command;
+  } kCases[] = {
+      {{"--help"}, Command::kHelp},
+      {{"-h"}, Command::kHelp},
+      {{"help"}, Command::kHelp},
+      {{"help", "export"}, Command::kExportHelp},
+      {{"export", "--help"}, Command::kExportHelp},
+      {{"export", "shop.db", "-h"}, Command::kExportHelp},
+      {{"--version"}, Command::kVersion},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.arguments.back());
+    EXPECT_EQ(ParseCommandLine(c.arguments).command, c.command);
+  }
+}
+
+TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
+  const struct {
+    Arguments arguments;
+    const char* message;
+  } kCases[] = {
+      {{}, "no command given"},
+      {{"import"}, "unknown command 'import'"},
+      {{"--verbose"}, "unknown option '--verbose'"},
+      {{"--version", "x"}, "unknown option '--version'"},
+      {{"export"}, "export needs a DATABASE"},
+      {{"export", "shop.db"}, "export needs a QUERY or --query-file FILE"},
+      {{"export", "shop.db", "SELECT 1", "extra"}, "unexpected argument 'extra'"},
+      {{"export", "shop.db", "SELECT 1", "--query-file", "q.sql"},
+       "a QUERY and --query-file cannot both be given"},
+      {{"export", "sqlite:", "SELECT 1"}, "DATABASE is empty"},
+      {{"export", "shop.db", "SELECT 1", "--bogus"}, "unknown option '--bogus'"},
+      {{"export", "shop.db", "SELECT 1", "--row-tag"}, "option --row-tag needs a value"},
+      {{"export", "shop.db", "SELECT 1", "--cdata=yes"}, "option --cdata takes no value"},
+      {{"export", "shop.db", "SELECT 1", "--attribute", "novalue"},
+       "--attribute needs NAME=VALUE, got 'novalue'"},
+      {{"export", "shop.db", "SELECT 1", "--attribute", "=v"},
+       "--attribute needs NAME=VALUE, got '=v'"},
+      {{"export", "shop.db", "SELECT 1", "--encoding", "latin1"},
+       "unknown encoding 'latin1' (use utf-8 or windows-1252)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.message);
+    try {
+      ParseCommandLine(c.arguments);
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vornet::tool

@@ -1,0 +1,387 @@
+// End-to-end tests of `vornet export`: they run the built tool and compare its
+// output bytes, exit status and error lines.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "recordset/sqlite_recordset.h"
+#include "sqlite/sqlite_fixture.h"
+#include "usage.h"
+#include "vornet.h"
+
+namespace vornet {
+namespace {
+
+using testing::CreateDatabase;
+using testing::ReadFile;
+using testing::TempDir;
+
+struct ToolRun {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+// Runs the tool with the arguments; its standard input is empty and its
+// standard error a file, so it shows no progress.
+ToolRun RunTool(const std::vector<std::string>& arguments, const TempDir& dir) {
+  std::string command = ShellQuote(VORNET_TOOL_PATH);
+  for (const std::string& argument : arguments) {
+    command += ' ';
+    command += ShellQuote(argument);
+  }
+  const std::filesystem::path out = dir / "stdout", err = dir / "stderr";
+  command += " </dev/null >";
+  command += ShellQuote(out.string());
+  command += " 2>";
+  command += ShellQuote(err.string());
+  const int status = std::system(command.c_str());
+  ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  return run;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateDatabase(database_,
+                   "CREATE TABLE t(id INTEGER, name TEXT, price REAL, photo BLOB, ok BOOLEAN);"
+                   "INSERT INTO t VALUES(1, 'Zoë € 😀 <&>', 2.5, x'0102', 1);"
+                   "INSERT INTO t VALUES(2, NULL, NULL, NULL, 0);");
+  }
+  void TearDown() override { SetAnsiCodePage(kCodePageWindows1252); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  // The names in the test's folder, so that a test can see that nothing was left behind.
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempDir dir_;
+  std::filesystem::path database_ = dir_ / "t.db";
+};
+
+TEST_F(ExportTest, WritesTheDocumentInBothEncodings) {
+  const std::string rows =
+      "<Recordset>\r\n"
+      "<Row>\r\n<id>1</id>\r\n<name>Zo@E @X ?? <&></name>\r\n<price>2.5</price>\r\n"
+      "<photo>AQI=</photo>\r\n<ok>True</ok>\r\n</Row>\r\n"
+      "<Row>\r\n<id>2</id>\r\n<name></name>\r\n<price></price>\r\n<photo></photo>\r\n"
+      "<ok>False</ok>\r\n</Row>\r\n"
+      "</Recordset>\r\n";
+  const struct {
+    const char* encoding;
+    const char* e_diaeresis;
+    const char* euro;
+    const char* emoji;
+  } kCases[] = {{"utf-8", "\xC3\xAB", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"},
+                {"windows-1252", "\xEB", "\x80", "?"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.encoding);
+    std::string expected = "<?xml version=\"1.0\"?>\r\n" + rows;
+    expected.replace(expected.find("@E"), 2, c.e_diaeresis);
+    expected.replace(expected.find("@X"), 2, c.euro);
+    expected.replace(expected.find("??"), 2, c.emoji);
+    const ToolRun run = RunTool({"export", database_.string(), "SELECT * FROM t ORDER BY id",
+                                 "--encoding", c.encoding, "--output", Path("out.xml")},
+                                dir_);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadText(Path("out.xml")), expected);
+
+    // Without --output the same bytes go to standard output.
+    const ToolRun piped = RunTool(
+        {"export", database_.string(), "SELECT * FROM t ORDER BY id", "--encoding", c.encoding},
+        dir_);
+    EXPECT_EQ(piped.exit_code, 0);
+    EXPECT_EQ(piped.out, expected);
+  }
+}
+
+TEST_F(ExportTest, OptionsShapeTheDocument) {
+  std::ofstream(Path("query.sql")) << "SELECT id, name FROM t WHERE id = 1;\n";
+  const ToolRun run =
+      RunTool({"export", "sqlite:" + database_.string(), "--query-file", Path("query.sql"),
+               "--start-tag", "Items", "--row-tag", "Item", "--number-rows", "--cdata",
+               "--attribute", "src=shop", "--attribute", "v=2", "--quiet"},
+              dir_);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out,
+            "<?xml version=\"1.0\"?>\r\n<Items src='shop' v='2'>\r\n<Item1>\r\n"
+            "<id><![CDATA[1]]></id>\r\n<name><![CDATA[Zo\xC3\xAB \xE2\x82\xAC "
+            "\xF0\x9F\x98\x80 <&>]]></name>\r\n</Item1>\r\n</Items>\r\n");
+}
+
+// The shape of one export, given both as the tool's options and as the
+// builder's calls.
+struct Shape {
+  const char* label;
+  std::string query;
+  std::string start_tag = "Recordset";
+  std::string row_tag = "Row";
+  bool number_rows = false;
+  bool cdata = false;
+  std::vector<std::pair<std::string, std::string>> attributes;
+};
+
+// The file that AddRecordset followed by PersistXML writes.
+std::string PersistedDocument(const std::filesystem::path& database, const Shape& shape,
+                              const std::string& path) {
+  clsVornet builder;
+  builder.CData(shape.cdata ? True : False);
+  for (const auto& [name, value] : shape.attributes) {
+    builder.AddAttribute(FromUtf8(name), FromUtf8(value));
+  }
+  builder.CurrentRecordset(
+      std::make_shared<SqliteRecordset>(FromUtf8(database.string()), FromUtf8(shape.query)));
+  builder.AddRecordset(FromUtf8(shape.start_tag), FromUtf8(shape.row_tag),
+                       shape.number_rows ? True : False);
+  builder.OutputFile(FromUtf8(path));
+  builder.PersistXML();
+  return ReadText(path);
+}
+
+void ExpectSameAsPersistXML(const std::filesystem::path& database, const std::vector<Shape>& shapes,
+                            const TempDir& dir) {
+  for (const char* encoding : {"utf-8", "windows-1252"}) {
+    SetAnsiCodePage(encoding[0] == 'u' ? kCodePageUtf8 : kCodePageWindows1252);
+    for (const Shape& shape : shapes) {
+      SCOPED_TRACE(std::string(shape.label) + " " + encoding);
+      std::vector<std::string> arguments = {"export",
+                                            database.string(),
+                                            shape.query,
+                                            "--start-tag",
+                                            shape.start_tag,
+                                            "--row-tag",
+                                            shape.row_tag,
+                                            "--encoding",
+                                            encoding,
+                                            "--output",
+                                            (dir / "tool.xml").string()};
+      if (shape.number_rows) arguments.push_back("--number-rows");
+      if (shape.cdata) arguments.push_back("--cdata");
+      for (const auto& [name, value] : shape.attributes) {
+        arguments.push_back("--attribute");
+        arguments.push_back(name + "=" + value);
+      }
+      const ToolRun run = RunTool(arguments, dir);
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+      const std::string persisted =
+          PersistedDocument(database, shape, (dir / "persisted.xml").string());
+      const std::string streamed = ReadText((dir / "tool.xml").string());
+      EXPECT_EQ(streamed.size(), persisted.size());
+      EXPECT_TRUE(streamed == persisted);
+    }
+  }
+}
+
+TEST_F(ExportTest, SampleDatabaseMatchesPersistXML) {
+  CreateDatabase(dir_ / "sample.db", ReadText(VORNET_SAMPLE_SQL));
+  ExpectSameAsPersistXML(
+      dir_ / "sample.db",
+      {
+          {"customers", "SELECT * FROM customer", "Recordset", "Row", false, false, {}},
+          {"products",
+           "SELECT * FROM product",
+           "Products",
+           "Product",
+           true,
+           true,
+           {{"source", "shop"}, {"lang", "en"}}},
+          {"orders, no elements around rows",
+           "SELECT o.*, c.name, c.name AS NAME FROM orders AS o JOIN customer AS c "
+           "ON c.id = o.customer_id ORDER BY o.id",
+           "",
+           "",
+           false,
+           false,
+           {}},
+          {"lines, blank-edged row tag",
+           "SELECT * FROM order_line",
+           "Lines",
+           " Line ",
+           true,
+           false,
+           {}},
+          {"numbers only",
+           "SELECT id, status FROM orders WHERE id < 50",
+           "Orders",
+           "",
+           true,
+           false,
+           {}},
+          {"empty result",
+           "SELECT * FROM customer WHERE id < 0",
+           "Customers",
+           "Customer",
+           false,
+           false,
+           {{"source", "shop"}}},
+      },
+      dir_);
+}
+
+TEST_F(ExportTest, GeneratedTableMatchesPersistXMLAcrossManyDrains) {
+  // Rows of varying width, so that the body is handed on at many points.
+  CreateDatabase(dir_ / "big.db",
+                 "CREATE TABLE big(id INTEGER, label TEXT, amount REAL, flag BOOLEAN,"
+                 " day DATE, data BLOB, n NUMERIC, misc);"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)"
+                 "INSERT INTO big SELECT i, 'label ' || i || substr('äöü€😀xyz', 1, i % 9),"
+                 " i * 0.25, i % 3, date('2020-01-01', '+' || (i % 1000) || ' days'),"
+                 " CASE WHEN i % 5 = 0 THEN NULL ELSE zeroblob(i % 300) END,"
+                 " i % 7 - 3, CASE i % 4 WHEN 0 THEN NULL WHEN 1 THEN i WHEN 2 THEN 'x' || i"
+                 " ELSE 1.5 END FROM n;");
+  ExpectSameAsPersistXML(
+      dir_ / "big.db",
+      {{"defaults", "SELECT * FROM big", "Recordset", "Row", false, false, {}},
+       {"numbered cdata", "SELECT * FROM big", "Big", "R", true, true, {{"rows", "20000"}}}},
+      dir_);
+}
+
+TEST_F(ExportTest, ErrorsAreOneLineWithTheNumber) {
+  std::filesystem::create_directory(dir_ / "folder");
+  const std::string db = database_.string();
+  const struct {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::string error;
+  } kCases[] = {
+      {"bad sql", {"export", db, "SELEC 1"}, "vornet: error 1: near \"SELEC\": syntax error\n"},
+      {"missing table",
+       {"export", db, "SELECT * FROM nowhere"},
+       "vornet: error 1: no such table: nowhere\n"},
+      {"missing database",
+       {"export", Path("missing.db"), "SELECT 1"},
+       "vornet: error 14: unable to open database file\n"},
+      {"missing folder",
+       {"export", db, "SELECT 1", "-o", Path("no/such/out.xml")},
+       "vornet: error 30040: Invalid file name\n"},
+      {"output is a folder",
+       {"export", db, "SELECT 1", "-o", Path("folder")},
+       "vornet: error 30040: Invalid file name\n"},
+      {"missing query file",
+       {"export", db, "--query-file", Path("none.sql")},
+       "vornet: cannot read query file '" + Path("none.sql") + "': No such file or directory\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    const ToolRun run = RunTool(c.arguments, dir_);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, c.error);
+  }
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"folder", "t.db"}));
+}
+
+TEST_F(ExportTest, BadUsageExitsTwoWithTheUsage) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* line;
+  } kCases[] = {
+      {{}, "vornet: no command given\n"},
+      {{"export", database_.string()}, "vornet: export needs a QUERY or --query-file FILE\n"},
+      {{"export", database_.string(), "SELECT 1", "--bogus"}, "vornet: unknown option '--bogus'\n"},
+      {{"export", database_.string(), "SELECT 1", "--encoding", "ascii"},
+       "vornet: unknown encoding 'ascii' (use utf-8 or windows-1252)\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const ToolRun run = RunTool(c.arguments, dir_);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.line + std::string(tool::ShortUsage()));
+  }
+}
+
+TEST_F(ExportTest, HelpDescribesEveryOptionAndVersionPrintsIt) {
+  const ToolRun help = RunTool({"export", "--help"}, dir_);
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out, tool::ExportHelp());
+  for (const char* option : {"--query-file", "--start-tag", "--row-tag", "--number-rows", "--cdata",
+                             "--attribute", "--output", "--encoding", "--quiet"}) {
+    SCOPED_TRACE(option);
+    // Each option is described, then shown in an example command.
+    const std::size_t described = help.out.find(option);
+    ASSERT_NE(described, std::string::npos);
+    EXPECT_NE(help.out.find("vornet export", described), std::string::npos);
+  }
+  const ToolRun general = RunTool({"--help"}, dir_);
+  EXPECT_EQ(general.exit_code, 0);
+  EXPECT_EQ(general.out, tool::GeneralHelp());
+  const ToolRun version = RunTool({"--version"}, dir_);
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "vornet 1.1.0\n");
+}
+
+TEST_F(ExportTest, FailedExportLeavesTheExistingFileAsItWas) {
+  const std::string out = Path("out.xml");
+  std::ofstream(out) << "precious\n";
+  // Row 5000 overflows, long after the first rows have been written out.
+  const std::string late_failure =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000)"
+      " SELECT i, abs(i - 5000 - 9223372036854775807 - 1) FROM n";
+  const struct {
+    const char* label;
+    std::string query;
+    std::string error;
+  } kCases[] = {
+      {"while exporting", late_failure, "vornet: error 1: integer overflow\n"},
+      {"before the first row", "SELECT missing FROM t",
+       "vornet: error 1: no such column: missing\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    const ToolRun run = RunTool({"export", database_.string(), c.query, "-o", out}, dir_);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, c.error);
+    EXPECT_EQ(ReadText(out), "precious\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"out.xml", "t.db"}));
+  }
+  // A good export replaces it, keeping its permissions.
+  std::filesystem::permissions(out, std::filesystem::perms::owner_read |
+                                        std::filesystem::perms::owner_write |
+                                        std::filesystem::perms::group_read);
+  ASSERT_EQ(RunTool({"export", database_.string(), "SELECT 1 AS one", "-o", out}, dir_).exit_code,
+            0);
+  EXPECT_EQ(ReadText(out),
+            "<?xml version=\"1.0\"?>\r\n<Recordset>\r\n<Row>\r\n<one>1</one>\r\n"
+            "</Row>\r\n</Recordset>\r\n");
+  EXPECT_EQ(std::filesystem::status(out).permissions(), std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_write |
+                                                            std::filesystem::perms::group_read);
+}
+
+}  // namespace
+}  // namespace vornet
