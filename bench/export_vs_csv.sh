@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Times `vornet export` of a generated 1,000,000-row table against
+# `sqlite3 -csv` of the same query (the cost of reading the rows: the floor),
+# side by side in one run, with the peak memory of each; then the streaming
+# tool on a tenth of the rows (its memory should not move) and the in-memory
+# path (AddRecordset then PersistXML) with its peak memory per output byte.
+#
+# Usage: bench/export_vs_csv.sh [BUILD_DIR]     (default: build/bench)
+# Environment: ROWS (1000000), SEED (42), RUNS (3; the best wall time counts).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/bench}
+rows=${ROWS:-1000000}
+seed=${SEED:-42}
+runs=${RUNS:-3}
+
+"$root/scripts/install-deps"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNET_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" --target vornet_cli in_memory_export >/dev/null
+tool=$build/tools/vornet/vornet
+in_memory=$build/bench/tools/in_memory_export
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+db=$work/bench.db
+
+# Eight columns of mixed types from a MINSTD generator with a fixed seed:
+# integers, text (some beyond ASCII, some with markup), reals, Booleans,
+# dates, NULLs and BLOBs.
+sqlite3 "$db" <<SQL
+CREATE TABLE bench(id INTEGER PRIMARY KEY, name TEXT, amount REAL, quantity INTEGER,
+                   active BOOLEAN, day DATE, note TEXT, tag BLOB);
+WITH RECURSIVE r(i, x) AS (
+  SELECT 1, $seed
+  UNION ALL
+  SELECT i + 1, (x * 48271) % 2147483647 FROM r WHERE i < $rows)
+INSERT INTO bench
+SELECT i,
+       'customer ' || (x % 100000) ||
+         CASE x % 7 WHEN 0 THEN ' Zoë' WHEN 1 THEN ' & <Co>' ELSE '' END,
+       (x % 1000000) / 100.0,
+       x % 1000,
+       x % 2,
+       date('2000-01-01', '+' || (x % 9000) || ' days'),
+       CASE WHEN x % 3 = 0 THEN NULL
+            ELSE 'note ' || substr('abcdefghijklmnopqrstuvwxyz', 1 + x % 20, 6) END,
+       CASE WHEN x % 5 = 0 THEN NULL ELSE cast(printf('%x', x) AS BLOB) END
+FROM r;
+SQL
+query='SELECT * FROM bench'
+
+# run_once COMMAND...: one run; sets wall (seconds) and rss (peak, KiB).
+run_once() {
+  /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null
+  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {
+           n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' \
+         "$work/time.txt")
+  rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+}
+
+# record NAME: folds the last run into wall_NAME (the best) and peak_NAME
+# (the largest).
+record() {
+  local best_name=wall_$1 peak_name=peak_$1
+  if [ -z "${!best_name:-}" ] || awk -v a="$wall" -v b="${!best_name}" 'BEGIN {exit !(a < b)}'; then
+    printf -v "$best_name" '%s' "$wall"
+  fi
+  if [ "$rss" -gt "${!peak_name:-0}" ]; then printf -v "$peak_name" '%s' "$rss"; fi
+}
+
+tenth=$((rows / 10))
+for ((round = 0; round < runs; round++)); do
+  # Side by side: each run of the floor is followed by a run of the tool.
+  run_once sqlite3 -csv -cmd ".output $work/out.csv" "$db" "$query"
+  record csv
+  run_once "$tool" export "$db" "$query" --output "$work/out.xml" --quiet
+  record xml
+  run_once "$tool" export "$db" "$query" --output "$work/out1252.xml" --encoding windows-1252 \
+    --quiet
+  record xml1252
+  run_once "$tool" export "$db" "$query LIMIT $tenth" --output "$work/tenth.xml" --quiet
+  record tenth
+done
+csv_bytes=$(stat -c %s "$work/out.csv")
+xml_bytes=$(stat -c %s "$work/out.xml")
+rm -f "$work/out.csv" "$work/out1252.xml" "$work/tenth.xml"
+
+run_once "$in_memory" "$db" "$query" "$work/in_memory.xml"
+record memory
+cmp -s "$work/out.xml" "$work/in_memory.xml" || echo "warning: the in-memory document differs" >&2
+
+mib() { awk -v k="$1" 'BEGIN {printf "%.1f MiB", k / 1024}'; }
+echo "rows: $rows (seed $seed), best of $runs runs"
+echo "output: XML $xml_bytes bytes, CSV $csv_bytes bytes"
+printf '%-46s %8s s  %s\n' "sqlite3 -csv (floor)" "$wall_csv" "$(mib "$peak_csv")"
+printf '%-46s %8s s  %s\n' "vornet export (utf-8)" "$wall_xml" "$(mib "$peak_xml")"
+printf '%-46s %8s s  %s\n' "vornet export (windows-1252)" "$wall_xml1252" "$(mib "$peak_xml1252")"
+printf '%-46s %8s s  %s\n' "vornet export, $tenth rows" "$wall_tenth" "$(mib "$peak_tenth")"
+printf '%-46s %8s s  %s\n' "in memory (AddRecordset + PersistXML)" "$wall_memory" "$(mib "$peak_memory")"
+awk -v x="$wall_xml" -v c="$wall_csv" 'BEGIN {printf "ratio vornet export / sqlite3 -csv: %.2f (target at most 1.20)\n", x / c}'
+awk -v k="$peak_xml" 'BEGIN {printf "streaming peak memory: %.1f MiB (target under 64 MiB, flat)\n", k / 1024}'
+awk -v k="$peak_memory" -v b="$xml_bytes" \
+  'BEGIN {printf "in-memory peak per output byte: %.2f (target at most 2.5)\n", k * 1024 / b}'
