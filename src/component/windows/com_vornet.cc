@@ -58,13 +58,14 @@ ITypeInfo* LoadInterfaceTypeInfo() {
 }  // namespace
 
 HRESULT ComVornet::Create(REFIID iid, void** object) {
-  ITypeInfo* type_info = LoadInterfaceTypeInfo();
-  if (type_info == nullptr) return TYPE_E_CANTLOADLIBRARY;
+  ITypeInfo* type_info = nullptr;
   ComVornet* created = nullptr;
   try {
+    type_info = LoadInterfaceTypeInfo();
+    if (type_info == nullptr) return TYPE_E_CANTLOADLIBRARY;
     created = new ComVornet(type_info);
   } catch (...) {
-    type_info->Release();
+    if (type_info != nullptr) type_info->Release();
     return E_OUTOFMEMORY;
   }
   const HRESULT status = created->QueryInterface(iid, object);
@@ -149,7 +150,12 @@ HRESULT ComVornet::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* p
   // Arguments are passed as read-only copies with every reference followed:
   // a script passes its variables by reference, and the type library's
   // parameter types then apply to the values they hold.
-  std::vector<VARIANT> arguments(parameters->cArgs);
+  std::vector<VARIANT> arguments;
+  try {
+    arguments.resize(parameters->cArgs);
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
   for (VARIANT& argument : arguments) VariantInit(&argument);
   HRESULT status = S_OK;
   for (UINT i = 0; i < parameters->cArgs && SUCCEEDED(status); ++i) {

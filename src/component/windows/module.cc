@@ -53,8 +53,22 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
   return vornet::windows::GetClassFactory(clsid, iid, object);
 }
 
-STDAPI DllRegisterServer() { return vornet::windows::RegisterServer(); }
+// Registration builds its registry paths as strings; running out of memory
+// there is the only thing that can throw, and it must not leave the module.
+STDAPI DllRegisterServer() {
+  try {
+    return vornet::windows::RegisterServer();
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
 
-STDAPI DllUnregisterServer() { return vornet::windows::UnregisterServer(); }
+STDAPI DllUnregisterServer() {
+  try {
+    return vornet::windows::UnregisterServer();
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "fixtures/sample_recordsets.h"
+#include "host_text.h"
 #include "test_recordset.h"
 
 namespace {
@@ -29,30 +30,9 @@ constexpr MemberName kMembers[] = {
     {L"Recordset", kRecordset},
 };
 
-std::string Narrow(const wchar_t* text, UINT code_page) {
-  const int length = WideCharToMultiByte(code_page, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(length > 0 ? static_cast<size_t>(length) : 1, '\0');
-  WideCharToMultiByte(code_page, 0, text, -1, out.data(), length, nullptr, nullptr);
-  out.resize(out.size() - 1);
-  return out;
-}
-
-bool ReadWholeFile(const wchar_t* path, std::string& bytes) {
-  FILE* file = _wfopen(path, L"rb");
-  if (file == nullptr) return false;
-  char buffer[4096];
-  size_t count;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, count);
-  std::fclose(file);
-  return true;
-}
-
 BSTR Utf8ToBstr(const std::string& bytes) {
-  const int size = static_cast<int>(bytes.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0);
-  BSTR out = SysAllocStringLen(nullptr, static_cast<UINT>(length));
-  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, out, length);
-  return out;
+  const std::wstring text = FromUtf8(bytes);
+  return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
 }
 
 BSTR BytesToBstr(const std::string& bytes) {
@@ -119,16 +99,16 @@ HRESULT HostObject::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VA
   HRESULT outcome = S_OK;
   switch (id) {
     case kEcho:
-      std::printf("%s\n", Narrow(V_BSTR(&text), CP_UTF8).c_str());
+      std::printf("%s\n", Utf8(V_BSTR(&text)).c_str());
       std::fflush(stdout);
       break;
     case kFail:
       ++failures_;
-      std::fprintf(stderr, "FAILED: %s\n", Narrow(V_BSTR(&text), CP_UTF8).c_str());
+      std::fprintf(stderr, "FAILED: %s\n", Utf8(V_BSTR(&text)).c_str());
       std::fflush(stderr);
       break;
     case kRecordset: {
-      auto recordset = vornet::testing::SampleRecordset(Narrow(V_BSTR(&text), CP_UTF8));
+      auto recordset = vornet::testing::SampleRecordset(Utf8(V_BSTR(&text)));
       if (recordset == nullptr) {
         outcome = E_INVALIDARG;
         break;

@@ -23,33 +23,17 @@
 #include <vector>
 
 #include "host_object.h"
+#include "host_text.h"
 
 namespace {
 
 constexpr wchar_t kHostItem[] = L"Host";
 
-std::string Utf8(const wchar_t* text) {
-  if (text == nullptr) return std::string();
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(length > 0 ? static_cast<size_t>(length) : 1, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), length, nullptr, nullptr);
-  out.resize(out.size() - 1);
-  return out;
-}
-
 bool ReadScript(const wchar_t* path, std::wstring& code) {
-  FILE* file = _wfopen(path, L"rb");
-  if (file == nullptr) return false;
   std::string bytes;
-  char buffer[4096];
-  size_t count;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, count);
-  std::fclose(file);
+  if (!ReadWholeFile(path, bytes)) return false;
   if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
-  const int size = static_cast<int>(bytes.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0);
-  code.assign(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, code.data(), length);
+  code = FromUtf8(bytes);
   return true;
 }
 
