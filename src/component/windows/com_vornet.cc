@@ -171,16 +171,16 @@ HRESULT ComVornet::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* p
   }
   for (VARIANT& argument : arguments) VariantClear(&argument);
   // Where the dispatch machinery hands back a method's own failure as it is,
-  // the exception record still carries the reported number and description.
+  // the exception record still gets the reported number and description. The
+  // error object was cleared before the call, so one that is there now is the
+  // method's.
+  IErrorInfo* info = nullptr;
   if (FAILED(status) && status != DISP_E_EXCEPTION && exception != nullptr &&
-      HRESULT_FACILITY(status) == FACILITY_CONTROL) {
+      GetErrorInfo(0, &info) == S_OK) {
     *exception = EXCEPINFO{};
     exception->scode = status;
-    IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) == S_OK) {
-      info->GetDescription(&exception->bstrDescription);
-      info->Release();
-    }
+    info->GetDescription(&exception->bstrDescription);
+    info->Release();
     status = DISP_E_EXCEPTION;
   }
   return status;
@@ -253,8 +253,17 @@ HRESULT ComVornet::AddField(BSTR* FieldName, VARIANT_BOOL* AllValues, VARIANT_BO
 
 HRESULT ComVornet::AddDisconnectedField(BSTR* FieldName, VARIANT* value, VARIANT_BOOL* result) {
   return GuardedResult(result, [&] {
-    return builder_.AddDisconnectedField(TextFromBstr(Required(FieldName)),
-                                         ValueFromVariant(Required(value)));
+    const Text name = TextFromBstr(Required(FieldName));
+    // A variant that no Value can carry (an array of variants, say) has no
+    // text either, which is what the builder refuses such a value for.
+    vornet::Value carried;
+    try {
+      carried = ValueFromVariant(Required(value));
+    } catch (const XmlError& error) {
+      if (error.Number() == E_POINTER) throw;
+      throw MakeXmlError(ERR_INVALID_VALUE);
+    }
+    return builder_.AddDisconnectedField(name, carried);
   });
 }
 

@@ -31,5 +31,9 @@ x.AddDisconnectedField "object", Host
 CheckError "AddDisconnectedField of an object without a default value", 30050, _
   "Value cannot be written to an XML file"
 
+x.AddDisconnectedField "list", Array(1, 2)
+CheckError "AddDisconnectedField of an array", 30050, "Value cannot be written to an XML file"
+CheckEqual "a refused value leaves the document", x.XML, "<?xml version=""1.0""?>" & vbCrLf
+
 x.NoSuchMember
 CheckError "a member the interface lacks", 438, "Object doesn't support this property or method"

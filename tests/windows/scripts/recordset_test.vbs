@@ -35,7 +35,7 @@ Set x = NewVornet()
 Set x.CurrentRecordset = Host.Recordset("failing")
 On Error Resume Next
 x.AddRecordset "orders", "order"
-CheckError "a failing MoveNext", -2147467259, "Unspecified error"
+CheckError "a failing MoveNext", -2147467259, "The provider failed on the third record"
 On Error GoTo 0
 CheckEqual "rows before the failure stay", InStr(x.XML, "<id>2</id>") > 0, True
 CheckEqual "no row after the failure", InStr(x.XML, "<id>3</id>"), 0
