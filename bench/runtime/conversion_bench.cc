@@ -1,9 +1,10 @@
 // Cost of one standard conversion to text, per kind, appended into a text
-// that keeps its capacity (as a field line does). The floor appends a text of
-// the same length as the double's form, so the ratio to it is what the
-// conversion adds over copying its result.
+// that keeps its capacity (as a field line does). Each benchmark reports
+// vs_floor: its time per conversion over that of appending a ready 16-unit
+// text, measured in the same run, so the figure holds on a busy machine.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -40,27 +41,54 @@ std::vector<double> Dates() {
   return values;
 }
 
+void AppendFloor(const char16_t* text, Text& out) { out.append(text, 16); }
+
+// Nanoseconds per append of a ready 16-unit text, the floor.
+double FloorNanoseconds() {
+  constexpr int kIterations = 1 << 20;
+  const char16_t* const text = u"12345.6789012345";
+  Text out;
+  out.reserve(256);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kIterations; ++i) {
+    out.clear();
+    AppendFloor(text, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+  return elapsed.count() / kIterations;
+}
+
 template <typename T, typename Convert>
 void Run(benchmark::State& state, const std::vector<T>& values, Convert convert) {
   Text out;
   out.reserve(256);
   std::size_t i = 0;
+  const double floor_before = FloorNanoseconds();
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     out.clear();
     convert(values[i++ & (kValues - 1)], out);
     benchmark::DoNotOptimize(out.data());
   }
+  const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+  // The floor on both sides of the run, so that both see the same load.
+  const double floor = (floor_before + FloorNanoseconds()) / 2;
   state.SetItemsProcessed(state.iterations());
+  state.counters["vs_floor"] = elapsed.count() / static_cast<double>(state.iterations()) / floor;
 }
-
-void BM_FloorAppendLiteral(benchmark::State& state) {
-  const std::vector<const char16_t*> values(kValues, u"12345.6789012345");
-  Run(state, values, [](const char16_t* text, Text& out) { out.append(text, 16); });
-}
-BENCHMARK(BM_FloorAppendLiteral);
 
 void BM_AppendDouble(benchmark::State& state) { Run(state, Doubles(), vornet::AppendDouble); }
 BENCHMARK(BM_AppendDouble);
+
+// Amounts with two decimals, as a price column holds them: few digits.
+void BM_AppendDoublePrice(benchmark::State& state) {
+  std::vector<double> values;
+  for (int i = 0; i < kValues; ++i)
+    values.push_back(static_cast<double>((i * 7919) % 1000000) / 100);
+  Run(state, values, vornet::AppendDouble);
+}
+BENCHMARK(BM_AppendDoublePrice);
 
 void BM_AppendDate(benchmark::State& state) { Run(state, Dates(), vornet::AppendDate); }
 BENCHMARK(BM_AppendDate);

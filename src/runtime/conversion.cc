@@ -228,6 +228,29 @@ void AppendScaled(bool negative, const char* digits, int count, int places, Text
   AppendAscii(text, q, out);
 }
 
+// Appends a double that is, to within its rounding, a decimal of at most 15
+// significant digits and 6 places, with 1E-04 <= |value| < 1E+15 (amounts,
+// prices, whole numbers); false for any other. For the smallest k where
+// N = value * 10^k, rounded once, is whole, N's error of half a unit in its
+// last place stays below a fifth of half a unit in the 15th digit, so
+// N / 10^k is value rounded to 15 digits.
+bool AppendShortDecimal(double value, Text& out) {
+  const double magnitude = value < 0 ? -value : value;
+  if (!(magnitude >= 1e-4 && magnitude < 1e15)) return false;
+  double power = 1;  // 10^places, exact
+  for (int places = 0; places <= 6; ++places, power *= 10) {
+    const double scaled = magnitude * power;
+    if (scaled >= 1e15) return false;
+    const auto whole = static_cast<std::uint64_t>(scaled);
+    if (static_cast<double>(whole) != scaled) continue;
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof(digits), whole).ptr;
+    AppendScaled(value < 0, digits, static_cast<int>(end - digits), places, out);
+    return true;
+  }
+  return false;
+}
+
 struct CalendarDay {
   int year;
   int month;
@@ -266,7 +289,7 @@ void AppendInteger(std::int64_t value, Text& out) {
 }
 
 void AppendDouble(double value, Text& out) {
-  if (AppendSpecial(value, out)) return;
+  if (AppendSpecial(value, out) || AppendShortDecimal(value, out)) return;
   SignificantDigits digits;
   RoundedDigits15(std::fabs(value), digits);
   AppendShaped(value < 0, digits, 15, out);

@@ -283,6 +283,7 @@ TEST(Conversion, Base64) {
 // apart from the sign of zero and of NaN, so they check the notation over
 // numbers of every magnitude.
 TEST(Conversion, FloatingMatchesPrintfGeneralFormat) {
+  constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
   std::mt19937_64 random(20261222);
   for (int i = 0; i < 50000; ++i) {
     const std::uint64_t bits = random();
@@ -294,7 +295,9 @@ TEST(Conversion, FloatingMatchesPrintfGeneralFormat) {
     // Also numbers near the notation boundaries, where the digits matter most.
     const double near = std::ldexp(static_cast<double>(bits >> 11), -53) *
                         std::pow(10.0, static_cast<int>(bits % 44) - 22);
-    for (double value : {d, near}) {
+    // And decimals of few places, as amounts are.
+    const double places = static_cast<double>(bits % 1000000000000) / kPowersOfTen[bits >> 61];
+    for (double value : {d, near, places}) {
       if (value == 0 || std::isnan(value)) continue;
       char expected[40];
       std::snprintf(expected, sizeof(expected), "%.15G", value);
