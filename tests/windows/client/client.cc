@@ -2,7 +2,7 @@
 // ordinal, the resources read back from the module, the vtable against the
 // type library, both interface identifiers, named arguments and Booleans
 // other than True through IDispatch::Invoke, the error object behind a
-// failure, and the unload answer.
+// failure, calls from another apartment, and the unload answer.
 //
 //   vornet_client MODULE.dll       the tests above; the class must be registered
 //   vornet_client --registered     every registry key of the class is there
@@ -353,6 +353,63 @@ void CheckErrors() {
   EndGroup();
 }
 
+// A call from another apartment goes through the platform's marshaller,
+// which the registered type library describes; a failure keeps its number
+// on the way.
+struct RemoteCall {
+  IStream* stream = nullptr;
+  std::wstring xml;
+  HRESULT failure = S_OK;
+};
+
+DWORD WINAPI CallFromOtherApartment(void* argument) {
+  auto* call = static_cast<RemoteCall*>(argument);
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  _clsVornet* proxy = nullptr;
+  if (SUCCEEDED(CoGetInterfaceAndReleaseStream(call->stream, InterfaceId(),
+                                               reinterpret_cast<void**>(&proxy)))) {
+    BSTR tag = SysAllocString(L"remote");
+    proxy->TagStart(&tag);
+    SysFreeString(tag);
+    BSTR xml = nullptr;
+    proxy->get_XML(&xml);
+    if (xml != nullptr) call->xml.assign(xml, SysStringLen(xml));
+    SysFreeString(xml);
+    VARIANT_BOOL result = 0;
+    call->failure = proxy->AddRow(nullptr, &result);
+    proxy->Release();
+  }
+  CoUninitialize();
+  return 0;
+}
+
+void CheckOtherApartment() {
+  Group("calls from another apartment");
+  _clsVornet* object = NewObject();
+  RemoteCall call;
+  if (object == nullptr ||
+      FAILED(CoMarshalInterThreadInterfaceInStream(InterfaceId(), object, &call.stream))) {
+    Check(false, "the interface marshalled");
+    if (object != nullptr) object->Release();
+    return EndGroup();
+  }
+  HANDLE thread = CreateThread(nullptr, 0, CallFromOtherApartment, &call, 0, nullptr);
+  // The object's apartment serves the calls through its message queue.
+  while (MsgWaitForMultipleObjects(1, &thread, FALSE, 10000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+  CloseHandle(thread);
+  Check(call.xml == L"<?xml version=\"1.0\"?>\r\n<remote>\r\n", "TagStart and XML through a proxy");
+  Check(call.failure == MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, 30010) &&
+            call.description ==
+                L"You must first set the CurrentRecordset property to an open "
+                L"and connected ADODB.Recordset",
+        "an error through a proxy");
+  object->Release();
+  EndGroup();
+}
+
 void CheckUnload(HMODULE module) {
   Group("unload answer");
   using CanUnload = HRESULT(STDAPICALLTYPE*)();
@@ -458,6 +515,7 @@ int wmain(int argc, wchar_t** argv) {
   CheckVtable();
   CheckNamedArguments();
   CheckErrors();
+  CheckOtherApartment();
   CoFreeUnusedLibraries();
   CheckUnload(module);
   CoUninitialize();
