@@ -86,6 +86,23 @@ void CheckExports(HMODULE module) {
         "the export directory names Vornet.dll");
   Check(exports->Base == 1 && exports->NumberOfFunctions == 4, "four exports from ordinal 1");
   EndGroup();
+
+  // The C and C++ runtimes are linked in, so only the system's own
+  // libraries are imported.
+  Group("imports only system libraries");
+  const char* system_libraries[] = {"kernel32.dll", "advapi32.dll", "ole32.dll",
+                                    "oleaut32.dll", "msvcrt.dll",   "user32.dll"};
+  const IMAGE_DATA_DIRECTORY& imports_entry =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (const auto* import =
+           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports_entry.VirtualAddress);
+       import->Name != 0; ++import) {
+    const char* name = reinterpret_cast<const char*>(base + import->Name);
+    bool known = false;
+    for (const char* library : system_libraries) known = known || _stricmp(name, library) == 0;
+    Check(known, std::string("imports ") + name);
+  }
+  EndGroup();
 }
 
 void CheckResources(HMODULE module, const std::wstring& path) {
