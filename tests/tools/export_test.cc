@@ -303,6 +303,15 @@ TEST_F(ExportTest, ErrorsAreOneLineWithTheNumber) {
     EXPECT_EQ(run.err, c.error);
   }
   EXPECT_EQ(Listing(), (std::vector<std::string>{"folder", "t.db"}));
+
+  // Another connection holds the database.
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(database_.c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const ToolRun locked = RunTool({"export", db, "SELECT * FROM t"}, dir_);
+  EXPECT_EQ(locked.exit_code, 1);
+  EXPECT_EQ(locked.err, "vornet: error 5: database is locked\n");
+  sqlite3_close(writer);
 }
 
 TEST_F(ExportTest, BadUsageExitsTwoWithTheUsage) {
