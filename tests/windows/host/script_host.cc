@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "error_info.h"
 #include "host_object.h"
 #include "host_text.h"
 
@@ -37,12 +38,9 @@ bool ReadScript(const wchar_t* path, std::wstring& code) {
   return true;
 }
 
-// The number a script sees as Err.Number: errors of the automation facility
-// carry it in their low word, every other status is the number itself.
+// The number a script sees as Err.Number.
 long ErrorNumber(const EXCEPINFO& info) {
-  if (info.wCode != 0) return info.wCode;
-  if (HRESULT_FACILITY(info.scode) == FACILITY_CONTROL) return HRESULT_CODE(info.scode);
-  return info.scode;
+  return info.wCode != 0 ? info.wCode : vornet::windows::NumberFromStatus(info.scode);
 }
 
 // The site that the engine reports to. Source contexts are indexes into
