@@ -118,7 +118,10 @@ void SqliteRecordset::Open() {
     throw DatabaseError(SQLITE_CANTOPEN, sqlite3_errstr(SQLITE_CANTOPEN));
   }
   try {
-    int result = sqlite3_open_v2(path.c_str(), &database_, SQLITE_OPEN_READONLY, nullptr);
+    // A recordset is used from one thread at a time, so the connection
+    // needs no mutex of its own; every column read would otherwise take it.
+    int result = sqlite3_open_v2(path.c_str(), &database_,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (result != SQLITE_OK) RaiseDatabaseError(result);
 
     const std::string sql = ToUtf8(sql_);

@@ -8,7 +8,8 @@
 // Field names are those the statement reports (aliases included); the lookup
 // by name finds the first field whose name matches without regard to ASCII
 // case. Types come from each column's declared type, values from each row's
-// own storage class.
+// own storage class. Like the builder, a recordset is used from one thread
+// at a time.
 #ifndef VORNET_RECORDSET_SQLITE_RECORDSET_H_
 #define VORNET_RECORDSET_SQLITE_RECORDSET_H_
 
