@@ -6,6 +6,8 @@ On Error Resume Next
 
 Set x.CurrentRecordset = Host
 CheckError "CurrentRecordset with no recordset", 30000, "ADODB Recordset required"
+Set x.CurrentRecordset = Nothing
+CheckError "CurrentRecordset with Nothing", 30000, "ADODB Recordset required"
 
 x.AddRecordset
 CheckError "AddRecordset with nothing bound", 30010, _
