@@ -23,8 +23,7 @@ constexpr wchar_t kAutomationProxy[] = L"{00020424-0000-0000-C000-000000000046}"
 std::wstring Wide(std::string_view text) { return std::wstring(text.begin(), text.end()); }
 
 std::wstring Braced(const component::Guid& id) {
-  const std::string text = component::FormatGuid(id);
-  return L"{" + std::wstring(text.begin(), text.end()) + L"}";
+  return L"{" + Wide(component::FormatGuid(id)) + L"}";
 }
 
 // Creates the key and sets its default value, or a named value when name is
