@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ void Group(const char* name) {
 void EndGroup() { std::printf("%s %s\n", group_failed ? "not ok" : "ok", current_group.c_str()); }
 
 std::wstring Wide(std::string_view text) { return std::wstring(text.begin(), text.end()); }
+
+// Names here are ASCII.
+std::string Utf8Of(const wchar_t* text) { return std::string(text, text + std::wcslen(text)); }
 
 std::wstring Braced(const vornet::component::Guid& id) {
   return L"{" + Wide(vornet::component::FormatGuid(id)) + L"}";
@@ -149,6 +153,82 @@ void CheckResources(HMODULE module, const std::wstring& path) {
     Check(found && value != nullptr && std::wstring(value) == Wide(entry.value),
           "string " + std::string(entry.key));
   }
+  EndGroup();
+}
+
+// What widl made of the type library text: the library's identity, its four
+// types in order with their flags and versions, and the enumeration.
+void CheckTypeLibrary(const std::wstring& path) {
+  Group("type library");
+  ITypeLib* library = nullptr;
+  if (FAILED(LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library))) {
+    Check(false, "loads from the module");
+    return EndGroup();
+  }
+  TLIBATTR* attributes = nullptr;
+  library->GetLibAttr(&attributes);
+  Check(attributes->guid == vornet::windows::LibraryId() && attributes->wMajorVerNum == 1 &&
+            attributes->wMinorVerNum == 1 && attributes->lcid == 0,
+        "Vornet 1.1, locale 0");
+  library->ReleaseTLibAttr(attributes);
+  BSTR name = nullptr;
+  library->GetDocumentation(-1, &name, nullptr, nullptr, nullptr);
+  Check(name != nullptr && std::wstring(name) == L"Vornet", "named Vornet");
+  SysFreeString(name);
+
+  struct Expected {
+    const wchar_t* name;
+    TYPEKIND kind;
+    GUID guid;
+    WORD major;
+    WORD minor;
+    WORD flags;
+  };
+  const Expected types[] = {
+      {L"_clsVornet", TKIND_DISPATCH, InterfaceId(), 1, 1,
+       TYPEFLAG_FHIDDEN | TYPEFLAG_FDUAL | TYPEFLAG_FNONEXTENSIBLE | TYPEFLAG_FDISPATCHABLE},
+      {L"clsVornet", TKIND_COCLASS, ClassId(), 1, 1, TYPEFLAG_FCANCREATE},
+      {L"clsVornet___v0", TKIND_ALIAS, EarlierInterfaceId(), 1, 0, TYPEFLAG_FHIDDEN},
+      {L"XML_ERRS", TKIND_ENUM, vornet::windows::ToGuid(vornet::component::kErrorsEnumId), 1, 0, 0},
+  };
+  Check(library->GetTypeInfoCount() == 4, "four types");
+  for (UINT index = 0; index < 4 && index < library->GetTypeInfoCount(); ++index) {
+    const Expected& expected = types[index];
+    const std::string label = std::to_string(index + 1) + ". " + Utf8Of(expected.name);
+    ITypeInfo* info = nullptr;
+    library->GetTypeInfo(index, &info);
+    BSTR type_name = nullptr;
+    info->GetDocumentation(MEMBERID_NIL, &type_name, nullptr, nullptr, nullptr);
+    TYPEATTR* type = nullptr;
+    info->GetTypeAttr(&type);
+    Check(type_name != nullptr && std::wstring(type_name) == expected.name &&
+              type->typekind == expected.kind && type->guid == expected.guid &&
+              type->wMajorVerNum == expected.major && type->wMinorVerNum == expected.minor,
+          label + ": name, kind, identifier and version");
+    // Exactly these flags: a creatable class that is no application object,
+    // and so on.
+    Check(type->wTypeFlags == expected.flags, label + ": flags");
+    if (expected.kind == TKIND_COCLASS) {
+      Check(type->cImplTypes == 1, label + ": one interface, no events");
+    }
+    if (expected.kind == TKIND_ENUM) {
+      const LONG values[] = {30000, 30010, 30020, 30030, 30040, 30050};
+      Check(type->cVars == 6, label + ": six constants");
+      for (UINT var = 0; var < type->cVars && var < 6; ++var) {
+        VARDESC* constant = nullptr;
+        info->GetVarDesc(var, &constant);
+        VARIANT value;
+        VariantInit(&value);
+        VariantChangeType(&value, constant->lpvarValue, 0, VT_I4);
+        Check(V_I4(&value) == values[var], label + ": constant " + std::to_string(var + 1));
+        info->ReleaseVarDesc(constant);
+      }
+    }
+    SysFreeString(type_name);
+    info->ReleaseTypeAttr(type);
+    info->Release();
+  }
+  library->Release();
   EndGroup();
 }
 
@@ -527,6 +607,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   CheckExports(module);
   CheckResources(module, argument);
+  CheckTypeLibrary(argument);
   CheckInterfaces();
   CheckVtable();
   CheckNamedArguments();
