@@ -208,6 +208,26 @@ void CheckTypeLibrary(const std::wstring& path) {
     // Exactly these flags: a creatable class that is no application object,
     // and so on.
     Check(type->wTypeFlags == expected.flags, label + ": flags");
+    if (expected.kind == TKIND_DISPATCH) {
+      // IDispatch comes from the system's standard library, StdOle2 2.0.
+      HREFTYPE base = 0;
+      ITypeInfo* base_info = nullptr;
+      ITypeLib* base_library = nullptr;
+      UINT base_index = 0;
+      TLIBATTR* base_attributes = nullptr;
+      if (SUCCEEDED(info->GetRefTypeOfImplType(0, &base)) &&
+          SUCCEEDED(info->GetRefTypeInfo(base, &base_info)) &&
+          SUCCEEDED(base_info->GetContainingTypeLib(&base_library, &base_index))) {
+        base_library->GetLibAttr(&base_attributes);
+      }
+      const GUID kStdOle2 = {0x00020430, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+      Check(base_attributes != nullptr && base_attributes->guid == kStdOle2 &&
+                base_attributes->wMajorVerNum == 2 && base_attributes->wMinorVerNum == 0,
+            label + ": derives from StdOle2's IDispatch");
+      if (base_attributes != nullptr) base_library->ReleaseTLibAttr(base_attributes);
+      if (base_library != nullptr) base_library->Release();
+      if (base_info != nullptr) base_info->Release();
+    }
     if (expected.kind == TKIND_COCLASS) {
       Check(type->cImplTypes == 1, label + ": one interface, no events");
     }
