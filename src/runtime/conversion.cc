@@ -1,5 +1,6 @@
 #include "runtime/conversion.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,8 +11,8 @@
 // The text forms, US English (locale 0x0409), all in this file:
 //
 // Integer   plain decimal, "-" in front of a negative number.
-// Double    rounded to 15 significant digits, Single to 7 (a value exactly
-//           halfway goes to the even digit); trailing zeros dropped. Fixed
+// Double    rounded to 15 significant digits, Single to 7, a value exactly
+//           halfway away from zero; trailing zeros dropped. Fixed
 //           notation when the decimal exponent of the rounded value is at
 //           least -4 and below the digit count ("0.0001", "999999999999999"),
 //           else "d.dddE+XX" with at least two exponent digits ("1E-05",
@@ -31,8 +32,11 @@
 //           other day at midnight shows only the date.
 //           A value outside (-657435, 2958466) days, NaN or infinite, or one
 //           that rounds past 12/31/9999 23:59:59, has no calendar day between
-//           1/1/100 and 12/31/9999 and raises 13 "Type mismatch", the error a
-//           client gets when the runtime cannot convert a value.
+//           1/1/100 and 12/31/9999 and raises 13 "Type mismatch", the error
+//           that every failed conversion to text gives here. (The platform's
+//           own conversion refuses such a date with an invalid-argument
+//           status.) Whether a part is shown is decided after the rounding,
+//           so a time within half a second of midnight shows no time part.
 // Boolean   "True" and "False", the alphabetic form.
 // Bytes     base64 (RFC 4648 alphabet, "=" padding, no line breaks).
 //
@@ -100,10 +104,11 @@ void ReadScientific(const char* text, const char* end, SignificantDigits& out) {
   while (out.count > 1 && out.digits[out.count - 1] == '0') --out.count;
 }
 
-// The digits of magnitude rounded to `digits` significant digits, exactly
-// (to_chars rounds the binary value correctly, halves to even).
+// The digits of magnitude rounded to `digits` significant digits: to_chars
+// rounds the binary value correctly, so this is exact except that a value
+// exactly halfway goes to the even digit; callers deal with those first.
 template <typename Float>
-void RoundedDigits(Float magnitude, int digits, SignificantDigits& out) {
+void ToCharsDigits(Float magnitude, int digits, SignificantDigits& out) {
   char text[40];
   const char* end =
       std::to_chars(text, text + sizeof(text), magnitude, std::chars_format::scientific, digits - 1)
@@ -111,37 +116,92 @@ void RoundedDigits(Float magnitude, int digits, SignificantDigits& out) {
   ReadScientific(text, end, out);
 }
 
-// The same for a double and 15 digits, faster: the shortest digits that read
-// back as magnitude (S) are rounded to 15 instead. For a normal double the
-// gap between 15-digit numbers exceeds four units in the last place, so
-// rounding S and rounding the exact value agree, except when S itself stands
-// on a midpoint (16 digits ending in 5): then the exact value decides.
+// Whether magnitude, a positive normal double, is exactly the decimal
+// d.digits * 10^(d.exponent - d.count + 1). Both sides are brought to an odd
+// integer times a power of two, which compares them without rounding.
+bool IsExactly(double magnitude, const SignificantDigits& d) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof(bits));
+  std::uint64_t binary = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  int binary_power = static_cast<int>(bits >> 52) - 1075;
+  const int binary_zeros = std::countr_zero(binary);
+  binary >>= binary_zeros;
+  binary_power += binary_zeros;
+
+  std::uint64_t decimal = 0;  // at most 17 digits
+  for (int i = 0; i < d.count; ++i)
+    decimal = decimal * 10 + static_cast<unsigned>(d.digits[i] - '0');
+  const int power_of_ten = d.exponent - d.count + 1;
+  const int decimal_zeros = std::countr_zero(decimal);
+  decimal >>= decimal_zeros;
+  // decimal * 10^p = (decimal * 5^p) * 2^p; a negative p needs 5^-p to divide.
+  for (int i = 0; i < power_of_ten; ++i) {
+    if (decimal > binary / 5) return false;
+    decimal *= 5;
+  }
+  for (int i = 0; i > power_of_ten; --i) {
+    if (decimal % 5 != 0) return false;
+    decimal /= 5;
+  }
+  return decimal == binary && decimal_zeros + power_of_ten == binary_power;
+}
+
+// Keeps the first `keep` of d's digits (d.count > keep), one unit more in
+// the last kept place when up, and drops the trailing zeros.
+void Shorten(SignificantDigits& d, int keep, bool up) {
+  d.count = keep;
+  if (up) {
+    int i = keep - 1;
+    while (i >= 0 && d.digits[i] == '9') --i;
+    if (i < 0) {  // 999...9 became 1000...0
+      d.digits[0] = '1';
+      d.count = 1;
+      ++d.exponent;
+      return;
+    }
+    ++d.digits[i];
+    d.count = i + 1;
+  }
+  while (d.digits[d.count - 1] == '0') --d.count;
+}
+
+// Rounds d, the digits of magnitude correctly rounded to more than `keep`
+// digits, to `keep` digits, halves away from zero. Only a digit `keep` + 1
+// that is a final 5 leaves the direction open: the value was exactly halfway
+// (up), or it was not and the correct rounding to `keep` digits decides.
+template <typename Float>
+void RoundTo(Float magnitude, int keep, SignificantDigits& d) {
+  if (d.count <= keep) return;
+  if (d.count == keep + 1 && d.digits[keep] == '5' &&
+      !IsExactly(static_cast<double>(magnitude), d)) {
+    return ToCharsDigits(magnitude, keep, d);
+  }
+  Shorten(d, keep, d.digits[keep] >= '5');
+}
+
+// A double to 15 digits. Normal doubles start from the shortest digits that
+// read back as magnitude (S): the gap between 15-digit numbers exceeds four
+// units in a double's last place, so a midpoint can lie between S and the
+// exact value only when S is that midpoint, and rounding S agrees with
+// rounding the exact value. A subnormal double is never exactly halfway
+// (its exact decimal has hundreds of digits), so to_chars decides alone.
 void RoundedDigits15(double magnitude, SignificantDigits& out) {
   constexpr int kDigits = 15;
-  if (magnitude < std::numeric_limits<double>::min()) return RoundedDigits(magnitude, kDigits, out);
+  if (magnitude < std::numeric_limits<double>::min()) {
+    return ToCharsDigits(magnitude, kDigits, out);
+  }
   char text[40];
   const char* end =
       std::to_chars(text, text + sizeof(text), magnitude, std::chars_format::scientific).ptr;
   ReadScientific(text, end, out);
-  if (out.count <= kDigits) return;
-  if (out.count == kDigits + 1 && out.digits[kDigits] == '5') {
-    return RoundedDigits(magnitude, kDigits, out);
-  }
-  const bool up = out.digits[kDigits] >= '5';
-  out.count = kDigits;
-  if (up) {
-    int i = kDigits - 1;
-    while (i >= 0 && out.digits[i] == '9') --i;
-    if (i < 0) {  // 999...9 became 1000...0
-      out.digits[0] = '1';
-      out.count = 1;
-      ++out.exponent;
-      return;
-    }
-    ++out.digits[i];
-    out.count = i + 1;
-  }
-  while (out.digits[out.count - 1] == '0') --out.count;
+  RoundTo(magnitude, kDigits, out);
+}
+
+// A float to 7 digits, from its correct rounding to 8. Seven digits can be
+// finer than a float's last place, so the shortest digits would not do.
+void RoundedDigits7(float magnitude, SignificantDigits& out) {
+  ToCharsDigits(magnitude, 8, out);
+  RoundTo(magnitude, 7, out);
 }
 
 // Writes d in the runtime's notation for a number of up to `digits`
@@ -297,10 +357,8 @@ void AppendDouble(double value, Text& out) {
 
 void AppendSingle(float value, Text& out) {
   if (AppendSpecial(value, out)) return;
-  // Seven digits are finer than a float's last place near some powers of
-  // ten, so the shortest-digits route of doubles does not hold here.
   SignificantDigits digits;
-  RoundedDigits(std::fabs(value), 7, digits);
+  RoundedDigits7(std::fabs(value), digits);
   AppendShaped(value < 0, digits, 7, out);
 }
 

@@ -85,8 +85,11 @@ TEST(Conversion, Double) {
           {"rounds up into fixed notation", 0.000099999999999999999, "0.0001"},
           {"rounds up out of fixed notation", 999999999999999.5, "1E+15"},
           {"carries into a new digit", 0.99999999999999989, "1"},
-          {"exact halfway rounds to even, down", 1000000000000005.0, "1E+15"},
-          {"exact halfway rounds to even, up", 1000000000000015.0, "1.00000000000002E+15"},
+          // Exactly halfway between two 15-digit numbers: away from zero.
+          {"halfway, whole", 1000000000000005.0, "1.00000000000001E+15"},
+          {"halfway, fraction", 12345678901234.25, "12345678901234.3"},
+          {"halfway, negative", -123456789012344.5, "-123456789012345"},
+          {"just below halfway", 12345678901234.249, "12345678901234.2"},
           {"negative scientific", -1.25e-9, "-1.25E-09"},
           {"trailing zeros of a whole number", 120000.0, "120000"},
           {"zeros after the point", 0.000123, "0.000123"},
@@ -108,6 +111,11 @@ TEST(Conversion, Single) {
           {"max", std::numeric_limits<float>::max(), "3.402823E+38"},
           {"-0.0f", -0.0f, "0"},
           {"inf", std::numeric_limits<float>::infinity(), "INF"},
+          // Exactly halfway between two 7-digit numbers: away from zero.
+          {"halfway, fraction", 134508.25f, "134508.3"},
+          {"halfway, whole", 6003844.5f, "6003845"},
+          {"halfway, negative", -614904.25f, "-614904.3"},
+          {"just below halfway", 134508.24f, "134508.2"},
       },
       AppendSingle);
 }
@@ -280,8 +288,22 @@ TEST(Conversion, Base64) {
 }
 
 // The C library's "%.15G" and "%.7G" shape digits the way the runtime does,
-// apart from the sign of zero and of NaN, so they check the notation over
-// numbers of every magnitude.
+// apart from the sign of zero and of NaN, and round exact halves to even
+// where the runtime rounds them away from zero: such a value is moved one
+// unit of its last place outward first.
+std::string GeneralFormat(double value, int digits) {
+  char exact[64];
+  std::snprintf(exact, sizeof(exact), "%.40e", value);
+  const char* first = exact + (value < 0 ? 1 : 0);  // "d.ddd...e+XX"
+  const std::string rest(first + digits + 1, first + 42);
+  if (rest[0] == '5' && rest.find_first_not_of('0', 1) == std::string::npos) {
+    value = std::nextafter(value, value < 0 ? -HUGE_VAL : HUGE_VAL);
+  }
+  char text[40];
+  std::snprintf(text, sizeof(text), "%.*G", digits, value);
+  return text;
+}
+
 TEST(Conversion, FloatingMatchesPrintfGeneralFormat) {
   constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
   std::mt19937_64 random(20261222);
@@ -299,18 +321,14 @@ TEST(Conversion, FloatingMatchesPrintfGeneralFormat) {
     const double places = static_cast<double>(bits % 1000000000000) / kPowersOfTen[bits >> 61];
     for (double value : {d, near, places}) {
       if (value == 0 || std::isnan(value)) continue;
-      char expected[40];
-      std::snprintf(expected, sizeof(expected), "%.15G", value);
       Text out;
       AppendDouble(value, out);
-      ASSERT_EQ(ToUtf8(out), expected) << std::hexfloat << value;
+      ASSERT_EQ(ToUtf8(out), GeneralFormat(value, 15)) << std::hexfloat << value;
     }
     if (f == 0 || std::isnan(f)) continue;
-    char expected[40];
-    std::snprintf(expected, sizeof(expected), "%.7G", static_cast<double>(f));
     Text out;
     AppendSingle(f, out);
-    ASSERT_EQ(ToUtf8(out), expected) << std::hexfloat << f;
+    ASSERT_EQ(ToUtf8(out), GeneralFormat(f, 7)) << std::hexfloat << f;
   }
 }
 
