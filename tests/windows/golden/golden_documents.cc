@@ -61,6 +61,7 @@ void BuildRecordsetDocument(clsVornet& x) {
   x.CurrentRecordset(vornet::testing::SampleRecordset("orders"));
   x.AddRow(u"single");
   x.AddField(u"NAME");
+  x.AddRow();
   x.AddRecordset();
 }
 

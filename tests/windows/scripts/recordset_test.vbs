@@ -18,6 +18,7 @@ Set x.CurrentRecordset = rs
 CheckEqual "AddRow result", x.AddRow("single"), True
 CheckEqual "AddRow leaves the cursor", rs.Position, 0
 CheckEqual "AddField of the current record", x.AddField("NAME"), True
+CheckEqual "AddRow with RowName left out", x.AddRow(), True
 CheckEqual "AddRecordset with every argument left out", x.AddRecordset(), True
 CheckEqual "XML", x.XML, Host.ReadUtf8(Host.DataDir & "recordset.xml")
 
