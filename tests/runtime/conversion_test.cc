@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime/runtime_errors.h"
 #include "runtime/xml_error.h"
 
 namespace vornet {
@@ -234,12 +233,12 @@ TEST(Conversion, Date) {
 
 TEST(Conversion, DateOutsideTheCalendarRaisesTypeMismatch) {
   const double cases[] = {
-      -657435.0,                                 // 12/31/99
-      2958466.0,                                 // 1/1/10000
-      2958465.9999999,                           // rounds up to 1/1/10000
-      std::numeric_limits<double>::quiet_NaN(),  //
-      std::numeric_limits<double>::infinity(),   //
-      -std::numeric_limits<double>::infinity(),  //
+      -657435.0,        // 12/31/99
+      2958466.0,        // 1/1/10000
+      2958465.9999999,  // rounds up to 1/1/10000
+      std::numeric_limits<double>::quiet_NaN(),
+      std::numeric_limits<double>::infinity(),
+      -std::numeric_limits<double>::infinity(),
       1e300,
   };
   for (double value : cases) {
