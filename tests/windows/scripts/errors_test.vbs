@@ -19,6 +19,9 @@ CheckError "AddRow with nothing bound", 30010, _
 Set x.CurrentRecordset = Host.Recordset("closed")
 CheckError "CurrentRecordset that cannot open", 30020, _
   "Recordset must be opened and connected to a Record Source"
+x.AddRecordset
+CheckError "AddRecordset on the kept recordset that cannot open", 30020, _
+  "Recordset must be opened and connected to a Record Source"
 
 x.PersistXML
 CheckError "PersistXML without a file name", 30030, _
