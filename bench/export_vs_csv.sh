@@ -3,7 +3,8 @@
 # `sqlite3 -csv` of the same query (the cost of reading the rows: the floor),
 # side by side in one run, with the peak memory of each; then the streaming
 # tool on a tenth of the rows (its memory should not move) and the in-memory
-# path (AddRecordset then PersistXML) with its peak memory per output byte.
+# path (AddRecordset then PersistXML) with its peak memory per output byte, at
+# the full size and at 60% of it.
 #
 # Usage: bench/export_vs_csv.sh [BUILD_DIR]     (default: build/bench)
 # Environment: ROWS (1000000), SEED (42), RUNS (3; the best wall time counts).
@@ -90,6 +91,13 @@ rm -f "$work/out.csv" "$work/out1252.xml" "$work/tenth.xml"
 run_once "$in_memory" "$db" "$query" "$work/in_memory.xml"
 record memory
 cmp -s "$work/out.xml" "$work/in_memory.xml" || echo "warning: the in-memory document differs" >&2
+rm -f "$work/in_memory.xml"
+# The builder's body grows by doubling, so the peak per byte depends on where
+# the size falls between two doublings: 60% of the rows lands past one.
+part=$((rows * 6 / 10))
+run_once "$in_memory" "$db" "$query LIMIT $part" "$work/in_memory.xml"
+record memory_part
+part_bytes=$(stat -c %s "$work/in_memory.xml")
 
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f MiB", k / 1024}'; }
 echo "rows: $rows (seed $seed), best of $runs runs"
@@ -99,7 +107,10 @@ printf '%-46s %8s s  %s\n' "vornet export (utf-8)" "$wall_xml" "$(mib "$peak_xml
 printf '%-46s %8s s  %s\n' "vornet export (windows-1252)" "$wall_xml1252" "$(mib "$peak_xml1252")"
 printf '%-46s %8s s  %s\n' "vornet export, $tenth rows" "$wall_tenth" "$(mib "$peak_tenth")"
 printf '%-46s %8s s  %s\n' "in memory (AddRecordset + PersistXML)" "$wall_memory" "$(mib "$peak_memory")"
+printf '%-46s %8s s  %s\n' "in memory, $part rows" "$wall_memory_part" "$(mib "$peak_memory_part")"
 awk -v x="$wall_xml" -v c="$wall_csv" 'BEGIN {printf "ratio vornet export / sqlite3 -csv: %.2f (target at most 1.20)\n", x / c}'
 awk -v k="$peak_xml" 'BEGIN {printf "streaming peak memory: %.1f MiB (target under 64 MiB, flat)\n", k / 1024}'
-awk -v k="$peak_memory" -v b="$xml_bytes" \
-  'BEGIN {printf "in-memory peak per output byte: %.2f (target at most 2.5)\n", k * 1024 / b}'
+awk -v k="$peak_memory" -v b="$xml_bytes" -v kp="$peak_memory_part" -v bp="$part_bytes" \
+  -v r="$rows" -v p="$part" \
+  'BEGIN {printf "in-memory peak per output byte: %.2f at %d rows, %.2f at %d rows (target at most 2.5)\n",
+          k * 1024 / b, r, kp * 1024 / bp, p}'
