@@ -99,6 +99,7 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
       {{"export", "shop.db", "SELECT 1", "--bogus"}, "unknown option '--bogus'"},
       {{"export", "shop.db", "SELECT 1", "--row-tag"}, "option --row-tag needs a value"},
       {{"export", "shop.db", "SELECT 1", "--cdata=yes"}, "option --cdata takes no value"},
+      {{"export", "shop.db", "SELECT 1", "--output="}, "option --output needs a file name"},
       {{"export", "shop.db", "SELECT 1", "--attribute", "novalue"},
        "--attribute needs NAME=VALUE, got 'novalue'"},
       {{"export", "shop.db", "SELECT 1", "--attribute", "=v"},

@@ -39,6 +39,7 @@ void SetOption(std::string_view name, const std::string& value, ExportOptions& o
   } else if (name == "--attribute") {
     options.attributes.push_back(ParseAttribute(value));
   } else if (name == "--output" || name == "-o") {
+    if (value.empty()) throw UsageError("option " + std::string(name) + " needs a file name");
     options.output = value;
   } else if (name == "--encoding") {
     options.code_page = ParseEncoding(value);
