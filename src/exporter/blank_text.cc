@@ -6,16 +6,25 @@ namespace vornet {
 
 bool IsBlank(char16_t c) { return AnsiCharCode(c) <= 32; }
 
-Text TrimBlanks(const Text& text) {
+void AssignTrimmedBlanks(const Text& text, Text& out) {
   std::size_t first = 0;
   while (first < text.size() && IsBlank(text[first])) ++first;
-  if (first == text.size()) return Text();
   std::size_t last = text.size();
-  while (IsBlank(text[last - 1])) --last;
-  return text.substr(first, last - first);
+  while (last > first && IsBlank(text[last - 1])) --last;
+  out.assign(text, first, last - first);
+}
+
+Text TrimBlanks(const Text& text) {
+  Text out;
+  AssignTrimmedBlanks(text, out);
+  return out;
 }
 
 void AppendWithoutSpaces(const Text& text, Text& out) {
+  if (text.find(u' ') == Text::npos) {
+    out += text;
+    return;
+  }
   for (char16_t c : text) {
     if (c != u' ') out.push_back(c);
   }

@@ -14,6 +14,9 @@ bool IsBlank(char16_t c);
 // The text without its blank characters at both ends.
 Text TrimBlanks(const Text& text);
 
+// TrimBlanks(text) into out, replacing what out held.
+void AssignTrimmedBlanks(const Text& text, Text& out);
+
 // The text without any U+0020; tabs, line breaks and other blanks stay.
 Text RemoveSpaces(const Text& text);
 

@@ -128,12 +128,14 @@ class clsVornet {
   std::vector<Text> m_aTags;
   std::unique_ptr<AttributeSet> m_oAttributes;
 
-  // Buffers reused by every field export, so that the hot path does not
-  // allocate: the name that AddRow passes to AddField, and the value text and
-  // name that FieldToXML reads.
+  // Buffers reused by every export, so that the hot path does not allocate:
+  // the trimmed row name and the field name that AddRow passes on, the value
+  // text that FieldToXML reads, and the slot of the element closed last,
+  // whose capacity the next TagStart takes over.
+  Text row_name_;
   Text row_field_name_;
   Text field_text_;
-  Text field_name_;
+  Text spare_tag_;
 };
 
 }  // namespace vornet

@@ -1,6 +1,7 @@
 // The stack of open elements and the pending attributes.
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "exporter/blank_text.h"
 #include "exporter/clsVornet.h"
@@ -33,7 +34,8 @@ void clsVornet::TagStart(const Text& TagName) {
   if (IsBlankText(m_aTags[0])) {
     m_aTags[0] = TagName;
   } else {
-    m_aTags.push_back(TagName);
+    m_aTags.push_back(std::move(spare_tag_));
+    m_aTags.back().assign(TagName);
   }
   CheckWalkable(*m_oAttributes);
   m_sXML += u'<';
@@ -53,6 +55,7 @@ void clsVornet::TagEnd() {
   AppendWithoutSpaces(m_aTags.back(), m_sXML);
   m_sXML += u">\r\n";
   if (m_aTags.size() > 1) {
+    spare_tag_ = std::move(m_aTags.back());
     m_aTags.pop_back();
   } else {
     m_aTags[0].clear();

@@ -31,33 +31,39 @@ Text SplitSectionEnds(const Text& content) {
   return split;
 }
 
-// The line with the content as it is.
-void WriteLine(const Text& name, const Text& content, bool cdata, Text& body) {
-  // The line is sized once and filled in place: a field costs one capacity
-  // check on the body instead of one per piece.
+// Completes the line with the content as it is.
+void WriteRest(std::size_t name_at, const Text& content, bool cdata, Text& body) {
+  // The rest of the line is sized once and filled in place: a field costs one
+  // capacity check on the body instead of one per piece.
+  const std::size_t name_length = body.size() - name_at;
   const std::size_t wrap = cdata ? kSectionStart.size() + kSectionEnd.size() : 0;
   const std::size_t start = body.size();
-  body.resize(start + 2 * name.size() + content.size() + wrap + 7);
+  body.resize(start + name_length + content.size() + wrap + 6);
   char16_t* at = body.data() + start;
-  *at++ = u'<';
-  at = Put(at, name);
   *at++ = u'>';
   if (cdata) at = Put(at, kSectionStart);
   at = Put(at, content);
   if (cdata) at = Put(at, kSectionEnd);
   at = Put(at, u"</");
-  at = Put(at, name);
+  at = Put(at, std::u16string_view(body.data() + name_at, name_length));
   Put(at, u">\r\n");
 }
 
 }  // namespace
 
-void AppendFieldLine(const Text& name, const Text& content, bool cdata, Text& body) {
+void CompleteFieldLine(std::size_t name_at, const Text& content, bool cdata, Text& body) {
   if (cdata && content.find(kSectionEnd) != Text::npos) {
-    WriteLine(name, SplitSectionEnds(content), cdata, body);
+    WriteRest(name_at, SplitSectionEnds(content), cdata, body);
   } else {
-    WriteLine(name, content, cdata, body);
+    WriteRest(name_at, content, cdata, body);
   }
+}
+
+void AppendFieldLine(const Text& name, const Text& content, bool cdata, Text& body) {
+  body += u'<';
+  const std::size_t name_at = body.size();
+  body += name;
+  CompleteFieldLine(name_at, content, cdata, body);
 }
 
 }  // namespace vornet

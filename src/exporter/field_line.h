@@ -5,12 +5,19 @@
 #ifndef VORNET_EXPORTER_FIELD_LINE_H_
 #define VORNET_EXPORTER_FIELD_LINE_H_
 
+#include <cstddef>
+
 #include "runtime/text.h"
 
 namespace vornet {
 
-// Appends one field line to body, in one step.
+// Appends one field line to body.
 void AppendFieldLine(const Text& name, const Text& content, bool cdata, Text& body);
+
+// Completes a field line whose "<" and name already stand at the end of
+// body, the name at body[name_at, body.size()): appends ">", the content and
+// the end tag, which repeats the name from where it stands.
+void CompleteFieldLine(std::size_t name_at, const Text& content, bool cdata, Text& body);
 
 }  // namespace vornet
 

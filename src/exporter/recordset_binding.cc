@@ -55,16 +55,24 @@ bool clsVornet::IsWritableField(std::int32_t field) {
 }
 
 void clsVornet::FieldToXML(std::int32_t field, Text& line) {
-  // Type, value and name are read in that order; the value's text and the
-  // name go through buffers that the object keeps, so a field costs no
-  // allocation once they have grown.
+  // Type, value and name are read in that order; the value's text goes
+  // through a buffer that the object keeps, so a field costs no allocation
+  // once it has grown.
   const std::int32_t type = m_oRS->FieldType(field);
   field_text_.clear();
   // A field of type adEmpty has empty content; its value is not read.
   if (type != adEmpty) m_oRS->AppendFieldText(field, field_text_);
-  field_name_.clear();
-  m_oRS->AppendFieldName(field, field_name_);
-  AppendFieldLine(field_name_, field_text_, m_bCData == True, line);
+  // The name goes straight into the line, and the end tag repeats it from
+  // there; a failing read takes the line back out.
+  const std::size_t line_start = line.size();
+  line += u'<';
+  try {
+    m_oRS->AppendFieldName(field, line);
+  } catch (...) {
+    line.resize(line_start);
+    throw;
+  }
+  CompleteFieldLine(line_start + 1, field_text_, m_bCData == True, line);
 }
 
 Boolean clsVornet::AddField(const Text& FieldName, const Boolean& AllValues) {

@@ -16,8 +16,11 @@ Boolean clsVornet::AddRow(const Text& RowName) {
   if (eof || bof) return False;
 
   const std::int32_t field_count = m_oRS->FieldCount();
-  const Text row_name = TrimBlanks(RowName);
-  if (!row_name.empty()) TagStart(row_name);
+  AssignTrimmedBlanks(RowName, row_name_);
+  // TagStart keeps its own copy of the name, so row_name_ is free again
+  // before the fields are written; the decision to close is kept apart.
+  const bool has_row_element = !row_name_.empty();
+  if (has_row_element) TagStart(row_name_);
   for (std::int32_t i = 0; i < field_count; ++i) {
     // Each field goes through the public AddField by its name, so a row meets
     // the same tests as a client's own calls; its result is not needed.
@@ -25,7 +28,7 @@ Boolean clsVornet::AddRow(const Text& RowName) {
     m_oRS->AppendFieldName(i, row_field_name_);
     AddField(row_field_name_, False);
   }
-  if (!row_name.empty()) TagEnd();
+  if (has_row_element) TagEnd();
   return True;
 }
 
