@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -102,8 +101,7 @@ void SqliteRecordset::Close() {
 }
 
 void SqliteRecordset::RaiseDatabaseError(int result_code) const {
-  const XmlError error = DatabaseError(result_code, sqlite3_errmsg(database_));
-  throw error;
+  throw DatabaseError(result_code, sqlite3_errmsg(database_));
 }
 
 std::int32_t SqliteRecordset::State() {

@@ -45,7 +45,7 @@ class SqliteRecordset : public RecordsetSource {
 
   // Opens the database, prepares the statement and moves to its first row.
   // Raises the database's error when any step fails (leaving the recordset
-  // closed), 1 when the text holds more than one statement, and
+  // closed), 1 when the text holds no statement or more than one, and
   // OperationNotAllowedError when the recordset is already open.
   void Open() override;
 
