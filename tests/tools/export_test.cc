@@ -135,7 +135,7 @@ TEST_F(ExportTest, OptionsShapeTheDocument) {
   const ToolRun run =
       RunTool({"export", "sqlite:" + database_.string(), "--query-file", Path("query.sql"),
                "--start-tag", "Items", "--row-tag", "Item", "--number-rows", "--cdata",
-               "--attribute", "src=shop", "--attribute", "v=2", "--quiet"},
+               "--attribute", "src=shop", "--attribute", "v=2", "--quiet", "-o", "-"},
               dir_);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out,
