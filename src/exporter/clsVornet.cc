@@ -20,7 +20,7 @@ clsVornet::~clsVornet() {
   m_oAttributes.reset();
 }
 
-void clsVornet::Clear() { m_sXML.clear(); }
+void clsVornet::Clear() { m_sXML.Clear(); }
 
 void clsVornet::CData(Boolean NewValue) { m_bCData = NewValue; }
 
@@ -30,7 +30,7 @@ Text clsVornet::XML() const {
   Text document;
   document.reserve(kDeclarationLine.size() + m_sXML.size());
   document += kDeclarationLine;
-  document += m_sXML;
+  m_sXML.AppendTo(document);
   return document;
 }
 
@@ -43,7 +43,7 @@ Boolean clsVornet::AddDisconnectedField(const Text& FieldName, const vornet::Val
   } catch (const XmlError&) {
     throw MakeXmlError(ERR_INVALID_VALUE);
   }
-  AppendFieldLine(FieldName, field_text_, m_bCData == True, m_sXML);
+  AppendFieldLine(FieldName, field_text_, m_bCData == True, m_sXML.Tail());
   return True;
 }
 

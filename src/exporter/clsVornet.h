@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "exporter/attribute_set.h"
+#include "exporter/document_body.h"
 #include "exporter/xml_errs.h"
 #include "recordset/object.h"
 #include "recordset/recordset_source.h"
@@ -121,7 +122,8 @@ class clsVornet {
   std::shared_ptr<RecordsetSource> m_oRS;
   Text m_sOutputFile;
   Text m_sOutputDirectory;
-  Text m_sXML;
+  // The body, held in chunks so that it grows without copies.
+  DocumentBody m_sXML;
   Boolean m_bCData = False;
   // Slot 0 is the outermost open element. Never fewer than one slot; with no
   // element open, exactly one blank slot.

@@ -38,22 +38,24 @@ void clsVornet::TagStart(const Text& TagName) {
     m_aTags.back().assign(TagName);
   }
   CheckWalkable(*m_oAttributes);
-  m_sXML += u'<';
-  AppendWithoutSpaces(TagName, m_sXML);
+  Text& body = m_sXML.Tail();
+  body += u'<';
+  AppendWithoutSpaces(TagName, body);
   for (std::size_t i = 0; i < m_oAttributes->Count(); ++i) {
-    m_sXML += u' ';
-    m_sXML += m_oAttributes->Key(i);
-    m_sXML += u'=';
-    m_sXML += m_oAttributes->Item(i);
+    body += u' ';
+    body += m_oAttributes->Key(i);
+    body += u'=';
+    body += m_oAttributes->Item(i);
   }
-  m_sXML += u">\r\n";
+  body += u">\r\n";
 }
 
 void clsVornet::TagEnd() {
   if (StackIsEmpty()) return;
-  m_sXML += u"</";
-  AppendWithoutSpaces(m_aTags.back(), m_sXML);
-  m_sXML += u">\r\n";
+  Text& body = m_sXML.Tail();
+  body += u"</";
+  AppendWithoutSpaces(m_aTags.back(), body);
+  body += u">\r\n";
   if (m_aTags.size() > 1) {
     spare_tag_ = std::move(m_aTags.back());
     m_aTags.pop_back();

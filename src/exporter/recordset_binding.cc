@@ -98,7 +98,7 @@ Boolean clsVornet::AddSingleField(const Text& FieldName) {
   try {
     const std::int32_t field = m_oRS->FieldIndex(FieldName);
     if (!IsWritableField(field)) return False;
-    FieldToXML(field, m_sXML);
+    FieldToXML(field, m_sXML.Tail());
     return True;
   } catch (const XmlError&) {
     return False;

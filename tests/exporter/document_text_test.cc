@@ -101,3 +101,27 @@ TEST(DocumentText, ClearEmptiesOnlyTheBody) {
 
 }  // namespace
 }  // namespace vornet::testing
+
+namespace vornet::testing {
+namespace {
+
+TEST(DocumentText, LongBodyReadsBackWholeAndClearsForReuse) {
+  // Well past the size at which the body starts a new chunk.
+  clsVornet builder;
+  Text expected;
+  for (int round = 0; round < 2; ++round) {
+    builder.Clear();
+    expected.clear();
+    for (int i = 0; i < 40000; ++i) {
+      const Text value = FromUtf8(std::to_string(i * (round + 1)));
+      builder.AddDisconnectedField(u"field", Value::FromText(value));
+      expected += u"<field>" + value + u"</field>\r\n";
+    }
+    builder.TagStart(u"end");
+    expected += u"<end>\r\n";
+    EXPECT_EQ(Body(builder), expected);
+  }
+}
+
+}  // namespace
+}  // namespace vornet::testing

@@ -80,6 +80,16 @@ TEST_F(Persistence, WritesTheDocumentAndClosesOpenElements) {
   EXPECT_EQ(ReadFile(folder_ / "out.xml"), expected);
 }
 
+TEST_F(Persistence, LongDocumentIsWrittenWhole) {
+  clsVornet builder;
+  builder.OutputFile(Path("long.xml"));
+  for (int i = 0; i < 50000; ++i) {
+    builder.AddDisconnectedField(u"f", Value::FromText(FromUtf8(std::to_string(i))));
+  }
+  EXPECT_EQ(builder.PersistXML(), True);
+  EXPECT_EQ(ReadFile(folder_ / "long.xml"), ToUtf8(builder.XML()));
+}
+
 TEST_F(Persistence, TruncatesALongerFile) {
   std::ofstream(folder_ / "old.xml") << std::string(10000, 'x');
   clsVornet builder;
