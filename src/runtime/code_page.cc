@@ -51,18 +51,30 @@ std::int16_t AnsiCharCode(char16_t c) {
 }
 
 void AppendAnsi(const char16_t* text, std::size_t length, std::string& out) {
-  if (AnsiCodePage() == kCodePageUtf8) {
-    AppendUtf8(text, length, out);
-    return;
-  }
-  for (std::size_t i = 0; i < length; ++i) {
-    const char16_t c = text[i];
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
+  // ASCII is the same byte in both code pages and makes up most documents,
+  // so its runs are narrowed in a tight loop; the rest goes through the code
+  // page's own conversion. A surrogate pair stays in one run, since neither
+  // half is ASCII.
+  const bool utf8 = AnsiCodePage() == kCodePageUtf8;
+  std::size_t i = 0;
+  while (i < length) {
+    std::size_t end = i;
+    while (end < length && text[end] < 0x80) ++end;
+    const std::size_t at = out.size();
+    out.resize(at + (end - i));
+    char* to = out.data() + at;
+    for (; i < end; ++i) *to++ = static_cast<char>(text[i]);
+
+    while (end < length && text[end] >= 0x80) ++end;
+    if (utf8) {
+      AppendUtf8(text + i, end - i, out);
+      i = end;
       continue;
     }
-    if (IsHighSurrogate(c) && i + 1 < length && IsLowSurrogate(text[i + 1])) ++i;
-    out.push_back(static_cast<char>(To1252(c)));
+    for (; i < end; ++i) {
+      if (IsHighSurrogate(text[i]) && i + 1 < end && IsLowSurrogate(text[i + 1])) ++i;
+      out.push_back(static_cast<char>(To1252(text[i])));
+    }
   }
 }
 

@@ -99,23 +99,8 @@ OutputTarget::~OutputTarget() {
 }
 
 void OutputTarget::Write(const char16_t* text, std::size_t length) {
-  // ASCII is the same byte in both code pages and makes up most documents,
-  // so its runs are narrowed here in a tight loop; the rest goes through the
-  // code page's own conversion. Surrogate pairs stay together, since neither
-  // half is ASCII.
   encoded_.clear();
-  std::size_t i = 0;
-  while (i < length) {
-    std::size_t end = i;
-    while (end < length && text[end] < 0x80) ++end;
-    const std::size_t at = encoded_.size();
-    encoded_.resize(at + (end - i));
-    char* to = encoded_.data() + at;
-    for (; i < end; ++i) *to++ = static_cast<char>(text[i]);
-    while (end < length && text[end] >= 0x80) ++end;
-    AppendAnsi(text + i, end - i, encoded_);
-    i = end;
-  }
+  AppendAnsi(text, length, encoded_);
   WriteBytes(encoded_.data(), encoded_.size());
 }
 
