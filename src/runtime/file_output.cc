@@ -20,17 +20,41 @@ namespace {
 // little, small enough that the buffer stays far below a megabyte.
 constexpr std::size_t kChunkCharacters = 64 * 1024;
 
+}  // namespace
+
+XmlError WriteError(int error_number) {
 #ifdef _WIN32
-[[noreturn]] void RaiseWriteError(int error_number) {
-  throw RuntimeError(error_number == ENOSPC ? kDiskFull : kDeviceIoError);
+  const bool out_of_space = error_number == ENOSPC;
+#else
+  const bool out_of_space = error_number == ENOSPC || error_number == EDQUOT;
+#endif
+  return RuntimeError(out_of_space ? kDiskFull : kDeviceIoError);
+}
+
+#ifdef _WIN32
+void WriteAllBytes(int descriptor, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    // Writes are chunked far below 4 GB, so the count fits _write's unsigned int.
+    const unsigned int count = length < (1u << 30) ? static_cast<unsigned int>(length) : (1u << 30);
+    const int written = ::_write(descriptor, bytes, count);
+    if (written < 0) throw WriteError(errno);
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
 }
 #else
-[[noreturn]] void RaiseWriteError(int error_number) {
-  throw RuntimeError(error_number == ENOSPC || error_number == EDQUOT ? kDiskFull : kDeviceIoError);
+void WriteAllBytes(int descriptor, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(descriptor, bytes, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw WriteError(errno);
+    }
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
 }
 #endif
-
-}  // namespace
 
 #ifdef _WIN32
 // Windows takes the path as given, backslashes included. The file is binary
@@ -83,45 +107,23 @@ void AnsiFileWriter::Write(const char16_t* text, std::size_t length) {
     if (count < length && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF) --count;
     chunk_.clear();
     AppendAnsi(text, count, chunk_);
-    WriteBytes(chunk_.data(), chunk_.size());
+    WriteAllBytes(descriptor_, chunk_.data(), chunk_.size());
     text += count;
     length -= count;
   }
 }
 
 #ifdef _WIN32
-void AnsiFileWriter::WriteBytes(const char* bytes, std::size_t length) {
-  while (length > 0) {
-    // A chunk is far below 4 GB, so the count fits the unsigned int of _write.
-    const int written = ::_write(descriptor_, bytes, static_cast<unsigned int>(length));
-    if (written < 0) RaiseWriteError(errno);
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
-  }
-}
-
 void AnsiFileWriter::Close() {
   const int descriptor = descriptor_;
   descriptor_ = -1;
-  if (descriptor >= 0 && ::_close(descriptor) != 0) RaiseWriteError(errno);
+  if (descriptor >= 0 && ::_close(descriptor) != 0) throw WriteError(errno);
 }
 #else
-void AnsiFileWriter::WriteBytes(const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = ::write(descriptor_, bytes, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      RaiseWriteError(errno);
-    }
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
-  }
-}
-
 void AnsiFileWriter::Close() {
   const int descriptor = descriptor_;
   descriptor_ = -1;
-  if (descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR) RaiseWriteError(errno);
+  if (descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR) throw WriteError(errno);
 }
 #endif
 

@@ -10,8 +10,18 @@
 #include <string>
 
 #include "runtime/text.h"
+#include "runtime/xml_error.h"
 
 namespace vornet {
+
+// The runtime's error for a write or close that failed with errno
+// error_number: 61 "Disk full" when the device is out of space, 57 "Device
+// I/O error" otherwise.
+XmlError WriteError(int error_number);
+
+// Writes bytes[0, length) whole to an open file descriptor, resuming after
+// interruptions and partial writes; raises WriteError on failure.
+void WriteAllBytes(int descriptor, const char* bytes, std::size_t length);
 
 class AnsiFileWriter {
  public:
@@ -39,7 +49,6 @@ class AnsiFileWriter {
 
  private:
   explicit AnsiFileWriter(int descriptor) : descriptor_(descriptor) {}
-  void WriteBytes(const char* bytes, std::size_t length);
 
   int descriptor_;  // -1 once closed
   std::string chunk_;

@@ -13,7 +13,7 @@
 
 #include "exporter/xml_errs.h"
 #include "runtime/code_page.h"
-#include "runtime/runtime_errors.h"
+#include "runtime/file_output.h"
 
 namespace vornet::tool {
 namespace {
@@ -42,10 +42,6 @@ void SetPending(const std::string& path) {
 }
 
 void ClearPending() { g_pending_path[0] = '\0'; }
-
-[[noreturn]] void RaiseWriteError(int error_number) {
-  throw RuntimeError(error_number == ENOSPC || error_number == EDQUOT ? kDiskFull : kDeviceIoError);
-}
 
 // The permissions a new file gets from the process's umask.
 unsigned NewFileMode() {
@@ -101,28 +97,16 @@ OutputTarget::~OutputTarget() {
 void OutputTarget::Write(const char16_t* text, std::size_t length) {
   encoded_.clear();
   AppendAnsi(text, length, encoded_);
-  WriteBytes(encoded_.data(), encoded_.size());
-}
-
-void OutputTarget::WriteBytes(const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = ::write(descriptor_, bytes, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      RaiseWriteError(errno);
-    }
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
-  }
+  WriteAllBytes(descriptor_, encoded_.data(), encoded_.size());
 }
 
 void OutputTarget::Commit() {
   // Writes go straight to the descriptor, so standard output has nothing
   // left to flush.
   if (temporary_path_.empty()) return;
-  if (::fchmod(descriptor_, static_cast<mode_t>(mode_)) != 0) RaiseWriteError(errno);
+  if (::fchmod(descriptor_, static_cast<mode_t>(mode_)) != 0) throw WriteError(errno);
   const int descriptor = std::exchange(descriptor_, -1);
-  if (::close(descriptor) != 0 && errno != EINTR) RaiseWriteError(errno);
+  if (::close(descriptor) != 0 && errno != EINTR) throw WriteError(errno);
   if (::rename(temporary_path_.c_str(), path_.c_str()) != 0) {
     throw std::runtime_error("cannot replace '" + path_ + "': " + std::strerror(errno));
   }

@@ -42,8 +42,6 @@ class OutputTarget {
         temporary_path_(std::move(temporary_path)),
         mode_(mode) {}
 
-  void WriteBytes(const char* bytes, std::size_t length);
-
   int descriptor_;              // -1 once closed; 1 for standard output
   std::string path_;            // "" for standard output
   std::string temporary_path_;  // "" for standard output and once renamed
