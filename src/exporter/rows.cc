@@ -17,8 +17,8 @@ Boolean clsVornet::AddRow(const Text& RowName) {
 
   const std::int32_t field_count = m_oRS->FieldCount();
   AssignTrimmedBlanks(RowName, row_name_);
-  // TagStart keeps its own copy of the name, so row_name_ is free again
-  // before the fields are written; the decision to close is kept apart.
+  // The one trimmed name decides both whether the row element is opened and
+  // whether it is closed.
   const bool has_row_element = !row_name_.empty();
   if (has_row_element) TagStart(row_name_);
   for (std::int32_t i = 0; i < field_count; ++i) {
