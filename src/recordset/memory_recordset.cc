@@ -42,10 +42,7 @@ void MemoryRecordset::AddRow(std::vector<Value> values) {
     throw std::invalid_argument("MemoryRecordset: row width differs from the field count");
   }
   for (Value& value : values) values_.push_back(std::move(value));
-}
-
-std::size_t MemoryRecordset::RowCount() const {
-  return fields_.empty() ? 0 : values_.size() / fields_.size();
+  ++row_count_;
 }
 
 void MemoryRecordset::FailOn(Operation operation, std::int64_t call_number, XmlError error) {

@@ -44,7 +44,7 @@ class MemoryRecordset : public RecordsetSource {
   // Appends a record; values holds one value per field, in field order.
   void AddRow(std::vector<Value> values);
 
-  std::size_t RowCount() const;
+  std::size_t RowCount() const { return row_count_; }
 
   // The state that State reports now.
   void SetState(std::int32_t state) { state_ = state; }
@@ -107,6 +107,8 @@ class MemoryRecordset : public RecordsetSource {
 
   std::vector<Field> fields_;
   std::vector<Value> values_;  // row after row, one value per field
+  // Kept rather than divided out of values_ on every cursor test.
+  std::size_t row_count_ = 0;
   std::int32_t state_ = adStateOpen;
   std::int32_t opened_state_ = adStateOpen;
   std::optional<XmlError> open_error_;
