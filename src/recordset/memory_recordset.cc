@@ -1,6 +1,5 @@
 #include "recordset/memory_recordset.h"
 
-#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -18,9 +17,14 @@ bool EqualsIgnoringAsciiCase(const Text& a, const Text& b) {
   return true;
 }
 
-// Exact equality; comparing bytes is enough where no order is needed.
+// Exact equality. Field names are short, so a loop that stops at the first
+// difference costs less than a call to the library's comparison.
 bool SameText(const Text& a, const Text& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
