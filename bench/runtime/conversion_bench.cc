@@ -1,5 +1,5 @@
 // Cost of one standard conversion to text, per kind, appended into a text
-// that keeps its capacity (as a field line does). Each benchmark reports
+// buffer that keeps its capacity (as the export's value text does). Each benchmark reports
 // vs_floor: its time per conversion over that of appending a ready 16-unit
 // text, measured in the same run, so the figure holds on a busy machine.
 #include <benchmark/benchmark.h>
@@ -11,10 +11,11 @@
 #include "recordset/value.h"
 #include "runtime/conversion.h"
 #include "runtime/text.h"
+#include "runtime/text_buffer.h"
 
 namespace {
 
-using vornet::Text;
+using vornet::TextBuffer;
 using vornet::Value;
 
 constexpr int kValues = 1024;  // a power of two, cycled through
@@ -41,13 +42,13 @@ std::vector<double> Dates() {
   return values;
 }
 
-void AppendFloor(const char16_t* text, Text& out) { out.append(text, 16); }
+void AppendFloor(const char16_t* text, TextBuffer& out) { out.Append({text, 16}); }
 
 // Nanoseconds per append of a ready 16-unit text, the floor.
 double FloorNanoseconds() {
   constexpr int kIterations = 1 << 20;
   const char16_t* const text = u"12345.6789012345";
-  Text out;
+  TextBuffer out;
   out.reserve(256);
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kIterations; ++i) {
@@ -59,9 +60,10 @@ double FloorNanoseconds() {
   return elapsed.count() / kIterations;
 }
 
-template <typename T, typename Convert>
-void Run(benchmark::State& state, const std::vector<T>& values, Convert convert) {
-  Text out;
+template <typename T, typename Argument>
+void Run(benchmark::State& state, const std::vector<T>& values,
+         void (*convert)(Argument, TextBuffer&)) {
+  TextBuffer out;
   out.reserve(256);
   std::size_t i = 0;
   const double floor_before = FloorNanoseconds();

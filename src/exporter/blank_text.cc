@@ -4,8 +4,6 @@
 
 namespace vornet {
 
-bool IsBlank(char16_t c) { return AnsiCharCode(c) <= 32; }
-
 void AssignTrimmedBlanks(const Text& text, Text& out) {
   std::size_t first = 0;
   while (first < text.size() && IsBlank(text[first])) ++first;
@@ -20,20 +18,29 @@ Text TrimBlanks(const Text& text) {
   return out;
 }
 
-void AppendWithoutSpaces(const Text& text, Text& out) {
-  if (text.find(u' ') == Text::npos) {
-    out += text;
-    return;
-  }
+namespace {
+
+// Copies text without its spaces to `to`, which has room for all of text;
+// returns the end of what was written.
+char16_t* CopyWithoutSpaces(const Text& text, char16_t* to) {
   for (char16_t c : text) {
-    if (c != u' ') out.push_back(c);
+    *to = c;
+    to += c != u' ';
   }
+  return to;
+}
+
+}  // namespace
+
+void AppendWithoutSpaces(const Text& text, TextBuffer& out) {
+  const std::size_t start = out.size();
+  const char16_t* end = CopyWithoutSpaces(text, out.Extend(text.size()));
+  out.Truncate(start + static_cast<std::size_t>(end - (out.data() + start)));
 }
 
 Text RemoveSpaces(const Text& text) {
-  Text out;
-  out.reserve(text.size());
-  AppendWithoutSpaces(text, out);
+  Text out(text.size(), u'\0');
+  out.resize(static_cast<std::size_t>(CopyWithoutSpaces(text, out.data()) - out.data()));
   return out;
 }
 

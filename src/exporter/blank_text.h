@@ -4,12 +4,15 @@
 #define VORNET_EXPORTER_BLANK_TEXT_H_
 
 #include "runtime/text.h"
+#include "runtime/text_buffer.h"
 
 namespace vornet {
 
 // A character is blank when its ANSI character code is 32 or less: U+0000 to
-// U+0020, and nothing else of ASCII.
-bool IsBlank(char16_t c);
+// U+0020, and nothing else of ASCII. Outside ASCII no code page gives a code
+// that low (1252 gives 128 and up or "?", UTF-8 a lead byte of 192 and up),
+// so the test needs no look-up and runs inline on every tag character.
+inline bool IsBlank(char16_t c) { return c <= 32; }
 
 // The text without its blank characters at both ends.
 Text TrimBlanks(const Text& text);
@@ -21,7 +24,7 @@ void AssignTrimmedBlanks(const Text& text, Text& out);
 Text RemoveSpaces(const Text& text);
 
 // RemoveSpaces(text) appended to out.
-void AppendWithoutSpaces(const Text& text, Text& out);
+void AppendWithoutSpaces(const Text& text, TextBuffer& out);
 
 }  // namespace vornet
 

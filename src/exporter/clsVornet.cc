@@ -43,7 +43,7 @@ Boolean clsVornet::AddDisconnectedField(const Text& FieldName, const vornet::Val
   } catch (const XmlError&) {
     throw MakeXmlError(ERR_INVALID_VALUE);
   }
-  AppendFieldLine(FieldName, field_text_, m_bCData == True, m_sXML.Tail());
+  AppendFieldLine(FieldName, field_text_.view(), m_bCData == True, m_sXML.Tail());
   return True;
 }
 

@@ -23,6 +23,7 @@
 #include "recordset/value.h"
 #include "runtime/boolean.h"
 #include "runtime/text.h"
+#include "runtime/text_buffer.h"
 
 namespace vornet {
 
@@ -110,7 +111,7 @@ class clsVornet {
 
   // Appends the field's element line to line; raises what the recordset or
   // the conversion raises, leaving line as it was.
-  void FieldToXML(std::int32_t field, Text& line);
+  void FieldToXML(std::int32_t field, TextBuffer& line);
 
   // A separate set with the same pairs in the same order; raises Overflow
   // past 32767 attributes.
@@ -136,7 +137,7 @@ class clsVornet {
   // whose capacity the next TagStart takes over.
   Text row_name_;
   Text row_field_name_;
-  Text field_text_;
+  TextBuffer field_text_;
   Text spare_tag_;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/text.h"
+#include "runtime/text_buffer.h"
 
 namespace vornet {
 
@@ -19,7 +20,11 @@ class DocumentBody {
   // The text that the next line is appended to. A writer may grow it by a
   // line, and shrink it back to where it found it, but must not touch what
   // stood there before.
-  Text& Tail();
+  TextBuffer& Tail() {
+    if (tail_ != nullptr && tail_->size() < kChunkCharacters) [[likely]]
+      return *tail_;
+    return NextChunk();
+  }
 
   // Drops every line. The chunks keep their memory for the lines to come, as
   // a cleared string keeps its capacity.
@@ -29,14 +34,24 @@ class DocumentBody {
   bool empty() const { return size() == 0; }
 
   // The chunks in use, in order; joined, they are the body.
-  std::span<const Text> chunks() const { return {chunks_.data(), used_}; }
+  std::span<const TextBuffer> chunks() const { return {chunks_.data(), used_}; }
 
   // The body appended to out.
   void AppendTo(Text& out) const;
 
  private:
-  std::vector<Text> chunks_;
-  std::size_t used_ = 0;  // chunks_[0, used_) hold the body; the rest are empty
+  // A chunk is closed once it holds this many characters (512 KiB). The
+  // reserve above it takes the line that crosses the mark without a copy,
+  // unless the line is longer than the reserve.
+  static constexpr std::size_t kChunkCharacters = 256 * 1024;
+  static constexpr std::size_t kChunkReserve = 8 * 1024;
+
+  // Opens the chunk after the last one in use and returns it.
+  TextBuffer& NextChunk();
+
+  std::vector<TextBuffer> chunks_;
+  std::size_t used_ = 0;        // chunks_[0, used_) hold the body; the rest are empty
+  TextBuffer* tail_ = nullptr;  // chunks_[used_ - 1], or null when used_ is 0
 };
 
 }  // namespace vornet

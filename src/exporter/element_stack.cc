@@ -38,24 +38,24 @@ void clsVornet::TagStart(const Text& TagName) {
     m_aTags.back().assign(TagName);
   }
   CheckWalkable(*m_oAttributes);
-  Text& body = m_sXML.Tail();
-  body += u'<';
+  TextBuffer& body = m_sXML.Tail();
+  body.Append(u'<');
   AppendWithoutSpaces(TagName, body);
   for (std::size_t i = 0; i < m_oAttributes->Count(); ++i) {
-    body += u' ';
-    body += m_oAttributes->Key(i);
-    body += u'=';
-    body += m_oAttributes->Item(i);
+    body.Append(u' ');
+    body.Append(m_oAttributes->Key(i));
+    body.Append(u'=');
+    body.Append(m_oAttributes->Item(i));
   }
-  body += u">\r\n";
+  body.AppendLiteral(u">\r\n");
 }
 
 void clsVornet::TagEnd() {
   if (StackIsEmpty()) return;
-  Text& body = m_sXML.Tail();
-  body += u"</";
+  TextBuffer& body = m_sXML.Tail();
+  body.AppendLiteral(u"</");
   AppendWithoutSpaces(m_aTags.back(), body);
-  body += u">\r\n";
+  body.AppendLiteral(u">\r\n");
   if (m_aTags.size() > 1) {
     spare_tag_ = std::move(m_aTags.back());
     m_aTags.pop_back();

@@ -1,7 +1,6 @@
 #include "exporter/field_line.h"
 
-#include <algorithm>
-#include <string_view>
+#include <cstring>
 
 namespace vornet {
 namespace {
@@ -12,57 +11,66 @@ constexpr std::u16string_view kSectionEnd = u"]]>";
 // a reader joins the sections back into the original "]]>".
 constexpr std::u16string_view kSplitSectionEnd = u"]]]]><![CDATA[>";
 
-char16_t* Put(char16_t* at, std::u16string_view text) {
-  return std::copy(text.begin(), text.end(), at);
+char16_t* Put(char16_t* at, std::u16string_view text) { return TextBuffer::CopyUnits(text, at); }
+
+// For the constants above, whose length the compiler knows.
+char16_t* PutConstant(char16_t* at, std::u16string_view text) {
+  std::memcpy(at, text.data(), text.size() * sizeof(char16_t));
+  return at + text.size();
 }
 
 // The content with every "]]>" split; only wrapped content that holds one
 // comes here, so the common path takes no copy.
-Text SplitSectionEnds(const Text& content) {
+Text SplitSectionEnds(std::u16string_view content) {
   Text split;
   std::size_t from = 0;
-  for (std::size_t at = content.find(kSectionEnd); at != Text::npos;
+  for (std::size_t at = content.find(kSectionEnd); at != std::u16string_view::npos;
        at = content.find(kSectionEnd, from)) {
     split.append(content, from, at - from);
     split += kSplitSectionEnd;
     from = at + kSectionEnd.size();
   }
-  split.append(content, from, Text::npos);
+  split.append(content.substr(from));
   return split;
 }
 
-// Completes the line with the content as it is.
-void WriteRest(std::size_t name_at, const Text& content, bool cdata, Text& body) {
-  // The rest of the line is sized once and filled in place: a field costs one
-  // capacity check on the body instead of one per piece.
+// Completes the line with the content as it is. The rest of the line is
+// sized once and written in place: a field costs one capacity test on the
+// body instead of one per piece.
+void WriteRest(std::size_t name_at, std::u16string_view content, bool cdata, TextBuffer& body) {
   const std::size_t name_length = body.size() - name_at;
   const std::size_t wrap = cdata ? kSectionStart.size() + kSectionEnd.size() : 0;
-  const std::size_t start = body.size();
-  body.resize(start + name_length + content.size() + wrap + 6);
-  char16_t* at = body.data() + start;
+  char16_t* at = body.Extend(name_length + content.size() + wrap + 6);
+  // Extend may have moved the text, so the name is found again from here.
+  const char16_t* name = at - name_length;
   *at++ = u'>';
-  if (cdata) at = Put(at, kSectionStart);
+  if (cdata) at = PutConstant(at, kSectionStart);
   at = Put(at, content);
-  if (cdata) at = Put(at, kSectionEnd);
-  at = Put(at, u"</");
-  at = Put(at, std::u16string_view(body.data() + name_at, name_length));
-  Put(at, u">\r\n");
+  if (cdata) at = PutConstant(at, kSectionEnd);
+  *at++ = u'<';
+  *at++ = u'/';
+  at = Put(at, std::u16string_view(name, name_length));
+  *at++ = u'>';
+  *at++ = u'\r';
+  *at = u'\n';
 }
 
 }  // namespace
 
-void CompleteFieldLine(std::size_t name_at, const Text& content, bool cdata, Text& body) {
-  if (cdata && content.find(kSectionEnd) != Text::npos) {
+void CompleteFieldLine(std::size_t name_at, std::u16string_view content, bool cdata,
+                       TextBuffer& body) {
+  if (cdata && content.find(kSectionEnd) != std::u16string_view::npos) {
     WriteRest(name_at, SplitSectionEnds(content), cdata, body);
   } else {
     WriteRest(name_at, content, cdata, body);
   }
 }
 
-void AppendFieldLine(const Text& name, const Text& content, bool cdata, Text& body) {
-  body += u'<';
+void AppendFieldLine(std::u16string_view name, std::u16string_view content, bool cdata,
+                     TextBuffer& body) {
+  body.Append(u'<');
   const std::size_t name_at = body.size();
-  body += name;
+  body.Append(name);
   CompleteFieldLine(name_at, content, cdata, body);
 }
 

@@ -6,18 +6,22 @@
 #define VORNET_EXPORTER_FIELD_LINE_H_
 
 #include <cstddef>
+#include <string_view>
 
 #include "runtime/text.h"
+#include "runtime/text_buffer.h"
 
 namespace vornet {
 
 // Appends one field line to body.
-void AppendFieldLine(const Text& name, const Text& content, bool cdata, Text& body);
+void AppendFieldLine(std::u16string_view name, std::u16string_view content, bool cdata,
+                     TextBuffer& body);
 
 // Completes a field line whose "<" and name already stand at the end of
 // body, the name at body[name_at, body.size()): appends ">", the content and
 // the end tag, which repeats the name from where it stands.
-void CompleteFieldLine(std::size_t name_at, const Text& content, bool cdata, Text& body);
+void CompleteFieldLine(std::size_t name_at, std::u16string_view content, bool cdata,
+                       TextBuffer& body);
 
 }  // namespace vornet
 

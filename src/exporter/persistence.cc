@@ -34,7 +34,7 @@ Boolean clsVornet::PersistXML() {
   // The declaration and the body are written as they stand rather than
   // through a copy of the whole document; the bytes are those of XML().
   file->Write(DeclarationLine().data(), DeclarationLine().size());
-  for (const Text& chunk : m_sXML.chunks()) file->Write(chunk);
+  for (const TextBuffer& chunk : m_sXML.chunks()) file->Write(chunk.data(), chunk.size());
   file->Close();
   return True;
 }

@@ -54,7 +54,7 @@ bool clsVornet::IsWritableField(std::int32_t field) {
   }
 }
 
-void clsVornet::FieldToXML(std::int32_t field, Text& line) {
+void clsVornet::FieldToXML(std::int32_t field, TextBuffer& line) {
   // Type, value and name are read in that order; the value's text goes
   // through a buffer that the object keeps, so a field costs no allocation
   // once it has grown.
@@ -65,14 +65,14 @@ void clsVornet::FieldToXML(std::int32_t field, Text& line) {
   // The name goes straight into the line, and the end tag repeats it from
   // there; a failing read takes the line back out.
   const std::size_t line_start = line.size();
-  line += u'<';
+  line.Append(u'<');
   try {
     m_oRS->AppendFieldName(field, line);
   } catch (...) {
-    line.resize(line_start);
+    line.Truncate(line_start);
     throw;
   }
-  CompleteFieldLine(line_start + 1, field_text_, m_bCData == True, line);
+  CompleteFieldLine(line_start + 1, field_text_.view(), m_bCData == True, line);
 }
 
 Boolean clsVornet::AddField(const Text& FieldName, const Boolean& AllValues) {

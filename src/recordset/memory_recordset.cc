@@ -1,5 +1,6 @@
 #include "recordset/memory_recordset.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -17,12 +18,23 @@ bool EqualsIgnoringAsciiCase(const Text& a, const Text& b) {
   return true;
 }
 
-// Exact equality. Field names are short, so a loop that stops at the first
-// difference costs less than a call to the library's comparison.
+// Exact equality. Field names are short, so comparing four units at a time
+// inline costs less than a call to the library's comparison.
 bool SameText(const Text& a, const Text& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
+  const std::size_t size = a.size();
+  if (size != b.size()) return false;
+  const char16_t* x = a.data();
+  const char16_t* y = b.data();
+  std::size_t i = 0;
+  for (; i + 4 <= size; i += 4) {
+    std::uint64_t u;
+    std::uint64_t v;
+    std::memcpy(&u, x + i, sizeof(u));
+    std::memcpy(&v, y + i, sizeof(v));
+    if (u != v) return false;
+  }
+  for (; i < size; ++i) {
+    if (x[i] != y[i]) return false;
   }
   return true;
 }
@@ -57,24 +69,13 @@ std::int64_t MemoryRecordset::Calls(Operation operation) const {
   return calls_[static_cast<std::size_t>(operation)];
 }
 
-void MemoryRecordset::Enter(Operation operation) {
-  const std::int64_t call = ++calls_[static_cast<std::size_t>(operation)];
-  if (failures_.empty()) return;
+void MemoryRecordset::RaiseDueFailure(Operation operation, std::int64_t call) const {
   for (const Failure& failure : failures_) {
     if (failure.operation == operation && failure.call_number == call) throw failure.error;
   }
 }
 
-bool MemoryRecordset::AtRecord() const {
-  return position_ >= 0 && position_ < static_cast<std::int64_t>(RowCount());
-}
-
-const MemoryRecordset::Field& MemoryRecordset::FieldAt(std::int32_t index) const {
-  if (index < 0 || static_cast<std::size_t>(index) >= fields_.size()) {
-    throw ItemNotFoundError();
-  }
-  return fields_[static_cast<std::size_t>(index)];
-}
+void MemoryRecordset::RaiseItemNotFound() { throw ItemNotFoundError(); }
 
 std::int32_t MemoryRecordset::State() {
   Enter(Operation::kState);
@@ -148,12 +149,7 @@ std::int32_t MemoryRecordset::FieldType(std::int32_t index) {
   return FieldAt(index).type;
 }
 
-const Value& MemoryRecordset::CurrentValue(std::int32_t index) const {
-  FieldAt(index);
-  if (!AtRecord()) throw NoCurrentRecordError();
-  return values_[static_cast<std::size_t>(position_) * fields_.size() +
-                 static_cast<std::size_t>(index)];
-}
+void MemoryRecordset::RaiseNoCurrentRecord() { throw NoCurrentRecordError(); }
 
 Value MemoryRecordset::FieldValue(std::int32_t index) {
   Enter(Operation::kFieldValue);
@@ -165,7 +161,7 @@ bool MemoryRecordset::FieldHoldsObject(std::int32_t index) {
   return CurrentValue(index).IsObject();
 }
 
-void MemoryRecordset::AppendFieldText(std::int32_t index, Text& out) {
+void MemoryRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
   Enter(Operation::kFieldValue);
   const Value& value = CurrentValue(index);
   if (!value.IsNull()) AppendText(value, out);
@@ -174,6 +170,11 @@ void MemoryRecordset::AppendFieldText(std::int32_t index, Text& out) {
 void MemoryRecordset::AppendFieldName(std::int32_t index, Text& out) {
   Enter(Operation::kFieldName);
   out += FieldAt(index).name;
+}
+
+void MemoryRecordset::AppendFieldName(std::int32_t index, TextBuffer& out) {
+  Enter(Operation::kFieldName);
+  out.Append(FieldAt(index).name);
 }
 
 }  // namespace vornet

@@ -9,6 +9,7 @@
 #define VORNET_RECORDSET_MEMORY_RECORDSET_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -80,8 +81,9 @@ class MemoryRecordset : public RecordsetSource {
   std::int32_t FieldType(std::int32_t index) override;
   Value FieldValue(std::int32_t index) override;
   bool FieldHoldsObject(std::int32_t index) override;
-  void AppendFieldText(std::int32_t index, Text& out) override;
+  void AppendFieldText(std::int32_t index, TextBuffer& out) override;
   void AppendFieldName(std::int32_t index, Text& out) override;
+  void AppendFieldName(std::int32_t index, TextBuffer& out) override;
 
  private:
   struct Field {
@@ -98,12 +100,33 @@ class MemoryRecordset : public RecordsetSource {
 
   static constexpr std::size_t kOperationCount = 11;
 
-  // Counts the call and raises an injected failure that is due.
-  void Enter(Operation operation);
-  bool AtRecord() const;
-  const Field& FieldAt(std::int32_t index) const;
+  // Counts the call and raises an injected failure that is due. The count is
+  // all that a recordset without injected failures pays on every call.
+  void Enter(Operation operation) {
+    const std::int64_t call = ++calls_[static_cast<std::size_t>(operation)];
+    if (!failures_.empty()) [[unlikely]]
+      RaiseDueFailure(operation, call);
+  }
+  void RaiseDueFailure(Operation operation, std::int64_t call) const;
+  bool AtRecord() const {
+    return position_ >= 0 && position_ < static_cast<std::int64_t>(row_count_);
+  }
+  const Field& FieldAt(std::int32_t index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= fields_.size()) [[unlikely]] {
+      RaiseItemNotFound();
+    }
+    return fields_[static_cast<std::size_t>(index)];
+  }
+  [[noreturn]] static void RaiseItemNotFound();
   // The value of a field on the current record; raises without one.
-  const Value& CurrentValue(std::int32_t index) const;
+  const Value& CurrentValue(std::int32_t index) const {
+    FieldAt(index);
+    if (!AtRecord()) [[unlikely]]
+      RaiseNoCurrentRecord();
+    return values_[static_cast<std::size_t>(position_) * fields_.size() +
+                   static_cast<std::size_t>(index)];
+  }
+  [[noreturn]] static void RaiseNoCurrentRecord();
 
   std::vector<Field> fields_;
   std::vector<Value> values_;  // row after row, one value per field

@@ -11,6 +11,7 @@
 #include "recordset/object.h"
 #include "recordset/value.h"
 #include "runtime/text.h"
+#include "runtime/text_buffer.h"
 
 namespace vornet {
 
@@ -59,13 +60,17 @@ class RecordsetSource : public Object {
   // Appends the text of the field's value (nothing for Null) by the standard
   // conversion; raises what the read or the conversion raises, leaving out as
   // it was.
-  virtual void AppendFieldText(std::int32_t index, Text& out) {
+  virtual void AppendFieldText(std::int32_t index, TextBuffer& out) {
     const Value value = FieldValue(index);
     if (!value.IsNull()) AppendText(value, out);
   }
 
-  // Appends the field's name.
+  // Appends the field's name: to a Text for a lookup by that name, to a
+  // TextBuffer for the element line.
   virtual void AppendFieldName(std::int32_t index, Text& out) { out += FieldName(index); }
+  virtual void AppendFieldName(std::int32_t index, TextBuffer& out) {
+    out.Append(FieldName(index));
+  }
 };
 
 }  // namespace vornet

@@ -8,6 +8,7 @@
 #include "recordset/data_type.h"
 #include "recordset/recordset_errors.h"
 #include "runtime/conversion.h"
+#include "runtime/text_buffer.h"
 #include "runtime/xml_error.h"
 
 namespace vornet {
@@ -28,14 +29,15 @@ std::string FirstWord(const std::string& upper) {
 
 // Appends UTF-8 text; the ASCII run that most text consists of is copied
 // unit by unit, and only the rest goes through a decoded copy.
-void AppendFromUtf8(const unsigned char* text, std::size_t length, Text& out) {
+template <typename Out>
+void AppendFromUtf8(const unsigned char* text, std::size_t length, Out& out) {
   std::size_t i = 0;
   while (i < length && text[i] < 0x80) ++i;
-  const std::size_t start = out.size();
-  out.resize(start + i);
-  for (std::size_t k = 0; k < i; ++k) out[start + k] = text[k];
+  char16_t* to = ExtendText(out, i);
+  for (std::size_t k = 0; k < i; ++k) to[k] = text[k];
   if (i < length) {
-    out += FromUtf8(std::string_view(reinterpret_cast<const char*>(text) + i, length - i));
+    AppendToText(out,
+                 FromUtf8(std::string_view(reinterpret_cast<const char*>(text) + i, length - i)));
   }
 }
 
@@ -237,6 +239,10 @@ std::int32_t SqliteRecordset::FieldType(std::int32_t index) { return FieldAt(ind
 
 void SqliteRecordset::AppendFieldName(std::int32_t index, Text& out) { out += FieldAt(index).name; }
 
+void SqliteRecordset::AppendFieldName(std::int32_t index, TextBuffer& out) {
+  out.Append(FieldAt(index).name);
+}
+
 void SqliteRecordset::RequireValue(std::int32_t index) const {
   FieldAt(index);
   if (!has_row_) throw NoCurrentRecordError();
@@ -280,7 +286,7 @@ Value SqliteRecordset::FieldValue(std::int32_t index) {
   }
 }
 
-void SqliteRecordset::AppendFieldText(std::int32_t index, Text& out) {
+void SqliteRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
   RequireValue(index);
   // The same text as the standard conversion of FieldValue, read straight
   // from the row without building the value.

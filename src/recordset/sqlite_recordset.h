@@ -67,8 +67,9 @@ class SqliteRecordset : public RecordsetSource {
   std::int32_t FieldType(std::int32_t index) override;
   Value FieldValue(std::int32_t index) override;
   bool FieldHoldsObject(std::int32_t index) override;
-  void AppendFieldText(std::int32_t index, Text& out) override;
+  void AppendFieldText(std::int32_t index, TextBuffer& out) override;
   void AppendFieldName(std::int32_t index, Text& out) override;
+  void AppendFieldName(std::int32_t index, TextBuffer& out) override;
 
  private:
   struct Field {

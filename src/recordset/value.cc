@@ -5,6 +5,7 @@
 #include "recordset/object.h"
 #include "runtime/conversion.h"
 #include "runtime/runtime_errors.h"
+#include "runtime/text_buffer.h"
 
 namespace vornet {
 
@@ -29,7 +30,8 @@ Value Value::FromDecimal(Decimal value) { return Value(value); }
 namespace {
 
 // Appends without the rollback guarantee; AppendText restores out on a raise.
-void AppendRaw(const Value& value, Text& out, int depth) {
+template <typename Out>
+void AppendRaw(const Value& value, Out& out, int depth) {
   switch (value.kind()) {
     case Value::Kind::kEmpty:
       return;
@@ -48,7 +50,7 @@ void AppendRaw(const Value& value, Text& out, int depth) {
     case Value::Kind::kBoolean:
       return AppendBoolean(value.boolean(), out);
     case Value::Kind::kText:
-      out += value.text();
+      AppendToText(out, value.text());
       return;
     case Value::Kind::kBytes:
       return AppendBase64(value.bytes().data(), value.bytes().size(), out);
@@ -69,17 +71,21 @@ void AppendRaw(const Value& value, Text& out, int depth) {
   }
 }
 
-}  // namespace
-
-void AppendText(const Value& value, Text& out) {
+template <typename Out>
+void AppendTextTo(const Value& value, Out& out) {
   const std::size_t size = out.size();
   try {
     AppendRaw(value, out, 0);
   } catch (...) {
-    out.resize(size);
+    TruncateText(out, size);
     throw;
   }
 }
+
+}  // namespace
+
+void AppendText(const Value& value, Text& out) { AppendTextTo(value, out); }
+void AppendText(const Value& value, TextBuffer& out) { AppendTextTo(value, out); }
 
 Text ToText(const Value& value) {
   Text out;

@@ -11,6 +11,7 @@
 
 #include "runtime/decimal.h"
 #include "runtime/text.h"
+#include "runtime/text_buffer.h"
 
 namespace vornet {
 
@@ -111,6 +112,7 @@ Text ToText(const Value& value);
 
 // ToText appended to out. On a raise, out is left as it was.
 void AppendText(const Value& value, Text& out);
+void AppendText(const Value& value, TextBuffer& out);
 
 }  // namespace vornet
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "runtime/runtime_errors.h"
+#include "runtime/text_buffer.h"
 
 // The text forms, US English (locale 0x0409), all in this file:
 //
@@ -41,41 +42,58 @@
 // Bytes     base64 (RFC 4648 alphabet, "=" padding, no line breaks).
 //
 // The forms are shaped as ASCII on the stack and widened into out, so the only
-// allocation is out's own growth, and nothing depends on the C locale.
+// allocation is out's own growth, and nothing depends on the C locale. Each
+// form is written once, as a template over the sink (Text for callers, the
+// export's TextBuffer for the hot path).
 
 namespace vornet {
 namespace {
 
 // Widens the ASCII bytes [first, last) onto the end of out.
-void AppendAscii(const char* first, const char* last, Text& out) {
-  const std::size_t at = out.size();
-  out.resize(at + static_cast<std::size_t>(last - first));
-  char16_t* to = out.data() + at;
+template <typename Out>
+void AppendAscii(const char* first, const char* last, Out& out) {
+  char16_t* to = ExtendText(out, static_cast<std::size_t>(last - first));
   while (first != last) *to++ = static_cast<char16_t>(static_cast<unsigned char>(*first++));
 }
 
-template <std::size_t N>
-void AppendLiteral(const char (&literal)[N], Text& out) {
+template <std::size_t N, typename Out>
+void AppendLiteral(const char (&literal)[N], Out& out) {
   AppendAscii(literal, literal + N - 1, out);
 }
 
-// Writes the digits of a calendar or clock number (0 to 9999) at p.
-char* WriteSmall(int value, char* p) {
-  char reversed[4];
-  int count = 0;
+// Writes the decimal digits of value at p, which has room for 20; returns
+// the end. The digits are counted first and written from the last one back,
+// so nothing is reversed afterwards.
+template <typename Char>
+Char* WriteDigits(std::uint64_t value, Char* p) {
+  int count = 1;
+  for (std::uint64_t rest = value; rest >= 10; rest /= 10) ++count;
+  Char* const end = p + count;
+  Char* at = end;
   do {
-    reversed[count++] = static_cast<char>('0' + value % 10);
+    *--at = static_cast<Char>('0' + value % 10);
     value /= 10;
-  } while (value != 0 && count < 4);
-  while (count > 0) *p++ = reversed[--count];
+  } while (value != 0);
+  return end;
+}
+
+// Writes value (0 to 99) as two digits ("07"), as the time of day needs.
+template <typename Char>
+Char* WriteTwoDigits(int value, Char* p) {
+  *p++ = static_cast<Char>('0' + value / 10);
+  *p++ = static_cast<Char>('0' + value % 10);
   return p;
 }
 
-// Writes value as at least two digits ("07"), as the time of day needs.
-char* WriteTwoDigits(int value, char* p) {
-  *p++ = static_cast<char>('0' + value / 10);
-  *p++ = static_cast<char>('0' + value % 10);
-  return p;
+// Appends a form of at most `longest` units that write(at) puts at `at`,
+// returning its end: the room is taken once, and cut back to what was
+// written.
+template <typename Out, typename Write>
+void AppendBounded(std::size_t longest, Out& out, Write write) {
+  const std::size_t start = out.size();
+  char16_t* const first = ExtendText(out, longest);
+  const char16_t* const last = write(first);
+  TruncateText(out, start + static_cast<std::size_t>(last - first));
 }
 
 // The significant digits of a finite, non-zero magnitude: the value is
@@ -206,7 +224,8 @@ void RoundedDigits7(float magnitude, SignificantDigits& out) {
 
 // Writes d in the runtime's notation for a number of up to `digits`
 // significant digits (see the rules above).
-void AppendShaped(bool negative, const SignificantDigits& d, int digits, Text& out) {
+template <typename Out>
+void AppendShaped(bool negative, const SignificantDigits& d, int digits, Out& out) {
   char text[48];
   char* q = text;
   if (negative) *q++ = '-';
@@ -247,8 +266,8 @@ void AppendShaped(bool negative, const SignificantDigits& d, int digits, Text& o
 
 // The forms that are not numbers, and zero of either sign; false for any
 // other value.
-template <typename Float>
-bool AppendSpecial(Float value, Text& out) {
+template <typename Float, typename Out>
+bool AppendSpecial(Float value, Out& out) {
   if (std::isnan(value)) {
     AppendLiteral("NAN", out);
   } else if (std::isinf(value)) {
@@ -264,28 +283,26 @@ bool AppendSpecial(Float value, Text& out) {
 // Appends a non-zero number given as digits[0, count) without leading zeros,
 // of which the last `places` (0 to 255) stand after the point; the fraction's
 // trailing zeros are dropped, and with them a bare point.
-void AppendScaled(bool negative, const char* digits, int count, int places, Text& out) {
+template <typename Out>
+void AppendScaled(bool negative, const char* digits, int count, int places, Out& out) {
   while (places > 0 && digits[count - 1] == '0') --count, --places;
   const int whole = count - places;  // below zero: that many zeros after the point
-  char text[320];                    // sign, 29 digits, "0." and up to 255 zeros
-  char* q = text;
-  if (negative) *q++ = '-';
+  const int zeros = whole < 0 ? -whole : 0;
+  const int first = whole > 0 ? whole : 0;  // the first digit after the point
+  const int length =
+      (negative ? 1 : 0) + (whole > 0 ? whole : 1) + (places > 0 ? 1 + zeros + count - first : 0);
+  char16_t* q = ExtendText(out, static_cast<std::size_t>(length));
+  if (negative) *q++ = u'-';
   if (whole > 0) {
-    std::memcpy(q, digits, static_cast<std::size_t>(whole));
-    q += whole;
+    for (int i = 0; i < whole; ++i) *q++ = static_cast<char16_t>(digits[i]);
   } else {
-    *q++ = '0';
+    *q++ = u'0';
   }
   if (places > 0) {
-    *q++ = '.';
-    const int zeros = whole < 0 ? -whole : 0;
-    std::memset(q, '0', static_cast<std::size_t>(zeros));
-    q += zeros;
-    const int first = whole > 0 ? whole : 0;
-    std::memcpy(q, digits + first, static_cast<std::size_t>(count - first));
-    q += count - first;
+    *q++ = u'.';
+    for (int i = 0; i < zeros; ++i) *q++ = u'0';
+    for (int i = first; i < count; ++i) *q++ = static_cast<char16_t>(digits[i]);
   }
-  AppendAscii(text, q, out);
 }
 
 // Appends a double that is, to within its rounding, a decimal of at most 15
@@ -294,7 +311,8 @@ void AppendScaled(bool negative, const char* digits, int count, int places, Text
 // N = value * 10^k, rounded once, is whole, N's error of half a unit in its
 // last place stays below a fifth of half a unit in the 15th digit, so
 // N / 10^k is value rounded to 15 digits.
-bool AppendShortDecimal(double value, Text& out) {
+template <typename Out>
+bool AppendShortDecimal(double value, Out& out) {
   const double magnitude = value < 0 ? -value : value;
   if (!(magnitude >= 1e-4 && magnitude < 1e15)) return false;
   double power = 1;  // 10^places, exact
@@ -304,7 +322,7 @@ bool AppendShortDecimal(double value, Text& out) {
     const auto whole = static_cast<std::uint64_t>(scaled);
     if (static_cast<double>(whole) != scaled) continue;
     char digits[24];
-    const char* end = std::to_chars(digits, digits + sizeof(digits), whole).ptr;
+    const char* end = WriteDigits(whole, digits);
     AppendScaled(value < 0, digits, static_cast<int>(end - digits), places, out);
     return true;
   }
@@ -341,39 +359,47 @@ constexpr int kSecondsPerDay = 86400;
 constexpr char kBase64Alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-}  // namespace
-
-void AppendInteger(std::int64_t value, Text& out) {
-  char text[24];
-  AppendAscii(text, std::to_chars(text, text + sizeof(text), value).ptr, out);
+template <typename Out>
+void AppendIntegerTo(std::int64_t value, Out& out) {
+  // The magnitude in unsigned arithmetic, so that the minimum negates safely.
+  const std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  AppendBounded(21, out, [value, magnitude](char16_t* at) {
+    if (value < 0) *at++ = u'-';
+    return WriteDigits(magnitude, at);
+  });
 }
 
-void AppendDouble(double value, Text& out) {
+template <typename Out>
+void AppendDoubleTo(double value, Out& out) {
   if (AppendSpecial(value, out) || AppendShortDecimal(value, out)) return;
   SignificantDigits digits;
   RoundedDigits15(std::fabs(value), digits);
   AppendShaped(value < 0, digits, 15, out);
 }
 
-void AppendSingle(float value, Text& out) {
+template <typename Out>
+void AppendSingleTo(float value, Out& out) {
   if (AppendSpecial(value, out)) return;
   SignificantDigits digits;
   RoundedDigits7(std::fabs(value), digits);
   AppendShaped(value < 0, digits, 7, out);
 }
 
-void AppendCurrency(std::int64_t ten_thousandths, Text& out) {
+template <typename Out>
+void AppendCurrencyTo(std::int64_t ten_thousandths, Out& out) {
   // The magnitude in unsigned arithmetic, so that the minimum negates safely.
   const std::uint64_t magnitude = ten_thousandths < 0
                                       ? 0 - static_cast<std::uint64_t>(ten_thousandths)
                                       : static_cast<std::uint64_t>(ten_thousandths);
   if (magnitude == 0) return AppendLiteral("0", out);
   char digits[24];
-  const char* end = std::to_chars(digits, digits + sizeof(digits), magnitude).ptr;
+  const char* end = WriteDigits(magnitude, digits);
   AppendScaled(ten_thousandths < 0, digits, static_cast<int>(end - digits), 4, out);
 }
 
-void AppendDecimal(const Decimal& value, Text& out) {
+template <typename Out>
+void AppendDecimalTo(const Decimal& value, Out& out) {
   // The 96-bit mantissa as three 32-bit words, most significant first,
   // divided by 10^9 until nothing is left; each remainder is nine digits.
   std::uint32_t words[3] = {value.high, static_cast<std::uint32_t>(value.low >> 32),
@@ -399,7 +425,8 @@ void AppendDecimal(const Decimal& value, Text& out) {
   AppendScaled(value.negative, digits, count, value.scale, out);
 }
 
-void AppendDate(double ole_date, Text& out) {
+template <typename Out>
+void AppendDateTo(double ole_date, Out& out) {
   // The negated test also catches NaN.
   if (!(ole_date > static_cast<double>(kFirstDay - 1) &&
         ole_date < static_cast<double>(kLastDay + 1))) {
@@ -416,39 +443,40 @@ void AppendDate(double ole_date, Text& out) {
     if (day > kLastDay) throw RuntimeError(kTypeMismatch);
   }
 
-  char text[24];  // "12/31/9999 11:59:59 PM"
-  char* p = text;
-  if (day != 0) {
-    const CalendarDay calendar = CalendarDayOf(day);
-    p = WriteSmall(calendar.month, p);
-    *p++ = '/';
-    p = WriteSmall(calendar.day, p);
-    *p++ = '/';
-    p = WriteSmall(calendar.year, p);
-    if (seconds == 0) return AppendAscii(text, p, out);
-    *p++ = ' ';
-  }
-  const int hour = seconds / 3600;
-  const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
-  p = WriteSmall(hour12, p);
-  *p++ = ':';
-  p = WriteTwoDigits(seconds / 60 % 60, p);
-  *p++ = ':';
-  p = WriteTwoDigits(seconds % 60, p);
-  *p++ = ' ';
-  *p++ = hour < 12 ? 'A' : 'P';
-  *p++ = 'M';
-  AppendAscii(text, p, out);
+  // At most "12/31/9999 11:59:59 PM".
+  AppendBounded(22, out, [day, seconds](char16_t* p) {
+    if (day != 0) {
+      const CalendarDay calendar = CalendarDayOf(day);
+      p = WriteDigits(static_cast<std::uint64_t>(calendar.month), p);
+      *p++ = u'/';
+      p = WriteDigits(static_cast<std::uint64_t>(calendar.day), p);
+      *p++ = u'/';
+      p = WriteDigits(static_cast<std::uint64_t>(calendar.year), p);
+      if (seconds == 0) return p;
+      *p++ = u' ';
+    }
+    const int hour = seconds / 3600;
+    const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
+    p = WriteDigits(static_cast<std::uint64_t>(hour12), p);
+    *p++ = u':';
+    p = WriteTwoDigits(seconds / 60 % 60, p);
+    *p++ = u':';
+    p = WriteTwoDigits(seconds % 60, p);
+    *p++ = u' ';
+    *p++ = hour < 12 ? u'A' : u'P';
+    *p++ = u'M';
+    return p;
+  });
 }
 
-void AppendBoolean(bool value, Text& out) {
+template <typename Out>
+void AppendBooleanTo(bool value, Out& out) {
   return value ? AppendLiteral("True", out) : AppendLiteral("False", out);
 }
 
-void AppendBase64(const std::uint8_t* bytes, std::size_t length, Text& out) {
-  const std::size_t at = out.size();
-  out.resize(at + (length + 2) / 3 * 4);
-  char16_t* to = out.data() + at;
+template <typename Out>
+void AppendBase64To(const std::uint8_t* bytes, std::size_t length, Out& out) {
+  char16_t* to = ExtendText(out, (length + 2) / 3 * 4);
   std::size_t i = 0;
   for (; i + 3 <= length; i += 3) {
     const std::uint32_t group = (std::uint32_t{bytes[i]} << 16) |
@@ -467,6 +495,33 @@ void AppendBase64(const std::uint8_t* bytes, std::size_t length, Text& out) {
     *to++ = two ? static_cast<char16_t>(kBase64Alphabet[(group >> 6) & 0x3F]) : u'=';
     *to++ = u'=';
   }
+}
+
+}  // namespace
+
+void AppendInteger(std::int64_t value, Text& out) { AppendIntegerTo(value, out); }
+void AppendInteger(std::int64_t value, TextBuffer& out) { AppendIntegerTo(value, out); }
+void AppendDouble(double value, Text& out) { AppendDoubleTo(value, out); }
+void AppendDouble(double value, TextBuffer& out) { AppendDoubleTo(value, out); }
+void AppendSingle(float value, Text& out) { AppendSingleTo(value, out); }
+void AppendSingle(float value, TextBuffer& out) { AppendSingleTo(value, out); }
+void AppendCurrency(std::int64_t ten_thousandths, Text& out) {
+  AppendCurrencyTo(ten_thousandths, out);
+}
+void AppendCurrency(std::int64_t ten_thousandths, TextBuffer& out) {
+  AppendCurrencyTo(ten_thousandths, out);
+}
+void AppendDecimal(const Decimal& value, Text& out) { AppendDecimalTo(value, out); }
+void AppendDecimal(const Decimal& value, TextBuffer& out) { AppendDecimalTo(value, out); }
+void AppendDate(double ole_date, Text& out) { AppendDateTo(ole_date, out); }
+void AppendDate(double ole_date, TextBuffer& out) { AppendDateTo(ole_date, out); }
+void AppendBoolean(bool value, Text& out) { AppendBooleanTo(value, out); }
+void AppendBoolean(bool value, TextBuffer& out) { AppendBooleanTo(value, out); }
+void AppendBase64(const std::uint8_t* bytes, std::size_t length, Text& out) {
+  AppendBase64To(bytes, length, out);
+}
+void AppendBase64(const std::uint8_t* bytes, std::size_t length, TextBuffer& out) {
+  AppendBase64To(bytes, length, out);
 }
 
 }  // namespace vornet

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "runtime/text_buffer.h"
 #include "runtime/xml_error.h"
 
 namespace vornet {
@@ -27,6 +29,7 @@ struct Case {
   const char* text;
 };
 
+// Each case goes through both sinks: Text, and the export's TextBuffer.
 template <typename T, typename Append>
 void ExpectTexts(const std::vector<Case<T>>& cases, Append append) {
   for (const Case<T>& c : cases) {
@@ -34,6 +37,9 @@ void ExpectTexts(const std::vector<Case<T>>& cases, Append append) {
     Text out;
     append(c.value, out);
     EXPECT_EQ(ToUtf8(out), c.text);
+    TextBuffer buffer;
+    append(c.value, buffer);
+    EXPECT_EQ(ToUtf8(Text(buffer.view())), c.text);
   }
 }
 
@@ -93,7 +99,7 @@ TEST(Conversion, Double) {
           {"trailing zeros of a whole number", 120000.0, "120000"},
           {"zeros after the point", 0.000123, "0.000123"},
       },
-      AppendDouble);
+      [](double value, auto& out) { AppendDouble(value, out); });
 }
 
 TEST(Conversion, Single) {
@@ -116,7 +122,7 @@ TEST(Conversion, Single) {
           {"halfway, negative", -614904.25f, "-614904.3"},
           {"just below halfway", 134508.24f, "134508.2"},
       },
-      AppendSingle);
+      [](float value, auto& out) { AppendSingle(value, out); });
 }
 
 TEST(Conversion, Currency) {
@@ -134,7 +140,7 @@ TEST(Conversion, Currency) {
           {"-0.0001", -1, "-0.0001"},
           {"10.01", 100100, "10.01"},
       },
-      AppendCurrency);
+      [](std::int64_t value, auto& out) { AppendCurrency(value, out); });
 }
 
 TEST(Conversion, Integer) {
@@ -149,7 +155,7 @@ TEST(Conversion, Integer) {
           {"I1 -5", -5, "-5"},
           {"UI1 255", 255, "255"},
       },
-      AppendInteger);
+      [](std::int64_t value, auto& out) { AppendInteger(value, out); });
 }
 
 Decimal MakeDecimal(std::uint32_t high, std::uint64_t low, std::uint8_t scale, bool negative) {
@@ -185,7 +191,7 @@ TEST(Conversion, Decimal) {
           {"only the high word", MakeDecimal(1, 0, 0, false), "18446744073709551616"},
           {"scale beyond 28", MakeDecimal(0, 12, 31, false), "0.0000000000000000000000000000012"},
       },
-      AppendDecimal);
+      [](const Decimal& value, auto& out) { AppendDecimal(value, out); });
 }
 
 // An OLE date from a calendar day (days since 12/30/1899) and a time.
@@ -228,7 +234,7 @@ TEST(Conversion, Date) {
           {"leap day", OleDate(kJan2Of2024 + 58, 23, 0, 0), "2/29/2024 11:00:00 PM"},
           {"1/1/100 nearly midnight", kJan1Of100 - 0.99999, "1/1/100 11:59:59 PM"},
       },
-      AppendDate);
+      [](double value, auto& out) { AppendDate(value, out); });
 }
 
 TEST(Conversion, DateOutsideTheCalendarRaisesTypeMismatch) {
@@ -244,14 +250,20 @@ TEST(Conversion, DateOutsideTheCalendarRaisesTypeMismatch) {
   for (double value : cases) {
     SCOPED_TRACE(value);
     Text out = u"kept";
-    try {
-      AppendDate(value, out);
-      ADD_FAILURE() << "no error";
-    } catch (const XmlError& e) {
-      EXPECT_EQ(e.Number(), 13);
-      EXPECT_EQ(e.Description(), u"Type mismatch");
+    TextBuffer buffer;
+    buffer.Append(u"kept");
+    for (const auto& append : {std::function<void()>([&] { AppendDate(value, out); }),
+                               std::function<void()>([&] { AppendDate(value, buffer); })}) {
+      try {
+        append();
+        ADD_FAILURE() << "no error";
+      } catch (const XmlError& e) {
+        EXPECT_EQ(e.Number(), 13);
+        EXPECT_EQ(e.Description(), u"Type mismatch");
+      }
     }
     EXPECT_EQ(out, u"kept");
+    EXPECT_EQ(buffer.view(), u"kept");
   }
 }
 
@@ -332,8 +344,8 @@ TEST(Conversion, FloatingMatchesPrintfGeneralFormat) {
 }
 
 // Every form appends: the text already in out stays in front of it.
-TEST(Conversion, AppendsAfterExistingText) {
-  Text out = u"<a>";
+template <typename Out>
+void AppendOneOfEach(Out& out) {
   AppendInteger(-7, out);
   AppendDouble(0.5, out);
   AppendSingle(2.0f, out);
@@ -343,7 +355,17 @@ TEST(Conversion, AppendsAfterExistingText) {
   AppendBoolean(true, out);
   const std::uint8_t bytes[] = {'h', 'i'};
   AppendBase64(bytes, sizeof(bytes), out);
-  EXPECT_EQ(out, u"<a>-70.52112/31/1899 12:00:00 PM0.5TrueaGk=");
+}
+
+TEST(Conversion, AppendsAfterExistingText) {
+  constexpr std::u16string_view kExpected = u"<a>-70.52112/31/1899 12:00:00 PM0.5TrueaGk=";
+  Text out = u"<a>";
+  AppendOneOfEach(out);
+  EXPECT_EQ(out, kExpected);
+  TextBuffer buffer;
+  buffer.Append(u"<a>");
+  AppendOneOfEach(buffer);
+  EXPECT_EQ(buffer.view(), kExpected);
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ TEST(SqliteHotPath, FieldReadsAllocateNothingPerRow) {
   SqliteRecordset recordset(FromUtf8((dir / "rows.db").string()), u"SELECT *, name AS NAME FROM t");
   recordset.Open();
 
-  Text name, text;
+  Text name;
+  TextBuffer text;
   name.reserve(64);
   text.reserve(256);
   const long before = g_allocations.load();

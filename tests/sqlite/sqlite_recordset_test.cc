@@ -145,9 +145,10 @@ TEST_F(SqliteRecordsetTest, AppendedTextEqualsTheConvertedValue) {
     for (std::int32_t i = 0; i < recordset->FieldCount(); ++i) {
       SCOPED_TRACE(i);
       const Value value = recordset->FieldValue(i);
-      Text appended = u"keep";
+      TextBuffer appended;
+      appended.Append(u"keep");
       recordset->AppendFieldText(i, appended);
-      EXPECT_EQ(appended, u"keep" + (value.IsNull() ? Text() : ToText(value)));
+      EXPECT_EQ(Text(appended.view()), u"keep" + (value.IsNull() ? Text() : ToText(value)));
       EXPECT_FALSE(recordset->FieldHoldsObject(i));
     }
   }
@@ -186,9 +187,10 @@ TEST_F(SqliteRecordsetTest, CursorWalksOnceAndMoveFirstRunsAgain) {
   EXPECT_FALSE(recordset->Bof());
   EXPECT_EQ(ErrorOf([&] { recordset->MoveNext(); }).Number(), kNoCurrentRecord);
   EXPECT_EQ(ErrorOf([&] { recordset->FieldValue(0); }).Number(), kNoCurrentRecord);
-  Text out = u"x";
+  TextBuffer out;
+  out.Append(u"x");
   EXPECT_EQ(ErrorOf([&] { recordset->AppendFieldText(0, out); }).Number(), kNoCurrentRecord);
-  EXPECT_EQ(out, u"x");
+  EXPECT_EQ(out.view(), u"x");
 
   recordset->MoveFirst();
   EXPECT_FALSE(recordset->Eof());
