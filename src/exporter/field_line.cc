@@ -59,11 +59,13 @@ void WriteRest(std::size_t name_at, std::u16string_view content, bool cdata, Tex
 
 void CompleteFieldLine(std::size_t name_at, std::u16string_view content, bool cdata,
                        TextBuffer& body) {
-  if (cdata && content.find(kSectionEnd) != std::u16string_view::npos) {
-    WriteRest(name_at, SplitSectionEnds(content), cdata, body);
-  } else {
-    WriteRest(name_at, content, cdata, body);
+  // Unwrapped content is written as it is; only the wrapped form looks for
+  // a section end, and only content that holds one is copied to split it.
+  if (!cdata) return WriteRest(name_at, content, false, body);
+  if (content.find(kSectionEnd) == std::u16string_view::npos) {
+    return WriteRest(name_at, content, true, body);
   }
+  WriteRest(name_at, SplitSectionEnds(content), true, body);
 }
 
 void AppendFieldLine(std::u16string_view name, std::u16string_view content, bool cdata,

@@ -61,39 +61,117 @@ void AppendLiteral(const char (&literal)[N], Out& out) {
   AppendAscii(literal, literal + N - 1, out);
 }
 
+// "00" to "99", two units each: numbers are written two digits per division.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                          100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The number of decimal digits of value.
+int DigitCount(std::uint64_t value) {
+  int count = 1;
+  for (; value >= 10000; value /= 10000) count += 4;
+  if (value >= 1000) return count + 3;
+  if (value >= 100) return count + 2;
+  if (value >= 10) return count + 1;
+  return count;
+}
+
+// Writes the two digits of value (0 to 99) at p.
+template <typename Char>
+Char* WritePair(unsigned value, Char* p) {
+  p[0] = static_cast<Char>(kDigitPairs[value * 2]);
+  p[1] = static_cast<Char>(kDigitPairs[value * 2 + 1]);
+  return p + 2;
+}
+
+// Writes value as exactly `width` digits, leading zeros included, at p;
+// returns the end. value must have no more than `width` digits. UInt is
+// 32 bits wide where the value allows, which makes the divisions cheaper.
+template <typename UInt, typename Char>
+Char* WriteDigitsOfWidth(UInt value, int width, Char* p) {
+  Char* const end = p + width;
+  Char* at = end;
+  for (; width >= 2; width -= 2) {
+    at -= 2;
+    WritePair(static_cast<unsigned>(value % 100), at);
+    value /= 100;
+  }
+  if (width == 1) *--at = static_cast<Char>('0' + value);
+  return end;
+}
+
 // Writes the decimal digits of value at p, which has room for 20; returns
-// the end. The digits are counted first and written from the last one back,
-// so nothing is reversed afterwards.
+// the end.
 template <typename Char>
 Char* WriteDigits(std::uint64_t value, Char* p) {
-  int count = 1;
-  for (std::uint64_t rest = value; rest >= 10; rest /= 10) ++count;
-  Char* const end = p + count;
-  Char* at = end;
-  do {
-    *--at = static_cast<Char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return end;
+  const int count = DigitCount(value);
+  if (value <= 0xFFFFFFFFu) return WriteDigitsOfWidth(static_cast<std::uint32_t>(value), count, p);
+  return WriteDigitsOfWidth(value, count, p);
 }
 
 // Writes value (0 to 99) as two digits ("07"), as the time of day needs.
 template <typename Char>
 Char* WriteTwoDigits(int value, Char* p) {
-  *p++ = static_cast<Char>('0' + value / 10);
-  *p++ = static_cast<Char>('0' + value % 10);
-  return p;
+  return WritePair(static_cast<unsigned>(value), p);
 }
 
-// Appends a form of at most `longest` units that write(at) puts at `at`,
-// returning its end: the room is taken once, and cut back to what was
-// written.
-template <typename Out, typename Write>
-void AppendBounded(std::size_t longest, Out& out, Write write) {
+// Writes a calendar or clock number (0 to 9999) without leading zeros.
+char16_t* WriteSmall(int number, char16_t* p) {
+  const auto value = static_cast<unsigned>(number);
+  if (value < 10) {
+    *p = static_cast<char16_t>(u'0' + value);
+    return p + 1;
+  }
+  if (value < 100) return WritePair(value, p);
+  if (value < 1000) {
+    *p = static_cast<char16_t>(u'0' + value / 100);
+    return WritePair(value % 100, p + 1);
+  }
+  return WritePair(value % 100, WritePair(value / 100, p));
+}
+
+// Appends a form of at most `longest` (32 or fewer) units that write(at)
+// puts at `at`, returning its end. A buffer takes the room once and cuts it
+// back to what was written; a Text gets the form from the stack in one
+// append, since its growth would fill the room first.
+template <typename Write>
+void AppendBounded(std::size_t longest, TextBuffer& out, Write write) {
   const std::size_t start = out.size();
-  char16_t* const first = ExtendText(out, longest);
+  char16_t* const first = out.Extend(longest);
   const char16_t* const last = write(first);
-  TruncateText(out, start + static_cast<std::size_t>(last - first));
+  out.Truncate(start + static_cast<std::size_t>(last - first));
+}
+template <typename Write>
+void AppendBounded(std::size_t /*longest*/, Text& out, Write write) {
+  char16_t form[32];
+  out.append(form, static_cast<std::size_t>(write(form) - form));
+}
+
+// Appends n / 10^places, and when the rest is not zero a point and the rest
+// in `places` digits without its trailing zeros; "-" in front when negative.
+// places is at most 9.
+template <typename Out>
+void AppendFixedPoint(bool negative, std::uint64_t n, int places, Out& out) {
+  const std::uint64_t unit = kPowersOfTen[places];
+  const std::uint64_t whole = n / unit;
+  auto fraction = static_cast<std::uint32_t>(n % unit);
+  int fraction_digits = places;
+  while (fraction != 0 && fraction % 10 == 0) {
+    fraction /= 10;
+    --fraction_digits;
+  }
+  // Sign, 20 digits, the point and 9 places.
+  AppendBounded(31, out, [=](char16_t* p) {
+    if (negative) *p++ = u'-';
+    p = WriteDigits(whole, p);
+    if (fraction == 0) return p;
+    *p++ = u'.';
+    return WriteDigitsOfWidth(fraction, fraction_digits, p);
+  });
 }
 
 // The significant digits of a finite, non-zero magnitude: the value is
@@ -321,9 +399,7 @@ bool AppendShortDecimal(double value, Out& out) {
     if (scaled >= 1e15) return false;
     const auto whole = static_cast<std::uint64_t>(scaled);
     if (static_cast<double>(whole) != scaled) continue;
-    char digits[24];
-    const char* end = WriteDigits(whole, digits);
-    AppendScaled(value < 0, digits, static_cast<int>(end - digits), places, out);
+    AppendFixedPoint(value < 0, whole, places, out);
     return true;
   }
   return false;
@@ -393,9 +469,7 @@ void AppendCurrencyTo(std::int64_t ten_thousandths, Out& out) {
                                       ? 0 - static_cast<std::uint64_t>(ten_thousandths)
                                       : static_cast<std::uint64_t>(ten_thousandths);
   if (magnitude == 0) return AppendLiteral("0", out);
-  char digits[24];
-  const char* end = WriteDigits(magnitude, digits);
-  AppendScaled(ten_thousandths < 0, digits, static_cast<int>(end - digits), 4, out);
+  AppendFixedPoint(ten_thousandths < 0, magnitude, 4, out);
 }
 
 template <typename Out>
@@ -447,17 +521,17 @@ void AppendDateTo(double ole_date, Out& out) {
   AppendBounded(22, out, [day, seconds](char16_t* p) {
     if (day != 0) {
       const CalendarDay calendar = CalendarDayOf(day);
-      p = WriteDigits(static_cast<std::uint64_t>(calendar.month), p);
+      p = WriteSmall(calendar.month, p);
       *p++ = u'/';
-      p = WriteDigits(static_cast<std::uint64_t>(calendar.day), p);
+      p = WriteSmall(calendar.day, p);
       *p++ = u'/';
-      p = WriteDigits(static_cast<std::uint64_t>(calendar.year), p);
+      p = WriteSmall(calendar.year, p);
       if (seconds == 0) return p;
       *p++ = u' ';
     }
     const int hour = seconds / 3600;
     const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
-    p = WriteDigits(static_cast<std::uint64_t>(hour12), p);
+    p = WriteSmall(hour12, p);
     *p++ = u':';
     p = WriteTwoDigits(seconds / 60 % 60, p);
     *p++ = u':';
