@@ -1,12 +1,16 @@
 #include "exporter/document_body.h"
 
+#include <algorithm>
+
 namespace vornet {
 TextBuffer& DocumentBody::NextChunk() {
   if (used_ == chunks_.size()) {
+    const std::size_t shift = std::min<std::size_t>(chunks_.size(), 6);
     chunks_.emplace_back();
-    chunks_.back().reserve(kChunkCharacters + kChunkReserve);
+    chunks_.back().reserve(std::min(kFirstChunkCharacters << shift, kLargestChunkCharacters));
   }
   tail_ = &chunks_[used_++];
+  tail_limit_ = tail_->capacity() - kChunkReserve;
   return *tail_;
 }
 

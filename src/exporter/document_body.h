@@ -2,7 +2,9 @@
 // that growing it never copies what it already holds: the peak memory of a
 // long export stays near the size of the body itself. Lines are written
 // whole into the last chunk, which Tail hands out; a chunk that has reached
-// its target size is closed, and the next line starts a new one.
+// its target size is closed, and the next line starts a new one. Chunks
+// double in size up to 2 MiB, so a small document stays small and a large
+// one lives in blocks that the system can back with huge pages.
 #ifndef VORNET_EXPORTER_DOCUMENT_BODY_H_
 #define VORNET_EXPORTER_DOCUMENT_BODY_H_
 
@@ -21,7 +23,7 @@ class DocumentBody {
   // line, and shrink it back to where it found it, but must not touch what
   // stood there before.
   TextBuffer& Tail() {
-    if (tail_ != nullptr && tail_->size() < kChunkCharacters) [[likely]]
+    if (tail_ != nullptr && tail_->size() < tail_limit_) [[likely]]
       return *tail_;
     return NextChunk();
   }
@@ -40,10 +42,11 @@ class DocumentBody {
   void AppendTo(Text& out) const;
 
  private:
-  // A chunk is closed once it holds this many characters (512 KiB). The
-  // reserve above it takes the line that crosses the mark without a copy,
-  // unless the line is longer than the reserve.
-  static constexpr std::size_t kChunkCharacters = 256 * 1024;
+  // The first chunk holds 16K characters, the largest 1M (2 MiB). A chunk is
+  // closed once it is within the reserve of its capacity; the reserve takes
+  // the line that crosses the mark without a copy, unless the line is longer.
+  static constexpr std::size_t kFirstChunkCharacters = 16 * 1024;
+  static constexpr std::size_t kLargestChunkCharacters = 1024 * 1024;
   static constexpr std::size_t kChunkReserve = 8 * 1024;
 
   // Opens the chunk after the last one in use and returns it.
@@ -52,6 +55,7 @@ class DocumentBody {
   std::vector<TextBuffer> chunks_;
   std::size_t used_ = 0;        // chunks_[0, used_) hold the body; the rest are empty
   TextBuffer* tail_ = nullptr;  // chunks_[used_ - 1], or null when used_ is 0
+  std::size_t tail_limit_ = 0;  // the size at which tail_ is closed
 };
 
 }  // namespace vornet

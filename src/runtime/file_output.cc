@@ -106,6 +106,9 @@ void AnsiFileWriter::Write(const char16_t* text, std::size_t length) {
     // Keep a surrogate pair in one chunk so that it converts as one character.
     if (count < length && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF) --count;
     chunk_.clear();
+    // Sized for a whole piece at one byte per unit, so that a run of pieces
+    // of growing length does not regrow the buffer step by step.
+    chunk_.reserve(kChunkCharacters);
     AppendAnsi(text, count, chunk_);
     WriteAllBytes(descriptor_, chunk_.data(), chunk_.size());
     text += count;

@@ -4,7 +4,44 @@
 #include <new>
 #include <utility>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace vornet {
+namespace {
+
+// From this size on, a buffer is aligned to it and, on Linux, offered to the
+// kernel for transparent huge pages. A large document body is written once
+// from end to end, and on a virtual machine the first touch of each 4 KiB
+// page costs more than the writing; a 2 MiB page takes 512 of those faults
+// at once.
+constexpr std::size_t kLargeBytes = std::size_t{2} << 20;
+
+bool IsLarge(std::size_t capacity) { return capacity * sizeof(char16_t) >= kLargeBytes; }
+
+}  // namespace
+
+TextBuffer::Units TextBuffer::AllocateUnits(std::size_t capacity) {
+  if (!IsLarge(capacity)) {
+    // Default-initialised: the units past size_ are written before they are read.
+    return Units(new char16_t[capacity], Release{capacity});
+  }
+  void* block = ::operator new (capacity * sizeof(char16_t), std::align_val_t{kLargeBytes});
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // Advice only: where huge pages are off or short, the block stays as it is.
+  madvise(block, capacity * sizeof(char16_t), MADV_HUGEPAGE);
+#endif
+  return Units(static_cast<char16_t*>(block), Release{capacity});
+}
+
+void TextBuffer::Release::operator()(char16_t* units) const {
+  if (!IsLarge(capacity)) {
+    delete[] units;
+    return;
+  }
+  ::operator delete (units, std::align_val_t{kLargeBytes});
+}
 
 void TextBuffer::Grow(std::size_t count) {
   if (count > static_cast<std::size_t>(-1) / sizeof(char16_t) - size_) throw std::bad_alloc();
@@ -12,8 +49,7 @@ void TextBuffer::Grow(std::size_t count) {
 }
 
 void TextBuffer::Reallocate(std::size_t capacity) {
-  // Default-initialised: the units past size_ are written before they are read.
-  std::unique_ptr<char16_t[]> larger(new char16_t[capacity]);
+  Units larger = AllocateUnits(capacity);
   if (size_ != 0) std::memcpy(larger.get(), data_.get(), size_ * sizeof(char16_t));
   data_ = std::move(larger);
   capacity_ = capacity;

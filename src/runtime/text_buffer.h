@@ -3,7 +3,8 @@
 // filling it first, so a writer that knows how much it will write pays one
 // capacity test and no initialisation; std::u16string can only grow by
 // filling or copying. Growth doubles the capacity, so appending is amortised
-// constant time.
+// constant time. Large buffers (2 MiB and more) are placed so that the
+// system can back them with huge pages, where it offers them.
 #ifndef VORNET_RUNTIME_TEXT_BUFFER_H_
 #define VORNET_RUNTIME_TEXT_BUFFER_H_
 
@@ -116,7 +117,17 @@ class TextBuffer {
   void Grow(std::size_t count);
   void Reallocate(std::size_t capacity);
 
-  std::unique_ptr<char16_t[]> data_;
+  // Frees what AllocateUnits gave; the capacity says how it was placed.
+  struct Release {
+    Release() noexcept : capacity(0) {}
+    explicit Release(std::size_t units) noexcept : capacity(units) {}
+    void operator()(char16_t* units) const;
+    std::size_t capacity;
+  };
+  using Units = std::unique_ptr<char16_t[], Release>;
+  static Units AllocateUnits(std::size_t capacity);
+
+  Units data_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;  // data_ holds capacity_ units, the first size_ written
 };
