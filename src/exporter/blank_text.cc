@@ -33,6 +33,8 @@ char16_t* CopyWithoutSpaces(const Text& text, char16_t* to) {
 }  // namespace
 
 void AppendWithoutSpaces(const Text& text, TextBuffer& out) {
+  // Names mostly hold no space, and are then copied whole.
+  if (text.find(u' ') == Text::npos) return out.Append(text);
   const std::size_t start = out.size();
   const char16_t* end = CopyWithoutSpaces(text, out.Extend(text.size()));
   out.Truncate(start + static_cast<std::size_t>(end - (out.data() + start)));

@@ -31,7 +31,7 @@ bool clsVornet::StackIsEmpty() const { return m_aTags.size() == 1 && IsBlankText
 
 void clsVornet::TagStart(const Text& TagName) {
   // A blank slot 0 stands only in a one-slot stack, so it is overwritten.
-  if (IsBlankText(m_aTags[0])) {
+  if (m_aTags.size() == 1 && IsBlankText(m_aTags[0])) {
     m_aTags[0] = TagName;
   } else {
     m_aTags.push_back(std::move(spare_tag_));

@@ -37,16 +37,17 @@ Text SplitSectionEnds(std::u16string_view content) {
 // Completes the line with the content as it is. The rest of the line is
 // sized once and written in place: a field costs one capacity test on the
 // body instead of one per piece.
-void WriteRest(std::size_t name_at, std::u16string_view content, bool cdata, TextBuffer& body) {
+template <bool kWrapped>
+void WriteRest(std::size_t name_at, std::u16string_view content, TextBuffer& body) {
   const std::size_t name_length = body.size() - name_at;
-  const std::size_t wrap = cdata ? kSectionStart.size() + kSectionEnd.size() : 0;
+  const std::size_t wrap = kWrapped ? kSectionStart.size() + kSectionEnd.size() : 0;
   char16_t* at = body.Extend(name_length + content.size() + wrap + 6);
   // Extend may have moved the text, so the name is found again from here.
   const char16_t* name = at - name_length;
   *at++ = u'>';
-  if (cdata) at = PutConstant(at, kSectionStart);
+  if (kWrapped) at = PutConstant(at, kSectionStart);
   at = Put(at, content);
-  if (cdata) at = PutConstant(at, kSectionEnd);
+  if (kWrapped) at = PutConstant(at, kSectionEnd);
   *at++ = u'<';
   *at++ = u'/';
   at = Put(at, std::u16string_view(name, name_length));
@@ -57,15 +58,16 @@ void WriteRest(std::size_t name_at, std::u16string_view content, bool cdata, Tex
 
 }  // namespace
 
-void CompleteFieldLine(std::size_t name_at, std::u16string_view content, bool cdata,
-                       TextBuffer& body) {
-  // Unwrapped content is written as it is; only the wrapped form looks for
-  // a section end, and only content that holds one is copied to split it.
-  if (!cdata) return WriteRest(name_at, content, false, body);
+void CompletePlainFieldLine(std::size_t name_at, std::u16string_view content, TextBuffer& body) {
+  WriteRest<false>(name_at, content, body);
+}
+
+void CompleteWrappedFieldLine(std::size_t name_at, std::u16string_view content, TextBuffer& body) {
+  // Only content that holds a section end is copied to split it.
   if (content.find(kSectionEnd) == std::u16string_view::npos) {
-    return WriteRest(name_at, content, true, body);
+    return WriteRest<true>(name_at, content, body);
   }
-  WriteRest(name_at, SplitSectionEnds(content), true, body);
+  WriteRest<true>(name_at, SplitSectionEnds(content), body);
 }
 
 void AppendFieldLine(std::u16string_view name, std::u16string_view content, bool cdata,

@@ -19,9 +19,15 @@ void AppendFieldLine(std::u16string_view name, std::u16string_view content, bool
 
 // Completes a field line whose "<" and name already stand at the end of
 // body, the name at body[name_at, body.size()): appends ">", the content and
-// the end tag, which repeats the name from where it stands.
-void CompleteFieldLine(std::size_t name_at, std::u16string_view content, bool cdata,
-                       TextBuffer& body);
+// the end tag, which repeats the name from where it stands. Inline, so that
+// the common unwrapped line pays no call for the choice.
+void CompletePlainFieldLine(std::size_t name_at, std::u16string_view content, TextBuffer& body);
+void CompleteWrappedFieldLine(std::size_t name_at, std::u16string_view content, TextBuffer& body);
+inline void CompleteFieldLine(std::size_t name_at, std::u16string_view content, bool cdata,
+                              TextBuffer& body) {
+  if (cdata) return CompleteWrappedFieldLine(name_at, content, body);
+  CompletePlainFieldLine(name_at, content, body);
+}
 
 }  // namespace vornet
 

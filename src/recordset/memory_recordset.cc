@@ -51,6 +51,7 @@ void MemoryRecordset::AppendField(Text name, std::int32_t type) {
     }
   }
   fields_.push_back({std::move(name), type, first_match});
+  field_count_ = fields_.size();
 }
 
 void MemoryRecordset::AddRow(std::vector<Value> values) {

@@ -107,12 +107,13 @@ class MemoryRecordset : public RecordsetSource {
     if (!failures_.empty()) [[unlikely]]
       RaiseDueFailure(operation, call);
   }
-  void RaiseDueFailure(Operation operation, std::int64_t call) const;
+  [[gnu::cold]] void RaiseDueFailure(Operation operation, std::int64_t call) const;
   bool AtRecord() const {
     return position_ >= 0 && position_ < static_cast<std::int64_t>(row_count_);
   }
   const Field& FieldAt(std::int32_t index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= fields_.size()) [[unlikely]] {
+    // A negative index becomes a large unsigned one, so one test covers both ends.
+    if (static_cast<std::size_t>(index) >= field_count_) [[unlikely]] {
       RaiseItemNotFound();
     }
     return fields_[static_cast<std::size_t>(index)];
@@ -123,13 +124,14 @@ class MemoryRecordset : public RecordsetSource {
     FieldAt(index);
     if (!AtRecord()) [[unlikely]]
       RaiseNoCurrentRecord();
-    return values_[static_cast<std::size_t>(position_) * fields_.size() +
+    return values_[static_cast<std::size_t>(position_) * field_count_ +
                    static_cast<std::size_t>(index)];
   }
   [[noreturn]] static void RaiseNoCurrentRecord();
 
   std::vector<Field> fields_;
-  std::vector<Value> values_;  // row after row, one value per field
+  std::size_t field_count_ = 0;  // fields_.size(), kept for the per-call bounds test
+  std::vector<Value> values_;    // row after row, one value per field
   // Kept rather than divided out of values_ on every cursor test.
   std::size_t row_count_ = 0;
   std::int32_t state_ = adStateOpen;

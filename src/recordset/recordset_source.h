@@ -53,24 +53,21 @@ class RecordsetSource : public Object {
   // take no copy of a value or a name. Each is one read of the value or the
   // name, raising what that read raises. A source overrides them when it can
   // do better than the defaults, which go through FieldValue and FieldName.
+  // The defaults live out of line: inlined, they would make every caller set
+  // up room for a Value on the hot path, whichever source it reads.
 
   // Whether the field's value holds an object reference.
-  virtual bool FieldHoldsObject(std::int32_t index) { return FieldValue(index).IsObject(); }
+  virtual bool FieldHoldsObject(std::int32_t index);
 
   // Appends the text of the field's value (nothing for Null) by the standard
   // conversion; raises what the read or the conversion raises, leaving out as
   // it was.
-  virtual void AppendFieldText(std::int32_t index, TextBuffer& out) {
-    const Value value = FieldValue(index);
-    if (!value.IsNull()) AppendText(value, out);
-  }
+  virtual void AppendFieldText(std::int32_t index, TextBuffer& out);
 
   // Appends the field's name: to a Text for a lookup by that name, to a
   // TextBuffer for the element line.
-  virtual void AppendFieldName(std::int32_t index, Text& out) { out += FieldName(index); }
-  virtual void AppendFieldName(std::int32_t index, TextBuffer& out) {
-    out.Append(FieldName(index));
-  }
+  virtual void AppendFieldName(std::int32_t index, Text& out);
+  virtual void AppendFieldName(std::int32_t index, TextBuffer& out);
 };
 
 }  // namespace vornet

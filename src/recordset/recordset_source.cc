@@ -1,0 +1,18 @@
+#include "recordset/recordset_source.h"
+
+namespace vornet {
+
+bool RecordsetSource::FieldHoldsObject(std::int32_t index) { return FieldValue(index).IsObject(); }
+
+void RecordsetSource::AppendFieldText(std::int32_t index, TextBuffer& out) {
+  const Value value = FieldValue(index);
+  if (!value.IsNull()) AppendText(value, out);
+}
+
+void RecordsetSource::AppendFieldName(std::int32_t index, Text& out) { out += FieldName(index); }
+
+void RecordsetSource::AppendFieldName(std::int32_t index, TextBuffer& out) {
+  out.Append(FieldName(index));
+}
+
+}  // namespace vornet
