@@ -107,11 +107,14 @@ class clsVornet {
 
   // Whether the field at a position can be written: not an object value and
   // not of an object, fixed binary or user-defined type.
-  bool IsWritableField(std::int32_t field);
+  //
+  // This and FieldToXML are inline, defined in recordset_binding.cc, the one
+  // file that calls them, so that a field's path compiles as one function.
+  inline bool IsWritableField(std::int32_t field);
 
   // Appends the field's element line to line; raises what the recordset or
   // the conversion raises, leaving line as it was.
-  void FieldToXML(std::int32_t field, TextBuffer& line);
+  inline void FieldToXML(std::int32_t field, TextBuffer& line);
 
   // A separate set with the same pairs in the same order; raises Overflow
   // past 32767 attributes.

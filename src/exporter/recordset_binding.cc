@@ -41,7 +41,7 @@ bool clsVornet::RecordsetReady() {
   return true;
 }
 
-bool clsVornet::IsWritableField(std::int32_t field) {
+inline bool clsVornet::IsWritableField(std::int32_t field) {
   if (m_oRS->FieldHoldsObject(field)) return false;
   switch (m_oRS->FieldType(field)) {
     case adIDispatch:
@@ -54,7 +54,7 @@ bool clsVornet::IsWritableField(std::int32_t field) {
   }
 }
 
-void clsVornet::FieldToXML(std::int32_t field, TextBuffer& line) {
+inline void clsVornet::FieldToXML(std::int32_t field, TextBuffer& line) {
   // Type, value and name are read in that order; the value's text goes
   // through a buffer that the object keeps, so a field costs no allocation
   // once it has grown.

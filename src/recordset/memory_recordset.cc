@@ -18,25 +18,33 @@ bool EqualsIgnoringAsciiCase(const Text& a, const Text& b) {
   return true;
 }
 
+// Whether the four units at x and at y are equal.
+bool SameFour(const char16_t* x, const char16_t* y) {
+  std::uint64_t u;
+  std::uint64_t v;
+  std::memcpy(&u, x, sizeof(u));
+  std::memcpy(&v, y, sizeof(v));
+  return u == v;
+}
+
 // Exact equality. Field names are short, so comparing four units at a time
-// inline costs less than a call to the library's comparison.
+// inline costs less than a call to the library's comparison; the last four
+// are compared from the end, overlapping what was compared before.
 bool SameText(const Text& a, const Text& b) {
   const std::size_t size = a.size();
   if (size != b.size()) return false;
   const char16_t* x = a.data();
   const char16_t* y = b.data();
-  std::size_t i = 0;
-  for (; i + 4 <= size; i += 4) {
-    std::uint64_t u;
-    std::uint64_t v;
-    std::memcpy(&u, x + i, sizeof(u));
-    std::memcpy(&v, y + i, sizeof(v));
-    if (u != v) return false;
+  if (size < 4) {
+    for (std::size_t i = 0; i < size; ++i) {
+      if (x[i] != y[i]) return false;
+    }
+    return true;
   }
-  for (; i < size; ++i) {
-    if (x[i] != y[i]) return false;
+  for (std::size_t i = 0; i + 4 < size; i += 4) {
+    if (!SameFour(x + i, y + i)) return false;
   }
-  return true;
+  return SameFour(x + size - 4, y + size - 4);
 }
 
 }  // namespace
@@ -124,7 +132,17 @@ std::int32_t MemoryRecordset::FieldIndex(const Text& name) {
   Enter(Operation::kFieldIndex);
   // Callers mostly pass a field's own name, field after field: an exact
   // match answers with the first field that its name matches, as the scan
-  // below would, and the search starts after the field found last.
+  // below would, and the search starts after the field found last, where
+  // the next name usually stands.
+  const std::size_t hint = lookup_hint_ < field_count_ ? lookup_hint_ : 0;
+  if (hint < field_count_ && SameText(fields_[hint].name, name)) [[likely]] {
+    lookup_hint_ = hint + 1;
+    return fields_[hint].first_match;
+  }
+  return FindField(name);
+}
+
+std::int32_t MemoryRecordset::FindField(const Text& name) {
   const std::size_t count = fields_.size();
   std::size_t at = lookup_hint_;
   for (std::size_t step = 0; step < count; ++step, ++at) {

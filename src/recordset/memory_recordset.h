@@ -108,6 +108,9 @@ class MemoryRecordset : public RecordsetSource {
       RaiseDueFailure(operation, call);
   }
   [[gnu::cold]] void RaiseDueFailure(Operation operation, std::int64_t call) const;
+  // FieldIndex past its first guess: the exact names from the guess on, then
+  // the names without regard to case; raises when none matches.
+  std::int32_t FindField(const Text& name);
   bool AtRecord() const {
     return position_ >= 0 && position_ < static_cast<std::int64_t>(row_count_);
   }
