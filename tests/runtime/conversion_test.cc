@@ -335,11 +335,17 @@ TEST(Conversion, FloatingMatchesPrintfGeneralFormat) {
       Text out;
       AppendDouble(value, out);
       ASSERT_EQ(ToUtf8(out), GeneralFormat(value, 15)) << std::hexfloat << value;
+      TextBuffer buffer;
+      AppendDouble(value, buffer);
+      ASSERT_EQ(buffer.view(), out) << std::hexfloat << value;
     }
     if (f == 0 || std::isnan(f)) continue;
     Text out;
     AppendSingle(f, out);
     ASSERT_EQ(ToUtf8(out), GeneralFormat(f, 7)) << std::hexfloat << f;
+    TextBuffer buffer;
+    AppendSingle(f, buffer);
+    ASSERT_EQ(buffer.view(), out) << std::hexfloat << f;
   }
 }
 
