@@ -1,7 +1,5 @@
 #include "exporter/blank_text.h"
 
-#include "runtime/code_page.h"
-
 namespace vornet {
 
 void AssignTrimmedBlanks(const Text& text, Text& out) {

@@ -3,21 +3,19 @@
 #include <algorithm>
 
 namespace vornet {
+
 TextBuffer& DocumentBody::NextChunk() {
   if (used_ == chunks_.size()) {
     const std::size_t shift = std::min<std::size_t>(chunks_.size(), 6);
     chunks_.emplace_back();
     chunks_.back().reserve(std::min(kFirstChunkCharacters << shift, kLargestChunkCharacters));
   }
-  tail_ = &chunks_[used_++];
-  tail_limit_ = tail_->capacity() - kChunkReserve;
-  return *tail_;
+  return chunks_[used_++];
 }
 
 void DocumentBody::Clear() {
   for (std::size_t i = 0; i < used_; ++i) chunks_[i].clear();
   used_ = 0;
-  tail_ = nullptr;
 }
 
 std::size_t DocumentBody::size() const {

@@ -23,8 +23,11 @@ class DocumentBody {
   // line, and shrink it back to where it found it, but must not touch what
   // stood there before.
   TextBuffer& Tail() {
-    if (tail_ != nullptr && tail_->size() < tail_limit_) [[likely]]
-      return *tail_;
+    if (used_ != 0) {
+      TextBuffer& last = chunks_[used_ - 1];
+      if (last.size() + kChunkReserve < last.capacity()) [[likely]]
+        return last;
+    }
     return NextChunk();
   }
 
@@ -53,9 +56,7 @@ class DocumentBody {
   TextBuffer& NextChunk();
 
   std::vector<TextBuffer> chunks_;
-  std::size_t used_ = 0;        // chunks_[0, used_) hold the body; the rest are empty
-  TextBuffer* tail_ = nullptr;  // chunks_[used_ - 1], or null when used_ is 0
-  std::size_t tail_limit_ = 0;  // the size at which tail_ is closed
+  std::size_t used_ = 0;  // chunks_[0, used_) hold the body; the rest are empty
 };
 
 }  // namespace vornet

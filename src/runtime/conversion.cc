@@ -41,7 +41,8 @@
 // Boolean   "True" and "False", the alphabetic form.
 // Bytes     base64 (RFC 4648 alphabet, "=" padding, no line breaks).
 //
-// The forms are shaped as ASCII on the stack and widened into out, so the only
+// Integers, amounts and dates are written as UTF-16 straight into out; the
+// other forms are shaped as ASCII on the stack and widened into out. The only
 // allocation is out's own growth, and nothing depends on the C locale. Each
 // form is written once, as a template over the sink (Text for callers, the
 // export's TextBuffer for the hot path).
@@ -80,7 +81,7 @@ int DigitCount(std::uint64_t value) {
   return count;
 }
 
-// Writes the two digits of value (0 to 99) at p.
+// Writes value (0 to 99) as two digits ("07") at p.
 template <typename Char>
 Char* WritePair(unsigned value, Char* p) {
   p[0] = static_cast<Char>(kDigitPairs[value * 2]);
@@ -113,13 +114,8 @@ Char* WriteDigits(std::uint64_t value, Char* p) {
   return WriteDigitsOfWidth(value, count, p);
 }
 
-// Writes value (0 to 99) as two digits ("07"), as the time of day needs.
-template <typename Char>
-Char* WriteTwoDigits(int value, Char* p) {
-  return WritePair(static_cast<unsigned>(value), p);
-}
-
-// Writes a calendar or clock number (0 to 9999) without leading zeros.
+// Writes a calendar or clock number (0 to 9999) without leading zeros,
+// unrolled: a date writes four of them.
 char16_t* WriteSmall(int number, char16_t* p) {
   const auto value = static_cast<unsigned>(number);
   if (value < 10) {
@@ -134,20 +130,20 @@ char16_t* WriteSmall(int number, char16_t* p) {
   return WritePair(value % 100, WritePair(value / 100, p));
 }
 
-// Appends a form of at most `longest` (32 or fewer) units that write(at)
-// puts at `at`, returning its end. A buffer takes the room once and cuts it
-// back to what was written; a Text gets the form from the stack in one
-// append, since its growth would fill the room first.
-template <typename Write>
-void AppendBounded(std::size_t longest, TextBuffer& out, Write write) {
+// Appends a form of at most kLongest units that write(at) puts at `at`,
+// returning its end. A buffer takes the room once and cuts it back to what
+// was written; a Text gets the form from the stack in one append, since its
+// growth would fill the room first.
+template <std::size_t kLongest, typename Write>
+void AppendBounded(TextBuffer& out, Write write) {
   const std::size_t start = out.size();
-  char16_t* const first = out.Extend(longest);
+  char16_t* const first = out.Extend(kLongest);
   const char16_t* const last = write(first);
   out.Truncate(start + static_cast<std::size_t>(last - first));
 }
-template <typename Write>
-void AppendBounded(std::size_t /*longest*/, Text& out, Write write) {
-  char16_t form[32];
+template <std::size_t kLongest, typename Write>
+void AppendBounded(Text& out, Write write) {
+  char16_t form[kLongest];
   out.append(form, static_cast<std::size_t>(write(form) - form));
 }
 
@@ -165,7 +161,7 @@ void AppendFixedPoint(bool negative, std::uint64_t n, int places, Out& out) {
     --fraction_digits;
   }
   // Sign, 20 digits, the point and 9 places.
-  AppendBounded(31, out, [=](char16_t* p) {
+  AppendBounded<31>(out, [=](char16_t* p) {
     if (negative) *p++ = u'-';
     p = WriteDigits(whole, p);
     if (fraction == 0) return p;
@@ -321,7 +317,7 @@ void AppendShaped(bool negative, const SignificantDigits& d, int digits, Out& ou
     *q++ = d.exponent < 0 ? '-' : '+';
     const int exponent = d.exponent < 0 ? -d.exponent : d.exponent;
     if (exponent >= 100) *q++ = static_cast<char>('0' + exponent / 100);
-    q = WriteTwoDigits(exponent % 100, q);
+    q = WritePair(static_cast<unsigned>(exponent % 100), q);
   } else if (d.exponent >= 0) {
     const int whole = d.exponent + 1;  // digits before the point
     if (d.count <= whole) {
@@ -440,7 +436,7 @@ void AppendIntegerTo(std::int64_t value, Out& out) {
   // The magnitude in unsigned arithmetic, so that the minimum negates safely.
   const std::uint64_t magnitude =
       value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  AppendBounded(21, out, [value, magnitude](char16_t* at) {
+  AppendBounded<21>(out, [value, magnitude](char16_t* at) {
     if (value < 0) *at++ = u'-';
     return WriteDigits(magnitude, at);
   });
@@ -518,7 +514,7 @@ void AppendDateTo(double ole_date, Out& out) {
   }
 
   // At most "12/31/9999 11:59:59 PM".
-  AppendBounded(22, out, [day, seconds](char16_t* p) {
+  AppendBounded<22>(out, [day, seconds](char16_t* p) {
     if (day != 0) {
       const CalendarDay calendar = CalendarDayOf(day);
       p = WriteSmall(calendar.month, p);
@@ -533,9 +529,9 @@ void AppendDateTo(double ole_date, Out& out) {
     const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
     p = WriteSmall(hour12, p);
     *p++ = u':';
-    p = WriteTwoDigits(seconds / 60 % 60, p);
+    p = WritePair(static_cast<unsigned>(seconds / 60 % 60), p);
     *p++ = u':';
-    p = WriteTwoDigits(seconds % 60, p);
+    p = WritePair(static_cast<unsigned>(seconds % 60), p);
     *p++ = u' ';
     *p++ = hour < 12 ? u'A' : u'P';
     *p++ = u'M';
