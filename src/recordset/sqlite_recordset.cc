@@ -14,10 +14,6 @@
 namespace vornet {
 namespace {
 
-char16_t FoldAscii(char16_t c) {
-  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-}
-
 // The first word of a declared type in upper case: "varchar(20)" gives
 // "VARCHAR", "timestamp with time zone" gives "TIMESTAMP".
 std::string FirstWord(const std::string& upper) {
@@ -27,18 +23,11 @@ std::string FirstWord(const std::string& upper) {
   return upper.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// Appends UTF-8 text; the ASCII run that most text consists of is copied
-// unit by unit, and only the rest goes through a decoded copy.
-template <typename Out>
-void AppendFromUtf8(const unsigned char* text, std::size_t length, Out& out) {
-  std::size_t i = 0;
-  while (i < length && text[i] < 0x80) ++i;
-  char16_t* to = ExtendText(out, i);
-  for (std::size_t k = 0; k < i; ++k) to[k] = text[k];
-  if (i < length) {
-    AppendToText(out,
-                 FromUtf8(std::string_view(reinterpret_cast<const char*>(text) + i, length - i)));
-  }
+// The text of a TEXT value of the current row.
+std::string_view ColumnText(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  const int length = sqlite3_column_bytes(statement, column);
+  return std::string_view(text == nullptr ? "" : text, static_cast<std::size_t>(length));
 }
 
 XmlError DatabaseError(int result_code, const char* message) {
@@ -67,24 +56,6 @@ std::int32_t DataTypeOfDeclaredType(const char* declared_type) {
   return adNumeric;
 }
 
-std::size_t SqliteRecordset::FoldedHash::operator()(std::u16string_view name) const {
-  // FNV-1a over the folded code units.
-  std::size_t hash = 14695981039346656037ull;
-  for (char16_t c : name) {
-    hash ^= FoldAscii(c);
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
-bool SqliteRecordset::FoldedEqual::operator()(std::u16string_view a, std::u16string_view b) const {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
-
 SqliteRecordset::SqliteRecordset(Text database_path, Text sql)
     : database_path_(std::move(database_path)), sql_(std::move(sql)) {}
 
@@ -97,9 +68,8 @@ void SqliteRecordset::Close() {
   database_ = nullptr;
   has_row_ = false;
   at_start_ = false;
-  by_name_.clear();
-  fields_.clear();
-  next_lookup_ = 0;
+  names_.Clear();
+  types_.clear();
 }
 
 void SqliteRecordset::RaiseDatabaseError(int result_code) const {
@@ -142,17 +112,15 @@ void SqliteRecordset::Open() {
     }
 
     const int count = sqlite3_column_count(statement_);
-    fields_.reserve(static_cast<std::size_t>(count));
+    std::vector<Text> names;
+    names.reserve(static_cast<std::size_t>(count));
+    types_.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
       const char* name = sqlite3_column_name(statement_, i);
-      fields_.push_back({FromUtf8(name == nullptr ? "" : name),
-                         DataTypeOfDeclaredType(sqlite3_column_decltype(statement_, i)), i});
+      names.push_back(FromUtf8(name == nullptr ? "" : name));
+      types_.push_back(DataTypeOfDeclaredType(sqlite3_column_decltype(statement_, i)));
     }
-    for (int i = 0; i < count; ++i) {
-      Field& field = fields_[static_cast<std::size_t>(i)];
-      // emplace keeps the first field of a name, which is the one a lookup finds.
-      field.first_match = by_name_.emplace(field.name, i).first->second;
-    }
+    names_.Assign(std::move(names));
     Step();
     at_start_ = true;
   } catch (...) {
@@ -205,51 +173,48 @@ void SqliteRecordset::MoveNext() {
 
 std::int32_t SqliteRecordset::FieldCount() {
   RequireOpen();
-  return static_cast<std::int32_t>(fields_.size());
+  return names_.size();
 }
 
-const SqliteRecordset::Field& SqliteRecordset::FieldAt(std::int32_t index) const {
+void SqliteRecordset::RequireField(std::int32_t index) const {
   RequireOpen();
-  if (index < 0 || static_cast<std::size_t>(index) >= fields_.size()) throw ItemNotFoundError();
-  return fields_[static_cast<std::size_t>(index)];
+  if (index < 0 || index >= names_.size()) throw ItemNotFoundError();
 }
 
 std::int32_t SqliteRecordset::FieldIndex(const Text& name) {
   RequireOpen();
-  const std::int32_t count = static_cast<std::int32_t>(fields_.size());
-  std::int32_t found;
-  if (next_lookup_ < count && fields_[static_cast<std::size_t>(next_lookup_)].name == name) {
-    // An exact match with a field's own name finds what the folded lookup
-    // would: the first field that this one's name matches.
-    found = fields_[static_cast<std::size_t>(next_lookup_)].first_match;
-    ++next_lookup_;
-  } else {
-    const auto entry = by_name_.find(name);
-    if (entry == by_name_.end()) throw ItemNotFoundError();
-    found = entry->second;
-    next_lookup_ = found + 1;
-  }
-  if (next_lookup_ >= count) next_lookup_ = 0;
+  const std::int32_t found = names_.Find(name);
+  if (found < 0) throw ItemNotFoundError();
   return found;
 }
 
-Text SqliteRecordset::FieldName(std::int32_t index) { return FieldAt(index).name; }
+Text SqliteRecordset::FieldName(std::int32_t index) {
+  RequireField(index);
+  return names_[index];
+}
 
-std::int32_t SqliteRecordset::FieldType(std::int32_t index) { return FieldAt(index).type; }
+std::int32_t SqliteRecordset::FieldType(std::int32_t index) {
+  RequireField(index);
+  return types_[static_cast<std::size_t>(index)];
+}
 
-void SqliteRecordset::AppendFieldName(std::int32_t index, Text& out) { out += FieldAt(index).name; }
+void SqliteRecordset::AppendFieldName(std::int32_t index, Text& out) {
+  RequireField(index);
+  out += names_[index];
+}
 
 void SqliteRecordset::AppendFieldName(std::int32_t index, TextBuffer& out) {
-  out.Append(FieldAt(index).name);
+  RequireField(index);
+  out.Append(names_[index]);
 }
 
 void SqliteRecordset::RequireValue(std::int32_t index) const {
-  FieldAt(index);
+  RequireField(index);
   if (!has_row_) throw NoCurrentRecordError();
 }
 
 bool SqliteRecordset::ReadsAsBoolean(std::int32_t index, std::int64_t value) const {
-  return fields_[static_cast<std::size_t>(index)].type == adBoolean && (value == 0 || value == 1);
+  return types_[static_cast<std::size_t>(index)] == adBoolean && (value == 0 || value == 1);
 }
 
 bool SqliteRecordset::FieldHoldsObject(std::int32_t index) {
@@ -271,10 +236,8 @@ Value SqliteRecordset::FieldValue(std::int32_t index) {
     case SQLITE_FLOAT:
       return Value::FromDouble(sqlite3_column_double(statement_, column));
     case SQLITE_TEXT: {
-      const unsigned char* text = sqlite3_column_text(statement_, column);
-      const int length = sqlite3_column_bytes(statement_, column);
       Text value;
-      AppendFromUtf8(text, static_cast<std::size_t>(length), value);
+      AppendFromUtf8(ColumnText(statement_, column), value);
       return Value::FromText(std::move(value));
     }
     default: {
@@ -302,9 +265,7 @@ void SqliteRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
     case SQLITE_FLOAT:
       return AppendDouble(sqlite3_column_double(statement_, column), out);
     case SQLITE_TEXT: {
-      const unsigned char* text = sqlite3_column_text(statement_, column);
-      const int length = sqlite3_column_bytes(statement_, column);
-      return AppendFromUtf8(text, static_cast<std::size_t>(length), out);
+      return AppendFromUtf8(ColumnText(statement_, column), out);
     }
     default: {
       const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));

@@ -14,10 +14,9 @@
 #define VORNET_RECORDSET_SQLITE_RECORDSET_H_
 
 #include <cstdint>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "recordset/field_names.h"
 #include "recordset/recordset_source.h"
 #include "runtime/text.h"
 
@@ -72,24 +71,9 @@ class SqliteRecordset : public RecordsetSource {
   void AppendFieldName(std::int32_t index, TextBuffer& out) override;
 
  private:
-  struct Field {
-    Text name;
-    std::int32_t type;
-    // The first field whose name matches this one without regard to case.
-    std::int32_t first_match;
-  };
-
-  // Hash and equality of names folded to lower case in ASCII, so a lookup
-  // takes no folded copy of the name it is given.
-  struct FoldedHash {
-    std::size_t operator()(std::u16string_view name) const;
-  };
-  struct FoldedEqual {
-    bool operator()(std::u16string_view a, std::u16string_view b) const;
-  };
-
   void RequireOpen() const;
-  const Field& FieldAt(std::int32_t index) const;
+  // Checks that the recordset is open and the position names a field.
+  void RequireField(std::int32_t index) const;
   // Checks the position and that the cursor stands on a row.
   void RequireValue(std::int32_t index) const;
   // Whether an integer read from the field is a Boolean: 0 or 1 in a
@@ -109,12 +93,8 @@ class SqliteRecordset : public RecordsetSource {
   // Whether the cursor stands where the statement last started, so that
   // MoveFirst has nothing to do.
   bool at_start_ = false;
-  std::vector<Field> fields_;
-  // Keys view the names in fields_, which stay put until the next Open.
-  std::unordered_map<std::u16string_view, std::int32_t, FoldedHash, FoldedEqual> by_name_;
-  // Where the next lookup most likely lands: the field after the last one
-  // found, since an export asks for the fields of a row in order.
-  std::int32_t next_lookup_ = 0;
+  FieldNames names_;
+  std::vector<std::int32_t> types_;  // one per field, in field order
 };
 
 }  // namespace vornet

@@ -4,6 +4,7 @@
 #define VORNET_RUNTIME_DECIMAL_H_
 
 #include <cstdint>
+#include <string_view>
 
 namespace vornet {
 
@@ -15,6 +16,14 @@ struct Decimal {
 
   friend bool operator==(const Decimal&, const Decimal&) = default;
 };
+
+// Parses decimal text as databases write it: an optional sign, digits, an
+// optional point and fraction ("-1234.50", ".5", "7."). Trailing zeros of
+// the fraction are dropped first, since they change nothing of the value.
+// False for any other text and for a value that a Decimal cannot hold
+// exactly (a mantissa of 2^96 or more, or more than 28 places); out is then
+// left as it was.
+bool ParseDecimal(std::string_view text, Decimal& out);
 
 }  // namespace vornet
 

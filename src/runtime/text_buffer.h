@@ -145,6 +145,18 @@ inline void TruncateText(TextBuffer& out, std::size_t size) { out.Truncate(size)
 inline void AppendToText(Text& out, std::u16string_view text) { out += text; }
 inline void AppendToText(TextBuffer& out, std::u16string_view text) { out.Append(text); }
 
+// Appends UTF-8 text decoded as FromUtf8 decodes it. The ASCII run that most
+// text consists of is copied unit by unit; only the rest goes through a
+// decoded copy.
+template <typename Out>
+void AppendFromUtf8(std::string_view utf8, Out& out) {
+  std::size_t ascii = 0;
+  while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+  char16_t* to = ExtendText(out, ascii);
+  for (std::size_t k = 0; k < ascii; ++k) to[k] = static_cast<char16_t>(utf8[k]);
+  if (ascii < utf8.size()) AppendToText(out, FromUtf8(utf8.substr(ascii)));
+}
+
 }  // namespace vornet
 
 #endif  // VORNET_RUNTIME_TEXT_BUFFER_H_

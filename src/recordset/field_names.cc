@@ -1,0 +1,67 @@
+#include "recordset/field_names.h"
+
+#include <utility>
+
+namespace vornet {
+namespace {
+
+char16_t FoldAscii(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+}
+
+}  // namespace
+
+std::size_t FieldNames::FoldedHash::operator()(std::u16string_view name) const {
+  // FNV-1a over the folded code units.
+  std::size_t hash = 14695981039346656037ull;
+  for (char16_t c : name) {
+    hash ^= FoldAscii(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+bool FieldNames::FoldedEqual::operator()(std::u16string_view a, std::u16string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+void FieldNames::Assign(std::vector<Text> names) {
+  Clear();
+  names_ = std::move(names);
+  first_match_.reserve(names_.size());
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    // emplace keeps the first field of a name, which is the one a lookup finds.
+    first_match_.push_back(by_name_.emplace(names_[i], static_cast<std::int32_t>(i)).first->second);
+  }
+}
+
+void FieldNames::Clear() {
+  by_name_.clear();
+  first_match_.clear();
+  names_.clear();
+  next_lookup_ = 0;
+}
+
+std::int32_t FieldNames::Find(std::u16string_view name) {
+  const std::int32_t count = size();
+  std::int32_t found;
+  if (next_lookup_ < count && names_[static_cast<std::size_t>(next_lookup_)] == name) {
+    // An exact match with a field's own name finds what the folded lookup
+    // would: the first field that this one's name matches.
+    found = first_match_[static_cast<std::size_t>(next_lookup_)];
+    ++next_lookup_;
+  } else {
+    const auto entry = by_name_.find(name);
+    if (entry == by_name_.end()) return -1;
+    found = entry->second;
+    next_lookup_ = found + 1;
+  }
+  if (next_lookup_ >= count) next_lookup_ = 0;
+  return found;
+}
+
+}  // namespace vornet
