@@ -39,7 +39,10 @@ class RecordsetSource : public Object {
   // The number of fields of the current record.
   virtual std::int32_t FieldCount() = 0;
 
-  // The position of the field that the source's lookup by name finds; raises
+  // The field that the source's lookup by name finds, as a number that the
+  // field reads below take: its position, or, for a source whose fields
+  // have no position it can tell, a negative number of the source's own that
+  // stands for the field found until the next lookup or cursor move. Raises
   // when no field has that name.
   virtual std::int32_t FieldIndex(const Text& name) = 0;
 

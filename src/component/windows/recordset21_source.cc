@@ -51,14 +51,13 @@ IDispatch* AsDispatch(VARIANT& result) {
   return V_DISPATCH(&result);
 }
 
-// Reads one property of the field at a position (the collection and the
-// field live only for this call).
-void ReadField(IDispatch* recordset, const VARIANT& key, const wchar_t* property, VARIANT& result) {
+// Fields.Item(key) of the recordset into field, which must be empty; the
+// collection lives only for this call. Raises 91 when Item gives no object.
+void FetchField(IDispatch* recordset, const VARIANT& key, VARIANT& field) {
   UniqueVariant fields;
   CallMember(recordset, L"Fields", kGet, {}, fields.value);
-  UniqueVariant field;
-  CallMember(AsDispatch(fields.value), L"Item", kGet, {key}, field.value);
-  CallMember(AsDispatch(field.value), property, kGet, {}, result);
+  CallMember(AsDispatch(fields.value), L"Item", kGet, {key}, field);
+  AsDispatch(field);
 }
 
 }  // namespace
@@ -77,6 +76,20 @@ Recordset21Source::Recordset21Source(IDispatch* recordset) : recordset_(recordse
 
 Recordset21Source::~Recordset21Source() { recordset_->Release(); }
 
+void Recordset21Source::ForgetLookedUpField() { VariantClear(&looked_up_field_.value); }
+
+void Recordset21Source::ReadField(std::int32_t index, const wchar_t* property, VARIANT& result) {
+  if (index == kLookedUpField) {
+    // Only a lookup hands out this number, and a move takes the field back.
+    if (V_VT(&looked_up_field_.value) != VT_DISPATCH) throw ItemNotFoundError();
+    CallMember(V_DISPATCH(&looked_up_field_.value), property, kGet, {}, result);
+    return;
+  }
+  UniqueVariant field;
+  FetchField(recordset_, Int32Argument(index), field.value);
+  CallMember(V_DISPATCH(&field.value), property, kGet, {}, result);
+}
+
 std::int32_t Recordset21Source::State() {
   UniqueVariant result;
   CallMember(recordset_, L"State", kGet, {}, result.value);
@@ -84,6 +97,7 @@ std::int32_t Recordset21Source::State() {
 }
 
 void Recordset21Source::Open() {
+  ForgetLookedUpField();
   UniqueVariant result;
   CallMember(recordset_, L"Open", DISPATCH_METHOD,
              {MissingArgument(), MissingArgument(), Int32Argument(-1), Int32Argument(-1),
@@ -104,11 +118,13 @@ bool Recordset21Source::Bof() {
 }
 
 void Recordset21Source::MoveFirst() {
+  ForgetLookedUpField();
   UniqueVariant result;
   CallMember(recordset_, L"MoveFirst", DISPATCH_METHOD, {}, result.value);
 }
 
 void Recordset21Source::MoveNext() {
+  ForgetLookedUpField();
   UniqueVariant result;
   CallMember(recordset_, L"MoveNext", DISPATCH_METHOD, {}, result.value);
 }
@@ -122,34 +138,34 @@ std::int32_t Recordset21Source::FieldCount() {
 }
 
 std::int32_t Recordset21Source::FieldIndex(const Text& name) {
+  ForgetLookedUpField();
   UniqueVariant key;
   V_BSTR(&key.value) = BstrFromText(name);
   V_VT(&key.value) = VT_BSTR;
-  UniqueVariant found;
-  ReadField(recordset_, key.value, L"Name", found.value);
-  const Text found_name = AsText(found.value);
-  const std::int32_t count = FieldCount();
-  for (std::int32_t index = 0; index < count; ++index) {
-    if (FieldName(index) == found_name) return index;
-  }
-  throw ItemNotFoundError();
+  // Whatever field the recordset answers the name with is the one read,
+  // even where another field of the same name stands before it.
+  UniqueVariant field;
+  FetchField(recordset_, key.value, field.value);
+  looked_up_field_.value = field.value;
+  VariantInit(&field.value);
+  return kLookedUpField;
 }
 
 Text Recordset21Source::FieldName(std::int32_t index) {
   UniqueVariant result;
-  ReadField(recordset_, Int32Argument(index), L"Name", result.value);
+  ReadField(index, L"Name", result.value);
   return AsText(result.value);
 }
 
 std::int32_t Recordset21Source::FieldType(std::int32_t index) {
   UniqueVariant result;
-  ReadField(recordset_, Int32Argument(index), L"Type", result.value);
+  ReadField(index, L"Type", result.value);
   return AsInt32(result.value);
 }
 
 Value Recordset21Source::FieldValue(std::int32_t index) {
   UniqueVariant result;
-  ReadField(recordset_, Int32Argument(index), L"Value", result.value);
+  ReadField(index, L"Value", result.value);
   return ValueFromVariant(result.value);
 }
 

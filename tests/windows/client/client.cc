@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,12 @@
 #include "component/member_table.h"
 #include "component/registration_data.h"
 #include "component/version_info.h"
+#include "exporter/clsVornet.h"
 #include "fixtures/sample_recordsets.h"
 #include "host/test_recordset.h"
 #include "identifiers_win.h"
+#include "recordset/data_type.h"
+#include "recordset/recordset_errors.h"
 #include "vornet_idl.h"
 
 namespace {
@@ -479,6 +483,192 @@ struct RemoteCall {
   HRESULT failure = S_OK;
 };
 
+// ---- The calls on the recordset ------------------------------------------------
+
+// The calls that an export makes, written out from the builder's rules rather
+// than from the module: a field is looked up by Item(name), then read as Value
+// and Type to decide whether it can be written, then as Type, Value and Name
+// to form its element, all on the field that the lookup returned.
+void ExpectAddField(CallLog& calls, const std::string& name, size_t field) {
+  const std::string at = " " + std::to_string(field);
+  calls.insert(calls.end(), {"State", "Fields", "Item(\"" + name + "\")", "Value" + at, "Type" + at,
+                             "Type" + at, "Value" + at, "Name" + at});
+}
+
+// A row: the count once, then each field by position for its name, then
+// AddField by that name; found[i] is the field that the lookup of the name
+// at position i returns.
+void ExpectAddRow(CallLog& calls, const std::vector<std::string>& names,
+                  const std::vector<size_t>& found) {
+  calls.insert(calls.end(), {"State", "EOF", "BOF", "Fields", "Count"});
+  for (size_t i = 0; i < names.size(); ++i) {
+    calls.insert(calls.end(),
+                 {"Fields", "Item(" + std::to_string(i) + ")", "Name " + std::to_string(i)});
+    ExpectAddField(calls, names[i], found[i]);
+  }
+}
+
+void ExpectAddRecordset(CallLog& calls, const std::vector<std::string>& names,
+                        const std::vector<size_t>& found, size_t rows) {
+  calls.insert(calls.end(), {"State", "MoveFirst", "EOF"});
+  for (size_t row = 0; row < rows; ++row) {
+    calls.push_back("EOF");
+    ExpectAddRow(calls, names, found);
+    calls.push_back("MoveNext");
+  }
+  calls.push_back("EOF");
+}
+
+void CheckCalls(const CallLog& actual, const CallLog& expected, const std::string& what) {
+  size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  if (at == actual.size() && at == expected.size()) return;
+  const auto entry = [](const CallLog& log, size_t i) {
+    return i < log.size() ? log[i] : std::string("(end)");
+  };
+  Check(false, what + ": " + std::to_string(actual.size()) + " calls, " +
+                   std::to_string(expected.size()) + " expected; call " + std::to_string(at + 1) +
+                   " is " + entry(actual, at) + ", expected " + entry(expected, at));
+}
+
+// A recordset of two rows whose fields f0, f1, ... alternate between numbers
+// and texts.
+std::shared_ptr<vornet::MemoryRecordset> WideRecordset(size_t field_count,
+                                                       std::vector<std::string>& names) {
+  auto recordset = std::make_shared<vornet::MemoryRecordset>();
+  names.clear();
+  for (size_t i = 0; i < field_count; ++i) {
+    names.push_back("f" + std::to_string(i));
+    recordset->AppendField(vornet::Text(names.back().begin(), names.back().end()),
+                           i % 2 == 0 ? vornet::adInteger : vornet::adVarWChar);
+  }
+  for (int row = 0; row < 2; ++row) {
+    std::vector<vornet::Value> values;
+    for (size_t i = 0; i < field_count; ++i) {
+      values.push_back(i % 2 == 0 ? vornet::Value::FromInteger(static_cast<std::int64_t>(i))
+                                  : vornet::Value::FromText(u"t"));
+    }
+    recordset->AddRow(std::move(values));
+  }
+  return recordset;
+}
+
+void Bind(_clsVornet* object, std::shared_ptr<vornet::MemoryRecordset> data,
+          std::shared_ptr<CallLog> log) {
+  IDispatch* recordset = NewTestRecordset(std::move(data), std::move(log));
+  object->putref_CurrentRecordset(&recordset);
+  recordset->Release();
+}
+
+std::wstring XmlOf(_clsVornet* object) {
+  BSTR xml = nullptr;
+  object->get_XML(&xml);
+  std::wstring text = xml != nullptr ? std::wstring(xml, SysStringLen(xml)) : std::wstring();
+  SysFreeString(xml);
+  return text;
+}
+
+// Every call of AddField, AddRow and AddRecordset on the recordset, in order,
+// for 3, 10 and 100 fields: each read once, so the count grows with the
+// fields in a straight line.
+void CheckRecordsetCalls() {
+  Group("recordset calls");
+  for (size_t field_count : {3, 10, 100}) {
+    _clsVornet* object = NewObject();
+    if (object == nullptr) {
+      Check(false, "an object");
+      return EndGroup();
+    }
+    std::vector<std::string> names;
+    auto log = std::make_shared<CallLog>();
+    Bind(object, WideRecordset(field_count, names), log);
+    std::vector<size_t> found(field_count);
+    for (size_t i = 0; i < field_count; ++i) found[i] = i;
+    const std::string fields = " over " + std::to_string(field_count) + " fields";
+
+    log->clear();
+    BSTR name = SysAllocString(L"f1");
+    VARIANT_BOOL result = 0;
+    Check(object->AddField(&name, nullptr, &result) == S_OK && result == VARIANT_TRUE,
+          "AddField(\"f1\")" + fields);
+    SysFreeString(name);
+    CallLog expected;
+    ExpectAddField(expected, "f1", 1);
+    CheckCalls(*log, expected, "AddField" + fields);
+
+    log->clear();
+    BSTR row = SysAllocString(L"r");
+    Check(object->AddRow(row, &result) == S_OK && result == VARIANT_TRUE, "AddRow" + fields);
+    expected.clear();
+    ExpectAddRow(expected, names, found);
+    CheckCalls(*log, expected, "AddRow" + fields);
+    const size_t row_calls = log->size();
+
+    log->clear();
+    Check(object->AddRecordset(nullptr, row, nullptr, &result) == S_OK && result == VARIANT_TRUE,
+          "AddRecordset" + fields);
+    SysFreeString(row);
+    expected.clear();
+    ExpectAddRecordset(expected, names, found, 2);
+    CheckCalls(*log, expected, "AddRecordset" + fields);
+    std::printf("  %zu fields: AddRow %zu calls, AddRecordset of 2 rows %zu calls\n", field_count,
+                row_calls, log->size());
+    object->Release();
+  }
+  EndGroup();
+}
+
+// A recordset whose lookup by name answers with the last field of that name.
+class LastMatchRecordset : public vornet::MemoryRecordset {
+ public:
+  std::int32_t FieldIndex(const vornet::Text& name) override {
+    std::int32_t found = -1;
+    for (std::int32_t i = 0; i < FieldCount(); ++i) {
+      if (FieldName(i) == name) found = i;
+    }
+    if (found < 0) throw vornet::ItemNotFoundError();
+    return found;
+  }
+};
+
+// Two fields of one name: each is written by that name, so both elements
+// carry the value of the field that the lookup returns, here the second, in
+// the module as in the portable builder.
+void CheckDuplicateNames() {
+  Group("two fields of one name");
+  auto data = std::make_shared<LastMatchRecordset>();
+  data->AppendField(u"a", vornet::adInteger);
+  data->AppendField(u"b", vornet::adVarWChar);
+  data->AppendField(u"a", vornet::adInteger);
+  data->AddRow({vornet::Value::FromInteger(1), vornet::Value::FromText(u"x"),
+                vornet::Value::FromInteger(2)});
+  _clsVornet* object = NewObject();
+  if (object == nullptr) {
+    Check(false, "an object");
+    return EndGroup();
+  }
+  auto log = std::make_shared<CallLog>();
+  Bind(object, data, log);
+  log->clear();
+  VARIANT_BOOL result = 0;
+  Check(object->AddRow(nullptr, &result) == S_OK && result == VARIANT_TRUE, "AddRow");
+  CallLog expected;
+  ExpectAddRow(expected, {"a", "b", "a"}, {2, 1, 2});
+  CheckCalls(*log, expected, "AddRow");
+  const std::wstring module_xml = XmlOf(object);
+  Check(module_xml == L"<?xml version=\"1.0\"?>\r\n<a>2</a>\r\n<b>x</b>\r\n<a>2</a>\r\n",
+        "both elements carry the second field's value");
+  object->Release();
+
+  vornet::clsVornet builder;
+  builder.CurrentRecordset(data);
+  builder.AddRow();
+  const vornet::Text portable = builder.XML();
+  Check(module_xml == std::wstring(portable.begin(), portable.end()),
+        "the same document as the portable builder");
+  EndGroup();
+}
+
 DWORD WINAPI CallFromOtherApartment(void* argument) {
   auto* call = static_cast<RemoteCall*>(argument);
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -632,6 +822,8 @@ int wmain(int argc, wchar_t** argv) {
   CheckVtable();
   CheckNamedArguments();
   CheckErrors();
+  CheckRecordsetCalls();
+  CheckDuplicateNames();
   CheckOtherApartment();
   CoFreeUnusedLibraries();
   CheckUnload(module);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "identifiers_win.h"
 #include "recordset/recordset_errors.h"
 #include "recordset/value.h"
+#include "runtime/text.h"
 #include "variant_value.h"
 
 namespace {
@@ -29,7 +31,8 @@ struct MemberName {
 // whose work is done by Call, which raises XmlError on failure.
 class NamedDispatch : public IDispatch {
  public:
-  explicit NamedDispatch(std::initializer_list<MemberName> members) : members_(members) {}
+  NamedDispatch(std::initializer_list<MemberName> members, std::shared_ptr<CallLog> log)
+      : members_(members), log_(std::move(log)) {}
   virtual ~NamedDispatch() = default;
   NamedDispatch(const NamedDispatch&) = delete;
   NamedDispatch& operator=(const NamedDispatch&) = delete;
@@ -94,8 +97,14 @@ class NamedDispatch : public IDispatch {
   virtual bool Answers(REFIID) const { return false; }
   virtual void Call(DISPID id, const std::vector<Value>& arguments, VARIANT& result) = 0;
 
+  void Log(std::string entry) const {
+    if (log_ != nullptr) log_->push_back(std::move(entry));
+  }
+  const std::shared_ptr<CallLog>& log() const { return log_; }
+
  private:
   std::vector<MemberName> members_;
+  std::shared_ptr<CallLog> log_;
   ULONG references_ = 1;
 };
 
@@ -106,13 +115,16 @@ void SetDispatch(IDispatch* object, VARIANT& result) {
 
 class FieldObject final : public NamedDispatch {
  public:
-  FieldObject(std::shared_ptr<MemoryRecordset> recordset, std::int32_t index)
-      : NamedDispatch({{L"Value", DISPID_VALUE}, {L"Name", 1}, {L"Type", 2}}),
+  FieldObject(std::shared_ptr<MemoryRecordset> recordset, std::int32_t index,
+              std::shared_ptr<CallLog> log)
+      : NamedDispatch({{L"Value", DISPID_VALUE}, {L"Name", 1}, {L"Type", 2}}, std::move(log)),
         recordset_(std::move(recordset)),
         index_(index) {}
 
  private:
   void Call(DISPID id, const std::vector<Value>&, VARIANT& result) override {
+    const char* member = id == DISPID_VALUE ? "Value" : id == 1 ? "Name" : "Type";
+    Log(std::string(member) + " " + std::to_string(index_));
     switch (id) {
       case DISPID_VALUE:
         vornet::windows::VariantFromValue(recordset_->FieldValue(index_), result);
@@ -132,23 +144,27 @@ class FieldObject final : public NamedDispatch {
 
 class FieldsObject final : public NamedDispatch {
  public:
-  explicit FieldsObject(std::shared_ptr<MemoryRecordset> recordset)
-      : NamedDispatch({{L"Item", DISPID_VALUE}, {L"Count", 1}}), recordset_(std::move(recordset)) {}
+  FieldsObject(std::shared_ptr<MemoryRecordset> recordset, std::shared_ptr<CallLog> log)
+      : NamedDispatch({{L"Item", DISPID_VALUE}, {L"Count", 1}}, std::move(log)),
+        recordset_(std::move(recordset)) {}
 
  private:
   void Call(DISPID id, const std::vector<Value>& arguments, VARIANT& result) override {
     if (id == 1) {
+      Log("Count");
       V_VT(&result) = VT_I4;
       V_I4(&result) = recordset_->FieldCount();
       return;
     }
     if (arguments.size() != 1) throw XmlError(450, u"Wrong number of arguments");
     const Value& key = arguments[0];
+    Log(key.kind() == Value::Kind::kText ? "Item(\"" + vornet::ToUtf8(key.text()) + "\")"
+                                         : "Item(" + std::to_string(key.integer()) + ")");
     const std::int32_t index = key.kind() == Value::Kind::kText
                                    ? recordset_->FieldIndex(key.text())
                                    : static_cast<std::int32_t>(key.integer());
     if (index < 0 || index >= recordset_->FieldCount()) throw vornet::ItemNotFoundError();
-    SetDispatch(new FieldObject(recordset_, index), result);
+    SetDispatch(new FieldObject(recordset_, index, log()), result);
   }
 
   std::shared_ptr<MemoryRecordset> recordset_;
@@ -167,7 +183,7 @@ enum RecordsetMember : DISPID {
 
 class RecordsetObject final : public NamedDispatch {
  public:
-  explicit RecordsetObject(std::shared_ptr<MemoryRecordset> recordset)
+  RecordsetObject(std::shared_ptr<MemoryRecordset> recordset, std::shared_ptr<CallLog> log)
       : NamedDispatch({{L"State", kState},
                        {L"Open", kOpen},
                        {L"EOF", kEof},
@@ -175,13 +191,17 @@ class RecordsetObject final : public NamedDispatch {
                        {L"MoveFirst", kMoveFirst},
                        {L"MoveNext", kMoveNext},
                        {L"Fields", kFields},
-                       {L"Position", kPosition}}),
+                       {L"Position", kPosition}},
+                      std::move(log)),
         recordset_(std::move(recordset)) {}
 
  private:
   bool Answers(REFIID iid) const override { return iid == vornet::windows::kRecordset21Id; }
 
   void Call(DISPID id, const std::vector<Value>&, VARIANT& result) override {
+    constexpr const char* kNames[] = {"",          "State",    "Open",   "EOF",     "BOF",
+                                      "MoveFirst", "MoveNext", "Fields", "Position"};
+    Log(kNames[id]);
     switch (id) {
       case kState:
         V_VT(&result) = VT_I4;
@@ -203,7 +223,7 @@ class RecordsetObject final : public NamedDispatch {
         recordset_->MoveNext();
         return;
       case kFields:
-        SetDispatch(new FieldsObject(recordset_), result);
+        SetDispatch(new FieldsObject(recordset_, log()), result);
         return;
       default:
         V_VT(&result) = VT_I4;
@@ -216,6 +236,7 @@ class RecordsetObject final : public NamedDispatch {
 
 }  // namespace
 
-IDispatch* NewTestRecordset(std::shared_ptr<MemoryRecordset> recordset) {
-  return new RecordsetObject(std::move(recordset));
+IDispatch* NewTestRecordset(std::shared_ptr<MemoryRecordset> recordset,
+                            std::shared_ptr<CallLog> log) {
+  return new RecordsetObject(std::move(recordset), std::move(log));
 }
