@@ -1,5 +1,6 @@
 #include "recordset/field_names.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace vornet {
@@ -12,13 +13,14 @@ char16_t FoldAscii(char16_t c) {
 }  // namespace
 
 std::size_t FieldNames::FoldedHash::operator()(std::u16string_view name) const {
-  // FNV-1a over the folded code units.
-  std::size_t hash = 14695981039346656037ull;
+  // FNV-1a over the folded code units, in 64 bits whatever the width of
+  // size_t, so that 32-bit builds compile it too.
+  std::uint64_t hash = 14695981039346656037ull;
   for (char16_t c : name) {
     hash ^= FoldAscii(c);
     hash *= 1099511628211ull;
   }
-  return hash;
+  return static_cast<std::size_t>(hash);
 }
 
 bool FieldNames::FoldedEqual::operator()(std::u16string_view a, std::u16string_view b) const {
