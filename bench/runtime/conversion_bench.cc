@@ -12,6 +12,7 @@
 #include "runtime/conversion.h"
 #include "runtime/text.h"
 #include "runtime/text_buffer.h"
+#include "runtime/xsd_conversion.h"
 
 namespace {
 
@@ -84,16 +85,32 @@ void BM_AppendDouble(benchmark::State& state) { Run(state, Doubles(), vornet::Ap
 BENCHMARK(BM_AppendDouble);
 
 // Amounts with two decimals, as a price column holds them: few digits.
-void BM_AppendDoublePrice(benchmark::State& state) {
+std::vector<double> Prices() {
   std::vector<double> values;
   for (int i = 0; i < kValues; ++i)
     values.push_back(static_cast<double>((i * 7919) % 1000000) / 100);
-  Run(state, values, vornet::AppendDouble);
+  return values;
 }
+void BM_AppendDoublePrice(benchmark::State& state) { Run(state, Prices(), vornet::AppendDouble); }
 BENCHMARK(BM_AppendDoublePrice);
 
 void BM_AppendDate(benchmark::State& state) { Run(state, Dates(), vornet::AppendDate); }
 BENCHMARK(BM_AppendDate);
+
+// The XML Schema forms of the same values, side by side with the classic ones.
+void BM_AppendXsdDouble(benchmark::State& state) { Run(state, Doubles(), vornet::AppendXsdDouble); }
+BENCHMARK(BM_AppendXsdDouble);
+
+void BM_AppendXsdDoublePrice(benchmark::State& state) {
+  Run(state, Prices(), vornet::AppendXsdDouble);
+}
+BENCHMARK(BM_AppendXsdDoublePrice);
+
+void AppendXsdDateTime(double ole_date, TextBuffer& out) {
+  vornet::AppendXsdDate(ole_date, vornet::DateForm::kDateTime, out);
+}
+void BM_AppendXsdDate(benchmark::State& state) { Run(state, Dates(), AppendXsdDateTime); }
+BENCHMARK(BM_AppendXsdDate);
 
 void BM_AppendInteger(benchmark::State& state) {
   std::vector<std::int64_t> values;

@@ -1,0 +1,281 @@
+#include "runtime/xsd_conversion.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+#include "runtime/number_writing.h"
+
+// The XML Schema forms:
+//
+// Double    std::to_chars' shortest digits that read back as the value, in the
+//           classic notation (fixed when the exponent is -4 to 14, else
+//           "d.dddE+XX"), which is a valid xs:double lexical form. Zero keeps
+//           its sign ("0", "-0"); "INF", "-INF", "NaN".
+// Single    the same with float's shortest digits, fixed up to exponent 6.
+// Boolean   "true", "false".
+// Date      the classic decoding of the OLE date (truncated whole days, the
+//           absolute fraction as the time of day), to the millisecond;
+//           "YYYY-MM-DD", "hh:mm:ss[.f]" or both joined by "T", where the
+//           fraction of a second has one to three digits without trailing
+//           zeros and is left out when it is zero.
+
+namespace vornet {
+namespace {
+
+using number_writing::AppendBounded;
+using number_writing::AppendLiteral;
+using number_writing::AppendShaped;
+using number_writing::CalendarDay;
+using number_writing::CalendarDayOf;
+using number_writing::ReadScientific;
+using number_writing::SignificantDigits;
+using number_writing::SplitOleDate;
+using number_writing::WriteDigitsOfWidth;
+using number_writing::WritePair;
+
+constexpr int kMillisecondsPerDay = 86400 * 1000;
+
+// The forms that are not numbers, and zero of either sign; false for any
+// other value.
+template <typename Float, typename Out>
+bool AppendXsdSpecial(Float value, Out& out) {
+  if (std::isnan(value)) {
+    AppendLiteral("NaN", out);
+  } else if (std::isinf(value)) {
+    value < 0 ? AppendLiteral("-INF", out) : AppendLiteral("INF", out);
+  } else if (value == 0) {
+    std::signbit(value) ? AppendLiteral("-0", out) : AppendLiteral("0", out);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Appends a double that some decimal of at most 6 places reads back as, with
+// 1E-04 <= |value| < 1E+15 (amounts, prices, whole numbers), in the fewest
+// places; false for any other. If w / 10^k reads back as the value, the
+// computed value * 10^k lies within a few units of its last place of w, so
+// the loop skips a place count only where no such w exists, and the one
+// division proves the candidate: IEEE division of the exact w by the exact
+// 10^k rounds as a reader of the text does. In this range no two k-place
+// decimals read back as one double, so the digits are to_chars' shortest.
+template <typename Out>
+bool AppendShortDecimal(double value, Out& out) {
+  const double magnitude = value < 0 ? -value : value;
+  if (!(magnitude >= 1e-4 && magnitude < 1e15)) return false;
+  double power = 1;  // 10^places, exact
+  for (int places = 0; places <= 6; ++places, power *= 10) {
+    const double scaled = magnitude * power;
+    if (scaled >= 1e15) return false;
+    const auto whole = static_cast<std::uint64_t>(scaled + 0.5);
+    const double gap = scaled - static_cast<double>(whole);
+    const double tolerance = scaled * 0x1p-50;
+    if (gap > tolerance || -gap > tolerance) continue;
+    if (static_cast<double>(whole) / power != magnitude) continue;
+    number_writing::AppendFixedPoint(value < 0, whole, places, out);
+    return true;
+  }
+  return false;
+}
+
+template <typename Float, typename Out>
+void AppendShortest(Float value, int fixed_digits, Out& out) {
+  if (AppendXsdSpecial(value, out)) return;
+  if constexpr (std::is_same_v<Float, double>) {
+    if (AppendShortDecimal(value, out)) return;
+  }
+  char text[40];
+  const Float magnitude = value < 0 ? -value : value;
+  const char* end =
+      std::to_chars(text, text + sizeof(text), magnitude, std::chars_format::scientific).ptr;
+  SignificantDigits digits;
+  ReadScientific(text, end, digits);
+  AppendShaped(value < 0, digits, fixed_digits, out);
+}
+
+// Writes the calendar day as "YYYY-MM-DD" at p.
+char16_t* WriteCalendarDay(int day, char16_t* p) {
+  const CalendarDay calendar = CalendarDayOf(day);
+  p = WriteDigitsOfWidth(static_cast<unsigned>(calendar.year), 4, p);
+  *p++ = u'-';
+  p = WritePair(static_cast<unsigned>(calendar.month), p);
+  *p++ = u'-';
+  return WritePair(static_cast<unsigned>(calendar.day), p);
+}
+
+// Writes a time of day in milliseconds as "hh:mm:ss[.f]" at p.
+char16_t* WriteTimeOfDay(int milliseconds, char16_t* p) {
+  const int seconds = milliseconds / 1000;
+  p = WritePair(static_cast<unsigned>(seconds / 3600), p);
+  *p++ = u':';
+  p = WritePair(static_cast<unsigned>(seconds / 60 % 60), p);
+  *p++ = u':';
+  p = WritePair(static_cast<unsigned>(seconds % 60), p);
+  int fraction = milliseconds % 1000;
+  if (fraction == 0) return p;
+  int width = 3;
+  for (; fraction % 10 == 0; fraction /= 10) --width;
+  *p++ = u'.';
+  return WriteDigitsOfWidth(static_cast<unsigned>(fraction), width, p);
+}
+
+template <typename Out>
+XsdType AppendXsdDateTo(double ole_date, DateForm form, Out& out) {
+  const number_writing::DayAndTime split = SplitOleDate(ole_date, kMillisecondsPerDay);
+  const int day = split.day;
+  const int milliseconds = split.time;
+  XsdType type = XsdType::kDateTime;
+  if (form == DateForm::kDate && milliseconds == 0) type = XsdType::kDate;
+  if (form == DateForm::kTime && day == 0) type = XsdType::kTime;
+  // At most "9999-12-31T23:59:59.999".
+  AppendBounded<23>(out, [day, milliseconds, type](char16_t* p) {
+    if (type != XsdType::kTime) p = WriteCalendarDay(day, p);
+    if (type == XsdType::kDate) return p;
+    if (type == XsdType::kDateTime) *p++ = u'T';
+    return WriteTimeOfDay(milliseconds, p);
+  });
+  return type;
+}
+
+// A reader of SQLite's date and time text, one field at a time.
+class DateTextReader {
+ public:
+  explicit DateTextReader(std::string_view text) : text_(text) {}
+
+  bool AtEnd() const { return at_ == text_.size(); }
+  bool Peek(char c) const { return at_ < text_.size() && text_[at_] == c; }
+  bool Take(char c) {
+    if (!Peek(c)) return false;
+    ++at_;
+    return true;
+  }
+  // Exactly `width` digits, no more than `max`.
+  bool Number(int width, int max, int& value) {
+    if (text_.size() - at_ < static_cast<std::size_t>(width)) return false;
+    value = 0;
+    for (int i = 0; i < width; ++i) {
+      const char c = text_[at_ + static_cast<std::size_t>(i)];
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + (c - '0');
+    }
+    at_ += static_cast<std::size_t>(width);
+    return value <= max;
+  }
+  bool Digit() const { return at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9'; }
+  void Skip() { ++at_; }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+int DaysInMonth(int year, int month) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// "YYYY-MM-DD" with a day that the month has and a year from 0001.
+bool ReadDate(DateTextReader& in) {
+  int year, month, day;
+  return in.Number(4, 9999, year) && year >= 1 && in.Take('-') && in.Number(2, 12, month) &&
+         month >= 1 && in.Take('-') && in.Number(2, 31, day) && day >= 1 &&
+         day <= DaysInMonth(year, month);
+}
+
+// "HH:MM[:SS[.S...]]"; seconds tells whether ":SS" was there.
+bool ReadTime(DateTextReader& in, bool& seconds) {
+  int value;
+  if (!(in.Number(2, 23, value) && in.Take(':') && in.Number(2, 59, value))) return false;
+  seconds = in.Take(':');
+  if (!seconds) return true;
+  if (!in.Number(2, 59, value)) return false;
+  if (!in.Take('.')) return true;
+  if (!in.Digit()) return false;
+  while (in.Digit()) in.Skip();
+  return true;
+}
+
+// An optional "Z" or "+HH:MM" / "-HH:MM" of at most 14 hours.
+bool ReadZone(DateTextReader& in) {
+  if (in.Take('Z') || in.AtEnd()) return true;
+  if (!in.Take('+') && !in.Take('-')) return false;
+  int hours, minutes;
+  return in.Number(2, 14, hours) && in.Take(':') && in.Number(2, 59, minutes) &&
+         (hours < 14 || minutes == 0);
+}
+
+template <typename Out>
+XsdType AppendXsdDateFromTextTo(std::string_view utf8, Out& out) {
+  DateTextReader in(utf8);
+  bool has_date = false;
+  bool has_time = false;
+  bool seconds = false;
+  std::size_t time_at = 0;
+  if (utf8.size() >= 10 && utf8[4] == '-') {
+    if (!ReadDate(in)) return XsdType::kString;
+    has_date = true;
+    if (in.Take('T') || in.Take(' ')) {
+      if (!ReadTime(in, seconds)) return XsdType::kString;
+      has_time = true;
+      time_at = 11;
+    }
+  } else {
+    if (!ReadTime(in, seconds)) return XsdType::kString;
+    has_time = true;
+  }
+  // "HH:MM" stands at the start of the time; what follows it is copied after
+  // the ":00" that a time without seconds gets.
+  const std::size_t minutes_end = time_at + 5;
+  if (has_time && !ReadZone(in)) return XsdType::kString;
+  if (!in.AtEnd()) return XsdType::kString;
+
+  // The text is ASCII: every unit copies as it is, with "T" for the space.
+  const std::size_t length = utf8.size() + (has_time && !seconds ? 3 : 0);
+  char16_t* to = ExtendText(out, length);
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (has_time && !seconds && i == minutes_end) {
+      *to++ = u':';
+      *to++ = u'0';
+      *to++ = u'0';
+    }
+    *to++ = utf8[i] == ' ' ? u'T' : static_cast<char16_t>(utf8[i]);
+  }
+  if (has_time && !seconds && utf8.size() == minutes_end) {
+    *to++ = u':';
+    *to++ = u'0';
+    *to++ = u'0';
+  }
+  if (has_date && has_time) return XsdType::kDateTime;
+  return has_date ? XsdType::kDate : XsdType::kTime;
+}
+
+}  // namespace
+
+void AppendXsdDouble(double value, Text& out) { AppendShortest(value, 15, out); }
+void AppendXsdDouble(double value, TextBuffer& out) { AppendShortest(value, 15, out); }
+void AppendXsdSingle(float value, Text& out) { AppendShortest(value, 7, out); }
+void AppendXsdSingle(float value, TextBuffer& out) { AppendShortest(value, 7, out); }
+void AppendXsdBoolean(bool value, Text& out) {
+  value ? AppendLiteral("true", out) : AppendLiteral("false", out);
+}
+void AppendXsdBoolean(bool value, TextBuffer& out) {
+  value ? AppendLiteral("true", out) : AppendLiteral("false", out);
+}
+XsdType AppendXsdDate(double ole_date, DateForm form, Text& out) {
+  return AppendXsdDateTo(ole_date, form, out);
+}
+XsdType AppendXsdDate(double ole_date, DateForm form, TextBuffer& out) {
+  return AppendXsdDateTo(ole_date, form, out);
+}
+XsdType AppendXsdDateFromText(std::string_view utf8, Text& out) {
+  return AppendXsdDateFromTextTo(utf8, out);
+}
+XsdType AppendXsdDateFromText(std::string_view utf8, TextBuffer& out) {
+  return AppendXsdDateFromTextTo(utf8, out);
+}
+
+}  // namespace vornet

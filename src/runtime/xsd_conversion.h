@@ -1,0 +1,74 @@
+// Values in the lexical forms of XML Schema 1.0 datatypes, exact for every
+// value: what a partner's validator and parser read back to the same value.
+// Each function appends to out and never clears it, for both sinks like the
+// classic forms of conversion.h. Integers (AppendInteger), currency amounts
+// (AppendCurrency), decimals (AppendDecimal) and byte arrays (AppendBase64)
+// need no forms of their own: the classic ones are already exact xs:long,
+// xs:decimal and xs:base64Binary text.
+#ifndef VORNET_RUNTIME_XSD_CONVERSION_H_
+#define VORNET_RUNTIME_XSD_CONVERSION_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "runtime/text.h"
+#include "runtime/text_buffer.h"
+
+namespace vornet {
+
+// The datatype whose lexical form a value was written in.
+enum class XsdType : std::uint8_t {
+  kString,
+  kBoolean,
+  kLong,
+  kDouble,
+  kFloat,
+  kDecimal,
+  kDate,
+  kTime,
+  kDateTime,
+  kBase64Binary,
+};
+
+// The shortest digits that read back as the same double: "0.30000000000000004",
+// "1E+300", "5E-324", "-0", "INF", "-INF", "NaN". The notation is the classic
+// one (fixed from 1E-04 up to 15 integer digits, else "d.dddE+XX"), so the two
+// forms differ only in the digits and in the values that are not numbers.
+void AppendXsdDouble(double value, Text& out);
+void AppendXsdDouble(double value, TextBuffer& out);
+
+// The same for a float (xs:float), fixed up to 7 integer digits.
+void AppendXsdSingle(float value, Text& out);
+void AppendXsdSingle(float value, TextBuffer& out);
+
+// "true" or "false".
+void AppendXsdBoolean(bool value, Text& out);
+void AppendXsdBoolean(bool value, TextBuffer& out);
+
+// Which form a date should take; a field's data type decides.
+enum class DateForm : std::uint8_t { kDateTime, kDate, kTime };
+
+// An OLE date (days since 1899-12-30, decoded as the classic AppendDate does)
+// as xs:dateTime "2025-04-09T19:45:33", xs:date "2025-04-09" or xs:time
+// "19:45:33", with ".5" or ".123" when the value holds a part of a second,
+// rounded to the millisecond. A date that its form would cut short (a time of
+// day in a kDate, a day other than 1899-12-30 in a kTime) is written as
+// xs:dateTime instead, so nothing is lost; returns the type written. Raises
+// XmlError 13 "Type mismatch", leaving out as it was, for a date outside
+// 0100-01-01 to 9999-12-31T23:59:59.999, NaN included.
+XsdType AppendXsdDate(double ole_date, DateForm form, Text& out);
+XsdType AppendXsdDate(double ole_date, DateForm form, TextBuffer& out);
+
+// Text in one of the date and time formats of SQLite's date functions,
+// "YYYY-MM-DD", "HH:MM[:SS[.S...]]" or the two joined by "T" or a space, each
+// time with an optional "Z" or "+HH:MM" zone, written as the matching
+// xs:date, xs:time or xs:dateTime (a missing ":SS" becomes ":00"). Returns
+// kString, appending nothing, for any other text, a day that its month does
+// not have, or a year 0000 (which XML Schema 1.0 has no form for).
+XsdType AppendXsdDateFromText(std::string_view utf8, Text& out);
+XsdType AppendXsdDateFromText(std::string_view utf8, TextBuffer& out);
+
+}  // namespace vornet
+
+#endif  // VORNET_RUNTIME_XSD_CONVERSION_H_
