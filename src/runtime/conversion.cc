@@ -217,18 +217,13 @@ void AppendScaled(bool negative, const char* digits, int count, int places, Out&
 // N / 10^k is value rounded to 15 digits.
 template <typename Out>
 bool AppendShortDecimal(double value, Out& out) {
-  const double magnitude = value < 0 ? -value : value;
-  if (!(magnitude >= 1e-4 && magnitude < 1e15)) return false;
-  double power = 1;  // 10^places, exact
-  for (int places = 0; places <= 6; ++places, power *= 10) {
-    const double scaled = magnitude * power;
-    if (scaled >= 1e15) return false;
-    const auto whole = static_cast<std::uint64_t>(scaled);
-    if (static_cast<double>(whole) != scaled) continue;
-    AppendFixedPoint(value < 0, whole, places, out);
-    return true;
-  }
-  return false;
+  return number_writing::AppendFewPlaces(
+      value,
+      [](double, double scaled, double, std::uint64_t& whole) {
+        whole = static_cast<std::uint64_t>(scaled);
+        return static_cast<double>(whole) == scaled;
+      },
+      out);
 }
 
 constexpr char kBase64Alphabet[] =

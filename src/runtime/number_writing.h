@@ -135,6 +135,27 @@ void AppendFixedPoint(bool negative, std::uint64_t n, int places, Out& out) {
   });
 }
 
+// Appends a double with 1E-04 <= |value| < 1E+15 as whole / 10^places, "-"
+// in front when negative, for the fewest places from 0 to 6 at which
+// take(magnitude, scaled, power, whole) accepts, where scaled is the computed
+// magnitude * power and power is 10^places; take sets whole. False, appending
+// nothing, when none does or the value is out of that range.
+template <typename Take, typename Out>
+bool AppendFewPlaces(double value, Take take, Out& out) {
+  const double magnitude = value < 0 ? -value : value;
+  if (!(magnitude >= 1e-4 && magnitude < 1e15)) return false;
+  double power = 1;  // 10^places, exact
+  for (int places = 0; places <= 6; ++places, power *= 10) {
+    const double scaled = magnitude * power;
+    if (scaled >= 1e15) return false;
+    std::uint64_t whole;
+    if (!take(magnitude, scaled, power, whole)) continue;
+    AppendFixedPoint(value < 0, whole, places, out);
+    return true;
+  }
+  return false;
+}
+
 // The significant digits of a finite, non-zero magnitude: the value is
 // d1.d2d3... * 10^exponent.
 struct SignificantDigits {

@@ -5,14 +5,18 @@
 namespace vornet {
 namespace {
 
-constexpr int kSecondsPerDay = 86400;
-
 bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+}  // namespace
 
 int DaysInMonth(int year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
+
+namespace {
+
+constexpr int kSecondsPerDay = 86400;
 
 // Days from 12/30/1899 to a valid day: H. Hinnant's days_from_civil, counted
 // from 3/1/0000 so that a leap day comes last in its year.

@@ -9,6 +9,9 @@
 
 namespace vornet {
 
+// The number of days of a month (1 to 12) in the proleptic Gregorian calendar.
+int DaysInMonth(int year, int month);
+
 // The OLE date of a day and a time of day. False for a day that does not
 // exist, a day outside 1/1/100 to 12/31/9999 (the range that the conversion
 // to text accepts), or a time outside 00:00:00 to 23:59:59.999...; out is

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "runtime/number_writing.h"
+#include "runtime/ole_date.h"
 
 // The XML Schema forms:
 //
@@ -63,21 +64,16 @@ bool AppendXsdSpecial(Float value, Out& out) {
 // decimals read back as one double, so the digits are to_chars' shortest.
 template <typename Out>
 bool AppendShortDecimal(double value, Out& out) {
-  const double magnitude = value < 0 ? -value : value;
-  if (!(magnitude >= 1e-4 && magnitude < 1e15)) return false;
-  double power = 1;  // 10^places, exact
-  for (int places = 0; places <= 6; ++places, power *= 10) {
-    const double scaled = magnitude * power;
-    if (scaled >= 1e15) return false;
-    const auto whole = static_cast<std::uint64_t>(scaled + 0.5);
-    const double gap = scaled - static_cast<double>(whole);
-    const double tolerance = scaled * 0x1p-50;
-    if (gap > tolerance || -gap > tolerance) continue;
-    if (static_cast<double>(whole) / power != magnitude) continue;
-    number_writing::AppendFixedPoint(value < 0, whole, places, out);
-    return true;
-  }
-  return false;
+  return number_writing::AppendFewPlaces(
+      value,
+      [](double magnitude, double scaled, double power, std::uint64_t& whole) {
+        whole = static_cast<std::uint64_t>(scaled + 0.5);
+        const double gap = scaled - static_cast<double>(whole);
+        const double tolerance = scaled * 0x1p-50;
+        if (gap > tolerance || -gap > tolerance) return false;
+        return static_cast<double>(whole) / power == magnitude;
+      },
+      out);
 }
 
 template <typename Float, typename Out>
@@ -98,7 +94,8 @@ void AppendShortest(Float value, int fixed_digits, Out& out) {
 // Writes the calendar day as "YYYY-MM-DD" at p.
 char16_t* WriteCalendarDay(int day, char16_t* p) {
   const CalendarDay calendar = CalendarDayOf(day);
-  p = WriteDigitsOfWidth(static_cast<unsigned>(calendar.year), 4, p);
+  const auto year = static_cast<unsigned>(calendar.year);
+  p = WritePair(year % 100, WritePair(year / 100, p));
   *p++ = u'-';
   p = WritePair(static_cast<unsigned>(calendar.month), p);
   *p++ = u'-';
@@ -107,18 +104,19 @@ char16_t* WriteCalendarDay(int day, char16_t* p) {
 
 // Writes a time of day in milliseconds as "hh:mm:ss[.f]" at p.
 char16_t* WriteTimeOfDay(int milliseconds, char16_t* p) {
-  const int seconds = milliseconds / 1000;
-  p = WritePair(static_cast<unsigned>(seconds / 3600), p);
+  const auto seconds = static_cast<unsigned>(milliseconds) / 1000;
+  const unsigned minutes = seconds / 60;
+  p = WritePair(minutes / 60, p);
   *p++ = u':';
-  p = WritePair(static_cast<unsigned>(seconds / 60 % 60), p);
+  p = WritePair(minutes % 60, p);
   *p++ = u':';
-  p = WritePair(static_cast<unsigned>(seconds % 60), p);
-  int fraction = milliseconds % 1000;
+  p = WritePair(seconds % 60, p);
+  unsigned fraction = static_cast<unsigned>(milliseconds) % 1000;
   if (fraction == 0) return p;
   int width = 3;
   for (; fraction % 10 == 0; fraction /= 10) --width;
   *p++ = u'.';
-  return WriteDigitsOfWidth(static_cast<unsigned>(fraction), width, p);
+  return WriteDigitsOfWidth(fraction, width, p);
 }
 
 template <typename Out>
@@ -170,13 +168,6 @@ class DateTextReader {
   std::string_view text_;
   std::size_t at_ = 0;
 };
-
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
-
-int DaysInMonth(int year, int month) {
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
 
 // "YYYY-MM-DD" with a day that the month has and a year from 0001.
 bool ReadDate(DateTextReader& in) {
