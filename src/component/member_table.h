@@ -1,7 +1,9 @@
 // The member table is the one list of the operations of the interface
 // _clsVornet: their order, kind, dispatch identifier, parameters and result.
-// Dispatch by name and identifier, the type library text and the tests all
-// read it; nothing else spells out the interface.
+// The type library text is generated from it, and the Windows module's
+// dispatch is the platform's own, driven by that type library; the module's
+// names of property parameters and the tests read it too. Nothing else
+// spells out the interface.
 //
 // Rows stand in interface order. The get and the let or set of one property
 // share a dispatch identifier, and the CData get stands last, apart from its

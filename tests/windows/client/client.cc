@@ -1,8 +1,9 @@
 // A C++ client of Vornet.dll for what a script cannot reach: the exports by
 // ordinal, the resources read back from the module, the vtable against the
-// type library, both interface identifiers, named arguments and Booleans
-// other than True through IDispatch::Invoke, the error object behind a
-// failure, calls from another apartment, and the unload answer.
+// type library, both interface identifiers, named arguments and the
+// conversion of arguments through IDispatch::Invoke, the calls on a bound
+// recordset, the error object behind a failure, calls from another
+// apartment, and the unload answer.
 //
 //   vornet_client MODULE.dll       the tests above; the class must be registered
 //   vornet_client --registered     every registry key of the class is there
@@ -425,6 +426,28 @@ void CheckNamedArguments() {
   VARIANT_BOOL stored = 0;
   object->get_CData(&stored);
   Check(stored == 5, "CData keeps the Boolean 5");
+
+  // Other types are converted to the declared Boolean: a number to True (-1),
+  // a text that is no Boolean refused.
+  V_VT(&five) = VT_I4;
+  V_I4(&five) = 5;
+  object->Invoke(0x68030002, IID_NULL, 0x0409, DISPATCH_PROPERTYPUT, &cdata, nullptr, nullptr,
+                 nullptr);
+  object->get_CData(&stored);
+  Check(stored == VARIANT_TRUE, "CData = the number 5 stores True");
+  VARIANT maybe;
+  V_VT(&maybe) = VT_BSTR;
+  V_BSTR(&maybe) = SysAllocString(L"maybe");
+  DISPPARAMS refused = {&maybe, &put_id, 1, 1};
+  // (Wine's dispatch leaves the index of the argument unset, so only the
+  // status is checked.)
+  UINT argument_error = 0;
+  Check(object->Invoke(0x68030002, IID_NULL, 0x0409, DISPATCH_PROPERTYPUT, &refused, nullptr,
+                       nullptr, &argument_error) == DISP_E_TYPEMISMATCH,
+        "CData = \"maybe\" is a type mismatch");
+  object->get_CData(&stored);
+  Check(stored == VARIANT_TRUE, "a refused argument leaves CData as it was");
+  VariantClear(&maybe);
   object->Release();
   EndGroup();
 }
