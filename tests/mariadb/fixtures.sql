@@ -1,0 +1,35 @@
+-- The tables that the MariaDB tests read; loaded once into the test server.
+CREATE TABLE kinds (
+  id INT PRIMARY KEY,
+  t TINYINT, tu TINYINT UNSIGNED, b BOOLEAN, s SMALLINT, su SMALLINT UNSIGNED,
+  m MEDIUMINT, i INT, iu INT UNSIGNED, bi BIGINT, bu BIGINT UNSIGNED, y YEAR,
+  f FLOAT, d DOUBLE, n DECIMAL(12,2), wide DECIMAL(65,30),
+  dt DATE, ts DATETIME(6), tm TIME, stamp TIMESTAMP NULL,
+  bit1 BIT(1), bit12 BIT(12),
+  c CHAR(5), v VARCHAR(40), tx TEXT, e ENUM('red','green'), st SET('a','b','c'), j JSON,
+  bin BINARY(3), vb VARBINARY(10), bl BLOB
+) CHARACTER SET utf8mb4;
+
+INSERT INTO kinds VALUES
+  (1, -128, 255, TRUE, -32768, 65535, -8388608, -2147483648, 4294967295,
+   -9223372036854775808, 18446744073709551615, 2024,
+   1.5, 2.5e300, -1234567890.12, 12.5,
+   '2024-02-29', '2024-02-29 13:45:10.250000', '08:05:03', '2024-02-29 13:45:10',
+   b'1', b'101010101010',
+   'ab', 'Åsa <b>&amp;', '日本 😀', 'green', 'a,c', '{"k": [1, 2]}',
+   x'000102', x'ff00', x'41424344'),
+  (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+   NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+   NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+  (3, 2, 0, FALSE, 0, 0, 0, 0, 0, 9223372036854775807, 9223372036854775808, 1999,
+   -0.25, 0.1, 0.00, 123456789012345678901234567890123.000000000000000000000000000001,
+   '0000-00-00', '1066-10-14 09:30:00.000000', '838:59:59', NULL,
+   b'0', b'0', '', '', '', 'red', '', 'null', x'', x'', x'');
+
+-- Two fields of one name, and names that differ only in case.
+CREATE TABLE names (id INT, Name VARCHAR(10), other VARCHAR(10));
+INSERT INTO names VALUES (1, 'one', 'x'), (2, 'two', 'y');
+
+-- BOOLEAN is TINYINT(1), which holds other numbers too.
+CREATE TABLE flags (id INT, b BOOLEAN);
+INSERT INTO flags VALUES (1, 0), (2, 1), (3, 2), (4, -1);

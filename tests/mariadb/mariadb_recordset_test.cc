@@ -1,0 +1,303 @@
+#include "recordset/mariadb_recordset.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "mariadb/mariadb_fixture.h"
+#include "sqlite/sqlite_fixture.h"
+#include "vornet.h"
+
+namespace vornet {
+namespace {
+
+using testing::MariadbOption;
+using testing::MariadbServerInfo;
+using testing::TempDir;
+using testing::TestMariadbLogin;
+
+template <typename F>
+XmlError ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const XmlError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no error raised";
+  return XmlError(0, u"");
+}
+
+std::unique_ptr<MariadbRecordset> OpenQuery(const std::string& sql,
+                                            MariadbLogin login = TestMariadbLogin()) {
+  auto recordset = std::make_unique<MariadbRecordset>(std::move(login), FromUtf8(sql));
+  recordset->Open();
+  return recordset;
+}
+
+// The field's text as the export writes it, checked against the standard
+// conversion of its value so that the two reads never disagree.
+std::string FieldText(MariadbRecordset& recordset, std::int32_t index) {
+  TextBuffer buffer;
+  recordset.AppendFieldText(index, buffer);
+  const Text text(buffer.view());
+  const Value value = recordset.FieldValue(index);
+  EXPECT_EQ(value.IsNull() ? Text() : ToText(value), text);
+  return ToUtf8(text);
+}
+
+TEST(MariadbRecordset, TypesAndValuesOfEveryKind) {
+  const struct {
+    const char* name;
+    std::int32_t type;
+    const char* rows[3];  // the second row is NULL in every column but id
+  } kColumns[] = {
+      {"id", adInteger, {"1", "2", "3"}},
+      {"t", adTinyInt, {"-128", "", "2"}},
+      {"tu", adUnsignedTinyInt, {"255", "", "0"}},
+      {"b", adBoolean, {"True", "", "False"}},
+      {"s", adSmallInt, {"-32768", "", "0"}},
+      {"su", adUnsignedSmallInt, {"65535", "", "0"}},
+      {"m", adInteger, {"-8388608", "", "0"}},
+      {"i", adInteger, {"-2147483648", "", "0"}},
+      {"iu", adUnsignedInt, {"4294967295", "", "0"}},
+      {"bi", adBigInt, {"-9223372036854775808", "", "9223372036854775807"}},
+      {"bu", adUnsignedBigInt, {"18446744073709551615", "", "9223372036854775808"}},
+      {"y", adSmallInt, {"2024", "", "1999"}},
+      {"f", adSingle, {"1.5", "", "-0.25"}},
+      {"d", adDouble, {"2.5E+300", "", "0.1"}},
+      {"n", adNumeric, {"-1234567890.12", "", "0"}},
+      // More digits than a Decimal holds: the server's text.
+      {"wide",
+       adNumeric,
+       {"12.5", "", "123456789012345678901234567890123.000000000000000000000000000001"}},
+      {"dt", adDBDate, {"2/29/2024", "", "0000-00-00"}},
+      {"ts", adDBTimeStamp, {"2/29/2024 1:45:10 PM", "", "10/14/1066 9:30:00 AM"}},
+      {"tm", adDBTime, {"8:05:03 AM", "", "838:59:59"}},
+      {"stamp", adDBTimeStamp, {"2/29/2024 1:45:10 PM", "", ""}},
+      {"bit1", adBoolean, {"True", "", "False"}},
+      {"bit12", adBigInt, {"2730", "", "0"}},
+      {"c", adVarWChar, {"ab", "", ""}},
+      {"v", adVarWChar, {"Åsa <b>&amp;", "", ""}},
+      {"tx", adLongVarWChar, {"日本 😀", "", ""}},
+      {"e", adVarWChar, {"green", "", "red"}},
+      {"st", adVarWChar, {"a,c", "", ""}},
+      {"j", adLongVarWChar, {"{\"k\": [1, 2]}", "", "null"}},
+      {"bin", adVarBinary, {"AAEC", "", "AAAA"}},
+      {"vb", adVarBinary, {"/wA=", "", ""}},
+      {"bl", adLongVarBinary, {"QUJDRA==", "", ""}},
+  };
+  auto recordset = OpenQuery("SELECT * FROM kinds ORDER BY id");
+  ASSERT_EQ(recordset->FieldCount(), static_cast<std::int32_t>(std::size(kColumns)));
+  for (int row = 0; row < 3; ++row) {
+    ASSERT_FALSE(recordset->Eof());
+    for (std::int32_t i = 0; i < recordset->FieldCount(); ++i) {
+      const auto& column = kColumns[i];
+      SCOPED_TRACE(std::string(column.name) + " row " + std::to_string(row + 1));
+      EXPECT_EQ(ToUtf8(recordset->FieldName(i)), column.name);
+      EXPECT_EQ(recordset->FieldType(i), column.type);
+      EXPECT_EQ(FieldText(*recordset, i), column.rows[row]);
+      if (row == 1 && i > 0) {
+        EXPECT_TRUE(recordset->FieldValue(i).IsNull());
+      }
+    }
+    recordset->MoveNext();
+  }
+  EXPECT_TRUE(recordset->Eof());
+}
+
+TEST(MariadbRecordset, ValuesKeepTheirKind) {
+  auto recordset = OpenQuery("SELECT bu, wide, dt, b, ts, d, f FROM kinds ORDER BY id");
+  EXPECT_EQ(recordset->FieldValue(0).kind(), Value::Kind::kDecimal);  // above 2^63 - 1
+  EXPECT_EQ(recordset->FieldValue(1).kind(), Value::Kind::kDecimal);
+  EXPECT_EQ(recordset->FieldValue(2).kind(), Value::Kind::kDate);
+  EXPECT_EQ(recordset->FieldValue(3).kind(), Value::Kind::kBoolean);
+  EXPECT_EQ(recordset->FieldValue(4).kind(), Value::Kind::kDate);
+  EXPECT_EQ(recordset->FieldValue(5).kind(), Value::Kind::kDouble);
+  EXPECT_EQ(recordset->FieldValue(6).kind(), Value::Kind::kSingle);
+  recordset->MoveNext();
+  recordset->MoveNext();
+  EXPECT_EQ(recordset->FieldValue(0).kind(), Value::Kind::kDecimal);
+  EXPECT_EQ(recordset->FieldValue(1).kind(), Value::Kind::kText);
+  EXPECT_EQ(recordset->FieldValue(2).kind(), Value::Kind::kText);  // the zero date
+
+  // A BOOLEAN column holds any TINYINT; only 0 and 1 read as Booleans.
+  auto flags = OpenQuery("SELECT b FROM flags ORDER BY id");
+  for (const char* text : {"False", "True", "2", "-1"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(FieldText(*flags, 0), text);
+    flags->MoveNext();
+  }
+}
+
+TEST(MariadbRecordset, LongValuesArriveWhole) {
+  auto recordset =
+      OpenQuery("SELECT REPEAT('é<', 500000) AS t, UNHEX(REPEAT('00FF', 300000)) AS b");
+  const Value text = recordset->FieldValue(0);
+  ASSERT_EQ(text.text().size(), 1000000u);
+  EXPECT_EQ(text.text().substr(0, 4), u"é<é<");
+  EXPECT_EQ(recordset->FieldValue(1).bytes().size(), 600000u);
+}
+
+TEST(MariadbRecordset, CursorAndLookup) {
+  auto recordset = OpenQuery("SELECT id, Name, other AS name FROM names ORDER BY id");
+  EXPECT_FALSE(recordset->Bof());
+  // The lookup ignores case and finds the first of two fields of one name.
+  EXPECT_EQ(recordset->FieldIndex(u"NAME"), 1);
+  EXPECT_EQ(recordset->FieldIndex(u"name"), 1);
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldIndex(u"nothing"); }).Number(), kItemNotFound);
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldType(3); }).Number(), kItemNotFound);
+  recordset->MoveNext();
+  // MoveFirst in the middle runs the statement again.
+  recordset->MoveFirst();
+  EXPECT_EQ(FieldText(*recordset, 1), "one");
+  recordset->MoveNext();
+  recordset->MoveNext();
+  EXPECT_TRUE(recordset->Eof());
+  EXPECT_FALSE(recordset->Bof());
+  EXPECT_EQ(ErrorOf([&] { recordset->MoveNext(); }).Number(), kNoCurrentRecord);
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldValue(0); }).Number(), kNoCurrentRecord);
+  EXPECT_EQ(ErrorOf([&] { recordset->Open(); }).Number(), kOperationNotAllowed);
+  // And once more from the end.
+  recordset->MoveFirst();
+  EXPECT_EQ(FieldText(*recordset, 2), "x");
+
+  auto empty = OpenQuery("SELECT * FROM names WHERE id = 0");
+  EXPECT_TRUE(empty->Eof());
+  EXPECT_TRUE(empty->Bof());
+  EXPECT_EQ(empty->FieldCount(), 3);
+
+  MariadbRecordset closed(TestMariadbLogin(), u"SELECT 1");
+  EXPECT_EQ(closed.State(), adStateClosed);
+  EXPECT_EQ(ErrorOf([&] { closed.Eof(); }).Number(), kOperationNotAllowed);
+}
+
+TEST(MariadbRecordset, ServerErrorsCarryTheirNumberAndMessage) {
+  const struct {
+    const char* sql;
+    std::int32_t number;
+    const char* message;  // a part of the description
+  } kCases[] = {
+      {"SELECT * FROM missing", 1146, "Table 'vornet_test.missing' doesn't exist"},
+      {"SELEC 1", 1064, "You have an error in your SQL syntax"},
+      // A second statement is not run: without multi-statement support it
+      // is a syntax error.
+      {"SELECT 1; SELECT 2", 1064, "You have an error in your SQL syntax"},
+      {"INSERT INTO names VALUES (3, 'x', 'y')", 1792,
+       "Cannot execute statement in a READ ONLY transaction"},
+      {"CREATE TABLE made (id INT)", 1792, "Cannot execute statement in a READ ONLY transaction"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.sql);
+    MariadbRecordset recordset(TestMariadbLogin(), FromUtf8(c.sql));
+    const XmlError error = ErrorOf([&] { recordset.Open(); });
+    EXPECT_EQ(error.Number(), c.number);
+    EXPECT_NE(ToUtf8(error.Description()).find(c.message), std::string::npos)
+        << ToUtf8(error.Description());
+    EXPECT_EQ(recordset.State(), adStateClosed);
+  }
+  // Nothing was written.
+  auto count = OpenQuery(
+      "SELECT (SELECT COUNT(*) FROM names), (SELECT COUNT(*) FROM information_schema.tables "
+      "WHERE table_name = 'made')");
+  EXPECT_EQ(FieldText(*count, 0), "2");
+  EXPECT_EQ(FieldText(*count, 1), "0");
+}
+
+TEST(MariadbRecordset, ConnectionErrorsNeverShowThePassword) {
+  MariadbLogin no_server = TestMariadbLogin();
+  no_server.unix_socket = "/nonexistent/mysqld.sock";
+  no_server.option_file.clear();
+  EXPECT_EQ(ErrorOf([&] { OpenQuery("SELECT 1", no_server); }).Number(), 2002);
+
+  MariadbLogin wrong = TestMariadbLogin();
+  wrong.password = "Wr0ng-Secret-Pa55";
+  const XmlError error = ErrorOf([&] { OpenQuery("SELECT 1", wrong); });
+  EXPECT_EQ(error.Number(), 1045);
+  const std::string description = ToUtf8(error.Description());
+  EXPECT_NE(description.find("Access denied for user 'vornet'"), std::string::npos) << description;
+  EXPECT_EQ(description.find("Wr0ng"), std::string::npos);
+}
+
+// The password comes from ~/.my.cnf, else from MYSQL_PWD; without either
+// the login is refused.
+TEST(MariadbRecordset, PasswordFromOptionFileOrEnvironment) {
+  TempDir home;
+  ::setenv("HOME", home.path().c_str(), 1);
+  ::unsetenv("MYSQL_PWD");
+  MariadbLogin login;
+  login.unix_socket = MariadbServerInfo()["MARIADB_SOCKET"];
+  login.user = MariadbOption("user");
+  login.database = MariadbOption("database");
+  const std::string password = MariadbOption("password");
+
+  EXPECT_EQ(ErrorOf([&] { OpenQuery("SELECT 1", login); }).Number(), 1045);
+
+  {
+    std::ofstream cnf(home / ".my.cnf");
+    cnf << "[client]\npassword=" << password << "\n";
+  }
+  EXPECT_EQ(FieldText(*OpenQuery("SELECT 'file'", login), 0), "file");
+  std::filesystem::remove(home / ".my.cnf");
+
+  ::setenv("MYSQL_PWD", password.c_str(), 1);
+  EXPECT_EQ(FieldText(*OpenQuery("SELECT 'environment'", login), 0), "environment");
+  ::unsetenv("MYSQL_PWD");
+}
+
+TEST(MariadbRecordset, CancelStopsARunningStatement) {
+  MariadbRecordset recordset(
+      TestMariadbLogin(), u"SELECT SUM(a.seq * b.seq) FROM seq_1_to_1000000 a, seq_1_to_1000000 b");
+  auto opened =
+      std::async(std::launch::async, [&] { return ErrorOf([&] { recordset.Open(); }).Number(); });
+  // Cancel until the statement stops: the first calls may come before the
+  // connection exists.
+  while (opened.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+    recordset.Cancel();
+  }
+  EXPECT_EQ(opened.get(), 1317);  // "Query execution was interrupted"
+  EXPECT_EQ(recordset.State(), adStateClosed);
+}
+
+// A recordset closed in the middle of a large result leaves nothing running
+// on the server and does not read the rest.
+TEST(MariadbRecordset, ClosingMidwayStopsTheStatement) {
+  std::string connection_id;
+  {
+    auto recordset = OpenQuery("SELECT CONNECTION_ID(), seq FROM seq_1_to_100000000");
+    connection_id = FieldText(*recordset, 0);
+    recordset->MoveNext();
+  }
+  const std::string sql =
+      "SELECT COUNT(*) FROM information_schema.processlist WHERE id = " + connection_id;
+  std::string count;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    count = FieldText(*OpenQuery(sql), 0);
+    if (count == "0") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(count, "0");
+}
+
+TEST(MariadbRecordset, ExportsThroughTheBuilder) {
+  auto recordset = std::shared_ptr<MariadbRecordset>(
+      OpenQuery("SELECT id, Name FROM names ORDER BY id").release());
+  clsVornet builder;
+  builder.CurrentRecordset(recordset);
+  builder.AddRecordset(u"Names", u"Item");
+  builder.AddRecordset(u"Again", u"");
+  EXPECT_EQ(ToUtf8(builder.XML()),
+            "<?xml version=\"1.0\"?>\r\n<Names>\r\n<Item>\r\n<id>1</id>\r\n<Name>one</Name>\r\n"
+            "</Item>\r\n<Item>\r\n<id>2</id>\r\n<Name>two</Name>\r\n</Item>\r\n</Names>\r\n"
+            "<Again>\r\n<id>1</id>\r\n<Name>one</Name>\r\n<id>2</id>\r\n<Name>two</Name>\r\n"
+            "</Again>\r\n");
+}
+
+}  // namespace
+}  // namespace vornet
