@@ -1,5 +1,8 @@
 #include "recordset/value.h"
 
+#include <iomanip>
+#include <limits>
+#include <ostream>
 #include <utility>
 
 #include "recordset/object.h"
@@ -86,6 +89,41 @@ void AppendTextTo(const Value& value, Out& out) {
 
 void AppendText(const Value& value, Text& out) { AppendTextTo(value, out); }
 void AppendText(const Value& value, TextBuffer& out) { AppendTextTo(value, out); }
+
+std::ostream& operator<<(std::ostream& out, const Value& value) {
+  switch (value.kind()) {
+    case Value::Kind::kEmpty:
+      return out << "Empty";
+    case Value::Kind::kNull:
+      return out << "Null";
+    case Value::Kind::kInteger:
+      return out << "Integer(" << value.integer() << ")";
+    case Value::Kind::kDouble:
+      return out << "Double(" << std::setprecision(std::numeric_limits<double>::max_digits10)
+                 << value.floating() << ")";
+    case Value::Kind::kSingle:
+      return out << "Single(" << std::setprecision(std::numeric_limits<float>::max_digits10)
+                 << value.single() << ")";
+    case Value::Kind::kCurrency:
+      return out << "Currency(" << ToUtf8(ToText(value)) << ")";
+    case Value::Kind::kDate:
+      return out << "Date(" << std::setprecision(std::numeric_limits<double>::max_digits10)
+                 << value.date() << ")";
+    case Value::Kind::kBoolean:
+      return out << "Boolean(" << value.automation_boolean() << ")";
+    case Value::Kind::kText:
+      return out << "Text(\"" << ToUtf8(value.text()) << "\")";
+    case Value::Kind::kBytes:
+      return out << "Bytes(" << ToUtf8(ToText(value)) << ")";
+    case Value::Kind::kObject:
+      return out << "Object(" << value.object().get() << ")";
+    case Value::Kind::kError:
+      return out << "Error(" << value.error() << ")";
+    case Value::Kind::kDecimal:
+      return out << "Decimal(" << ToUtf8(ToText(value)) << ")";
+  }
+  return out;
+}
 
 Text ToText(const Value& value) {
   Text out;

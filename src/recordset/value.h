@@ -1,10 +1,14 @@
 // Value is the tagged variant that recordsets and the automation boundary
 // carry: empty, null, numbers, currency, date, Boolean, text, bytes, an object
 // reference or an error code. ToText is the standard conversion to text.
+// Values compare equal when they are of the same kind with equal payloads
+// (objects by identity, doubles as doubles compare), and print for test
+// failures and logs as their kind and payload.
 #ifndef VORNET_RECORDSET_VALUE_H_
 #define VORNET_RECORDSET_VALUE_H_
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -73,25 +77,35 @@ class Value {
   std::int32_t error() const { return std::get<ErrorCode>(data_).code; }
   const Decimal& decimal() const { return std::get<Decimal>(data_); }
 
+  friend bool operator==(const Value&, const Value&) = default;
+
  private:
-  struct NullTag {};
+  struct NullTag {
+    friend bool operator==(NullTag, NullTag) = default;
+  };
   struct Currency {
     std::int64_t ten_thousandths;
+    friend bool operator==(const Currency&, const Currency&) = default;
   };
   struct Date {
     double ole_date;
+    friend bool operator==(const Date&, const Date&) = default;
   };
   struct Bytes {
     std::vector<std::uint8_t> bytes;
+    friend bool operator==(const Bytes&, const Bytes&) = default;
   };
   struct ObjectRef {
     std::shared_ptr<Object> object;
+    friend bool operator==(const ObjectRef&, const ObjectRef&) = default;
   };
   struct BooleanBits {
     std::int16_t bits;
+    friend bool operator==(const BooleanBits&, const BooleanBits&) = default;
   };
   struct ErrorCode {
     std::int32_t code;
+    friend bool operator==(const ErrorCode&, const ErrorCode&) = default;
   };
 
   // The alternatives stand in the order of Kind.
@@ -109,6 +123,9 @@ class Value {
 // value, raise 13 "Type mismatch". An object with a default value converts
 // that value. Byte arrays give base64.
 Text ToText(const Value& value);
+
+// The kind and payload, such as Integer(42) or Text("Ann") (text in UTF-8).
+std::ostream& operator<<(std::ostream& out, const Value& value);
 
 // ToText appended to out. On a raise, out is left as it was.
 void AppendText(const Value& value, Text& out);

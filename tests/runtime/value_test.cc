@@ -109,5 +109,50 @@ TEST(ValueToText, AppendAddsToTheEnd) {
   EXPECT_EQ(out, u"<a>-0.5</a>");
 }
 
+TEST(Value, ComparesKindAndPayload) {
+  auto object = std::make_shared<SelfObject>();
+  EXPECT_EQ(Value::FromInteger(1), Value::FromInteger(1));
+  EXPECT_EQ(Value::FromText(u"a"), Value::FromText(u"a"));
+  EXPECT_EQ(Value::FromObject(object), Value::FromObject(object));
+  EXPECT_EQ(Value::FromBoolean(true), Value::FromAutomationBoolean(-1));
+  EXPECT_EQ(Value::Null(), Value::Null());
+  EXPECT_NE(Value::FromInteger(1), Value::FromDouble(1));
+  EXPECT_NE(Value::FromInteger(1), Value::FromCurrency(1));
+  EXPECT_NE(Value::FromDouble(45000), Value::FromDate(45000));
+  EXPECT_NE(Value::FromAutomationBoolean(1), Value::FromAutomationBoolean(-1));
+  EXPECT_NE(Value::FromObject(object), Value::FromObject(std::make_shared<SelfObject>()));
+  EXPECT_NE(Value::Null(), Value());
+}
+
+TEST(Value, PrintsKindAndPayload) {
+  struct Case {
+    Value value;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {Value(), "Empty"},
+      {Value::Null(), "Null"},
+      {Value::FromInteger(-42), "Integer(-42)"},
+      {Value::FromDouble(0.1), "Double(0.10000000000000001)"},
+      {Value::FromCurrency(12345), "Currency(1.2345)"},
+      {Value::FromAutomationBoolean(-1), "Boolean(-1)"},
+      {Value::FromText(u"caf\u00e9"), "Text(\"caf\xc3\xa9\")"},
+      {Value::FromBytes({0, 1, 2, 255}), "Bytes(AAEC/w==)"},
+      {Value::FromError(13), "Error(13)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printed);
+    EXPECT_EQ(::testing::PrintToString(c.value), c.printed);
+  }
+}
+
+TEST(XmlError, ComparesAndPrintsNumberAndDescription) {
+  EXPECT_EQ(XmlError(6, u"Overflow"), XmlError(6, u"Overflow"));
+  EXPECT_NE(XmlError(6, u"Overflow"), XmlError(6, u"overflow"));
+  EXPECT_NE(XmlError(6, u"Overflow"), XmlError(7, u"Overflow"));
+  EXPECT_EQ(::testing::PrintToString(XmlError(30040, u"Invalid file name")),
+            "error 30040: Invalid file name");
+}
+
 }  // namespace
 }  // namespace vornet
