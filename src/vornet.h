@@ -19,6 +19,7 @@
 #include "runtime/decimal.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/text.h"
+#include "runtime/text_argument.h"
 #include "runtime/text_buffer.h"
 #include "runtime/xml_error.h"
 

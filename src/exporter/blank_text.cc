@@ -2,15 +2,15 @@
 
 namespace vornet {
 
-void AssignTrimmedBlanks(const Text& text, Text& out) {
+void AssignTrimmedBlanks(std::u16string_view text, Text& out) {
   std::size_t first = 0;
   while (first < text.size() && IsBlank(text[first])) ++first;
   std::size_t last = text.size();
   while (last > first && IsBlank(text[last - 1])) --last;
-  out.assign(text, first, last - first);
+  out.assign(text.substr(first, last - first));
 }
 
-Text TrimBlanks(const Text& text) {
+Text TrimBlanks(std::u16string_view text) {
   Text out;
   AssignTrimmedBlanks(text, out);
   return out;
@@ -20,7 +20,7 @@ namespace {
 
 // Copies text without its spaces to `to`, which has room for all of text;
 // returns the end of what was written.
-char16_t* CopyWithoutSpaces(const Text& text, char16_t* to) {
+char16_t* CopyWithoutSpaces(std::u16string_view text, char16_t* to) {
   for (char16_t c : text) {
     *to = c;
     to += c != u' ';
@@ -30,15 +30,15 @@ char16_t* CopyWithoutSpaces(const Text& text, char16_t* to) {
 
 }  // namespace
 
-void AppendWithoutSpaces(const Text& text, TextBuffer& out) {
+void AppendWithoutSpaces(std::u16string_view text, TextBuffer& out) {
   // Names mostly hold no space, and are then copied whole.
-  if (text.find(u' ') == Text::npos) return out.Append(text);
+  if (text.find(u' ') == std::u16string_view::npos) return out.Append(text);
   const std::size_t start = out.size();
   const char16_t* end = CopyWithoutSpaces(text, out.Extend(text.size()));
   out.Truncate(start + static_cast<std::size_t>(end - (out.data() + start)));
 }
 
-Text RemoveSpaces(const Text& text) {
+Text RemoveSpaces(std::u16string_view text) {
   Text out(text.size(), u'\0');
   out.resize(static_cast<std::size_t>(CopyWithoutSpaces(text, out.data()) - out.data()));
   return out;

@@ -3,6 +3,8 @@
 #ifndef VORNET_EXPORTER_BLANK_TEXT_H_
 #define VORNET_EXPORTER_BLANK_TEXT_H_
 
+#include <string_view>
+
 #include "runtime/text.h"
 #include "runtime/text_buffer.h"
 
@@ -15,16 +17,16 @@ namespace vornet {
 inline bool IsBlank(char16_t c) { return c <= 32; }
 
 // The text without its blank characters at both ends.
-Text TrimBlanks(const Text& text);
+Text TrimBlanks(std::u16string_view text);
 
 // TrimBlanks(text) into out, replacing what out held.
-void AssignTrimmedBlanks(const Text& text, Text& out);
+void AssignTrimmedBlanks(std::u16string_view text, Text& out);
 
 // The text without any U+0020; tabs, line breaks and other blanks stay.
-Text RemoveSpaces(const Text& text);
+Text RemoveSpaces(std::u16string_view text);
 
 // RemoveSpaces(text) appended to out.
-void AppendWithoutSpaces(const Text& text, TextBuffer& out);
+void AppendWithoutSpaces(std::u16string_view text, TextBuffer& out);
 
 }  // namespace vornet
 

@@ -22,7 +22,7 @@ clsVornet::~clsVornet() {
 
 void clsVornet::Clear() { m_sXML.Clear(); }
 
-void clsVornet::CData(Boolean NewValue) { m_bCData = NewValue; }
+void clsVornet::CData(BooleanArgument NewValue) { m_bCData = NewValue; }
 
 Boolean clsVornet::CData() const { return m_bCData; }
 
@@ -36,7 +36,12 @@ Text clsVornet::XML() const {
 
 std::u16string_view clsVornet::DeclarationLine() { return kDeclarationLine; }
 
-Boolean clsVornet::AddDisconnectedField(const Text& FieldName, const vornet::Value& Value) {
+void clsVornet::SetOutputCodePage(std::uint32_t code_page) {
+  CheckCodePage(code_page);
+  output_code_page_ = code_page;
+}
+
+Boolean clsVornet::AddDisconnectedField(TextArgument FieldName, const vornet::Value& Value) {
   field_text_.clear();
   try {
     if (!Value.IsNull()) AppendText(Value, field_text_);

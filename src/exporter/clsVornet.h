@@ -22,7 +22,9 @@
 #include "recordset/recordset_source.h"
 #include "recordset/value.h"
 #include "runtime/boolean.h"
+#include "runtime/code_page.h"
 #include "runtime/text.h"
+#include "runtime/text_argument.h"
 #include "runtime/text_buffer.h"
 
 namespace vornet {
@@ -41,64 +43,76 @@ class clsVornet {
 
   // The output folder and file name, stored unchanged. OutputFile reads as
   // the path composed from both with "\" separators.
-  void OutputDirectory(const Text& NewValue);
+  void OutputDirectory(TextArgument NewValue);
   Text OutputDirectory() const;
-  void OutputFile(const Text& NewValue);
+  void OutputFile(TextArgument NewValue);
   Text OutputFile() const;
 
   // Writes the current record as an element named TrimBlanks(RowName) (none
   // when that is empty) holding one line per writable field. False, writing
   // nothing, at EOF or BOF. Leaves the recordset where it is.
-  Boolean AddRow(const Text& RowName = Text());
+  Boolean AddRow(TextArgument RowName = {});
 
   // Writes every record from the first as rows inside a StartTag element
   // (none when StartTag is ""); the rows carry no attributes, and row names
   // get a running number when IncrementRowTag is non-zero. False, writing
   // nothing, when there is no record. Leaves the recordset at its end.
-  Boolean AddRecordset(const Text& StartTag = Text(), const Text& RowTag = Text(),
-                       const Boolean& IncrementRowTag = False);
+  Boolean AddRecordset(TextArgument StartTag = {}, TextArgument RowTag = {},
+                       BooleanArgument IncrementRowTag = False);
 
   // Empties the body; the open elements, attributes and settings stay.
   void Clear();
 
   // Appends a start tag with the pending attributes and pushes TagName.
   // Raises Overflow (6) past 32767 pending attributes, after the push.
-  void TagStart(const Text& TagName);
+  void TagStart(TextArgument TagName);
 
   // Appends the end tag of the innermost open element and pops it; nothing
   // when no element is open.
   void TagEnd();
 
-  // The CDATA switch, stored as given; only True (-1) wraps values.
-  void CData(Boolean NewValue);
+  // The CDATA switch, stored as given; only True (-1) wraps values, and a
+  // C++ true is stored as True.
+  void CData(BooleanArgument NewValue);
   Boolean CData() const;
 
   // Writes the named field of the current record (AllValues not True), or of
   // every record from the first (AllValues True). The single-record form
   // absorbs every failure of the field and returns False.
-  Boolean AddField(const Text& FieldName, const Boolean& AllValues = False);
+  Boolean AddField(TextArgument FieldName, BooleanArgument AllValues = False);
 
   // Appends a field line from a name and a value. Raises ERR_INVALID_VALUE,
   // leaving the body unchanged, when the value has no text.
-  Boolean AddDisconnectedField(const Text& FieldName, const vornet::Value& Value);
+  Boolean AddDisconnectedField(TextArgument FieldName, const vornet::Value& Value);
 
   // The declaration line followed by the body.
   Text XML() const;
 
-  // Closes every open element and writes the document to OutputFile,
-  // replacing the file. Raises ERR_NOFILENAME for an empty path,
-  // ERR_FILENAME_INVALID when the file cannot be opened, 61 or 57 when the
-  // write fails after the open.
+  // Closes every open element and writes the document to OutputFile in the
+  // output code page, replacing the file. Raises ERR_NOFILENAME for an empty
+  // path, ERR_FILENAME_INVALID when the file cannot be opened, 61 or 57 when
+  // the write fails after the open.
   Boolean PersistXML();
 
   // Adds a pending attribute; a name already present keeps its first value.
-  void AddAttribute(const Text& AttName, const Text& AttValue);
+  void AddAttribute(TextArgument AttName, TextArgument AttValue);
 
   // Drops every pending attribute.
   void ClearAttributes();
 
   // The declaration line that opens every document, CR LF included.
   static std::u16string_view DeclarationLine();
+
+  // For C++ callers: the code page that this builder's output is encoded in
+  // when it leaves as bytes (PersistXML): kCodePageWindows1252,
+  // kCodePageUtf8, or kCodePageAnsi, the default, which follows the
+  // process-wide SetAnsiCodePage at the moment of writing, as the
+  // automation surface expects. Any other number raises 5 "Invalid procedure
+  // call or argument" and changes nothing. The setting changes only the
+  // encoding: which characters are blank stays the ANSI code page's rule.
+  // Clear keeps it.
+  void SetOutputCodePage(std::uint32_t code_page);
+  std::uint32_t OutputCodePage() const { return output_code_page_; }
 
  private:
   // Raises ERR_NO_RECORDSET when unbound, ERR_NOT_OPEN when a closed
@@ -120,7 +134,12 @@ class clsVornet {
   // past 32767 attributes.
   std::unique_ptr<AttributeSet> CopyAttributes() const;
 
-  Boolean AddSingleField(const Text& FieldName);
+  // The bodies of AddRow and AddField, which AddRecordset and AddRow call
+  // with names they hold, so that the public forms only pass their
+  // arguments on.
+  Boolean AddNamedRow(std::u16string_view RowName);
+  Boolean AddNamedField(std::u16string_view FieldName, Boolean AllValues);
+  Boolean AddSingleField(std::u16string_view FieldName);
   bool StackIsEmpty() const;
 
   std::shared_ptr<RecordsetSource> m_oRS;
@@ -139,9 +158,11 @@ class clsVornet {
   // text that FieldToXML reads, and the slot of the element closed last,
   // whose capacity the next TagStart takes over.
   Text row_name_;
-  Text row_field_name_;
+  TextBuffer row_field_name_;
   TextBuffer field_text_;
   Text spare_tag_;
+
+  std::uint32_t output_code_page_ = kCodePageAnsi;
 };
 
 }  // namespace vornet

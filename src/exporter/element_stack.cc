@@ -10,7 +10,7 @@
 namespace vornet {
 namespace {
 
-bool IsBlankText(const Text& text) {
+bool IsBlankText(std::u16string_view text) {
   for (char16_t c : text) {
     if (!IsBlank(c)) return false;
   }
@@ -29,13 +29,13 @@ void CheckWalkable(const AttributeSet& attributes) {
 
 bool clsVornet::StackIsEmpty() const { return m_aTags.size() == 1 && IsBlankText(m_aTags[0]); }
 
-void clsVornet::TagStart(const Text& TagName) {
+void clsVornet::TagStart(TextArgument TagName) {
   // A blank slot 0 stands only in a one-slot stack, so it is overwritten.
   if (m_aTags.size() == 1 && IsBlankText(m_aTags[0])) {
-    m_aTags[0] = TagName;
+    m_aTags[0] = TagName.view();
   } else {
     m_aTags.push_back(std::move(spare_tag_));
-    m_aTags.back().assign(TagName);
+    m_aTags.back().assign(TagName.view());
   }
   CheckWalkable(*m_oAttributes);
   TextBuffer& body = m_sXML.Tail();
@@ -64,15 +64,15 @@ void clsVornet::TagEnd() {
   }
 }
 
-void clsVornet::AddAttribute(const Text& AttName, const Text& AttValue) {
+void clsVornet::AddAttribute(TextArgument AttName, TextArgument AttValue) {
   Text stored_value;
-  stored_value.reserve(AttValue.size() + 2);
+  stored_value.reserve(AttValue.view().size() + 2);
   stored_value += u'\'';
-  stored_value += AttValue;
+  stored_value += AttValue.view();
   stored_value += u'\'';
   // A name already present keeps its first value; the refusal is not an
   // error for the caller.
-  m_oAttributes->Add(AttName, stored_value);
+  m_oAttributes->Add(Text(AttName.view()), stored_value);
 }
 
 void clsVornet::ClearAttributes() { m_oAttributes = std::make_unique<AttributeSet>(); }

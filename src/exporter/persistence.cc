@@ -4,11 +4,11 @@
 
 namespace vornet {
 
-void clsVornet::OutputDirectory(const Text& NewValue) { m_sOutputDirectory = NewValue; }
+void clsVornet::OutputDirectory(TextArgument NewValue) { m_sOutputDirectory = NewValue.view(); }
 
 Text clsVornet::OutputDirectory() const { return m_sOutputDirectory; }
 
-void clsVornet::OutputFile(const Text& NewValue) { m_sOutputFile = NewValue; }
+void clsVornet::OutputFile(TextArgument NewValue) { m_sOutputFile = NewValue.view(); }
 
 Text clsVornet::OutputFile() const {
   // Only "\" separates; a file name that holds one is a path of its own.
@@ -22,7 +22,7 @@ Text clsVornet::OutputFile() const {
 Boolean clsVornet::PersistXML() {
   const Text path = OutputFile();
   if (path.empty()) throw MakeXmlError(ERR_NOFILENAME);
-  std::optional<AnsiFileWriter> file = AnsiFileWriter::Open(path);
+  std::optional<AnsiFileWriter> file = AnsiFileWriter::Open(path, output_code_page_);
   if (!file.has_value()) throw MakeXmlError(ERR_FILENAME_INVALID);
 
   // The test is on slot 0 exactly, and the count is fixed before the first

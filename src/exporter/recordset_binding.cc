@@ -75,7 +75,11 @@ inline void clsVornet::FieldToXML(std::int32_t field, TextBuffer& line) {
   CompleteFieldLine(line_start + 1, field_text_.view(), m_bCData == True, line);
 }
 
-Boolean clsVornet::AddField(const Text& FieldName, const Boolean& AllValues) {
+Boolean clsVornet::AddField(TextArgument FieldName, BooleanArgument AllValues) {
+  return AddNamedField(FieldName, AllValues);
+}
+
+Boolean clsVornet::AddNamedField(std::u16string_view FieldName, Boolean AllValues) {
   RecordsetReady();
   if (AllValues != True) return AddSingleField(FieldName);
 
@@ -85,13 +89,13 @@ Boolean clsVornet::AddField(const Text& FieldName, const Boolean& AllValues) {
     // A recordset that cannot go back is walked from where it stands.
   }
   while (!m_oRS->Eof()) {
-    AddField(FieldName, False);
+    AddNamedField(FieldName, False);
     m_oRS->MoveNext();
   }
   return True;
 }
 
-Boolean clsVornet::AddSingleField(const Text& FieldName) {
+Boolean clsVornet::AddSingleField(std::u16string_view FieldName) {
   // Every failure of one field is absorbed: a missing name, no current
   // record, a value that cannot be read or turned into text. FieldToXML
   // leaves the body as it was when it raises.

@@ -8,7 +8,9 @@
 
 namespace vornet {
 
-Boolean clsVornet::AddRow(const Text& RowName) {
+Boolean clsVornet::AddRow(TextArgument RowName) { return AddNamedRow(RowName); }
+
+Boolean clsVornet::AddNamedRow(std::u16string_view RowName) {
   RecordsetReady();
   // Both are read, in this order, whatever the first one says.
   const bool eof = m_oRS->Eof();
@@ -22,18 +24,18 @@ Boolean clsVornet::AddRow(const Text& RowName) {
   const bool has_row_element = !row_name_.empty();
   if (has_row_element) TagStart(row_name_);
   for (std::int32_t i = 0; i < field_count; ++i) {
-    // Each field goes through the public AddField by its name, so a row meets
+    // Each field goes through AddField's own body by its name, so a row meets
     // the same tests as a client's own calls; its result is not needed.
     row_field_name_.clear();
     m_oRS->AppendFieldName(i, row_field_name_);
-    AddField(row_field_name_, False);
+    AddNamedField(row_field_name_.view(), False);
   }
   if (has_row_element) TagEnd();
   return True;
 }
 
-Boolean clsVornet::AddRecordset(const Text& StartTag, const Text& RowTag,
-                                const Boolean& IncrementRowTag) {
+Boolean clsVornet::AddRecordset(TextArgument StartTag, TextArgument RowTag,
+                                BooleanArgument IncrementRowTag) {
   RecordsetReady();
   const std::shared_ptr<RecordsetSource> recordset = m_oRS;
   try {
@@ -43,7 +45,7 @@ Boolean clsVornet::AddRecordset(const Text& StartTag, const Text& RowTag,
   }
   if (recordset->Eof()) return False;
 
-  if (!StartTag.empty()) TagStart(StartTag);
+  if (!StartTag.view().empty()) TagStart(StartTag.view());
   // The start element carries the pending attributes, the rows none.
   std::unique_ptr<AttributeSet> saved_attributes = CopyAttributes();
   m_oAttributes = std::make_unique<AttributeSet>();
@@ -53,9 +55,9 @@ Boolean clsVornet::AddRecordset(const Text& StartTag, const Text& RowTag,
     while (!recordset->Eof()) {
       if (row_number == std::numeric_limits<std::int32_t>::max()) throw RuntimeError(kOverflow);
       ++row_number;
-      row_name = RowTag;
+      row_name = RowTag.view();
       if (IncrementRowTag != False) AppendInteger(row_number, row_name);
-      AddRow(row_name);
+      AddNamedRow(row_name);
       recordset->MoveNext();
     }
   } catch (...) {
@@ -65,7 +67,7 @@ Boolean clsVornet::AddRecordset(const Text& StartTag, const Text& RowTag,
     throw;
   }
   m_oAttributes = std::move(saved_attributes);
-  if (!StartTag.empty()) TagEnd();
+  if (!StartTag.view().empty()) TagEnd();
   return True;
 }
 

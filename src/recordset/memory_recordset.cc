@@ -7,7 +7,7 @@
 namespace vornet {
 namespace {
 
-bool EqualsIgnoringAsciiCase(const Text& a, const Text& b) {
+bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     char16_t x = a[i], y = b[i];
@@ -30,7 +30,7 @@ bool SameFour(const char16_t* x, const char16_t* y) {
 // Exact equality. Field names are short, so comparing four units at a time
 // inline costs less than a call to the library's comparison; the last four
 // are compared from the end, overlapping what was compared before.
-bool SameText(const Text& a, const Text& b) {
+bool SameText(std::u16string_view a, std::u16string_view b) {
   const std::size_t size = a.size();
   if (size != b.size()) return false;
   const char16_t* x = a.data();
@@ -128,7 +128,7 @@ std::int32_t MemoryRecordset::FieldCount() {
   return static_cast<std::int32_t>(fields_.size());
 }
 
-std::int32_t MemoryRecordset::FieldIndex(const Text& name) {
+std::int32_t MemoryRecordset::FieldIndex(std::u16string_view name) {
   Enter(Operation::kFieldIndex);
   // Callers mostly pass a field's own name, field after field: an exact
   // match answers with the first field that its name matches, as the scan
@@ -142,7 +142,7 @@ std::int32_t MemoryRecordset::FieldIndex(const Text& name) {
   return FindField(name);
 }
 
-std::int32_t MemoryRecordset::FindField(const Text& name) {
+std::int32_t MemoryRecordset::FindField(std::u16string_view name) {
   const std::size_t count = fields_.size();
   std::size_t at = lookup_hint_;
   for (std::size_t step = 0; step < count; ++step, ++at) {
@@ -184,11 +184,6 @@ void MemoryRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
   Enter(Operation::kFieldValue);
   const Value& value = CurrentValue(index);
   if (!value.IsNull()) AppendText(value, out);
-}
-
-void MemoryRecordset::AppendFieldName(std::int32_t index, Text& out) {
-  Enter(Operation::kFieldName);
-  out += FieldAt(index).name;
 }
 
 void MemoryRecordset::AppendFieldName(std::int32_t index, TextBuffer& out) {

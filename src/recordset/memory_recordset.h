@@ -76,13 +76,12 @@ class MemoryRecordset : public RecordsetSource {
   void MoveFirst() override;
   void MoveNext() override;
   std::int32_t FieldCount() override;
-  std::int32_t FieldIndex(const Text& name) override;
+  std::int32_t FieldIndex(std::u16string_view name) override;
   Text FieldName(std::int32_t index) override;
   std::int32_t FieldType(std::int32_t index) override;
   Value FieldValue(std::int32_t index) override;
   bool FieldHoldsObject(std::int32_t index) override;
   void AppendFieldText(std::int32_t index, TextBuffer& out) override;
-  void AppendFieldName(std::int32_t index, Text& out) override;
   void AppendFieldName(std::int32_t index, TextBuffer& out) override;
 
  private:
@@ -110,7 +109,7 @@ class MemoryRecordset : public RecordsetSource {
   [[gnu::cold]] void RaiseDueFailure(Operation operation, std::int64_t call) const;
   // FieldIndex past its first guess: the exact names from the guess on, then
   // the names without regard to case; raises when none matches.
-  std::int32_t FindField(const Text& name);
+  std::int32_t FindField(std::u16string_view name);
   bool AtRecord() const {
     return position_ >= 0 && position_ < static_cast<std::int64_t>(row_count_);
   }

@@ -9,8 +9,6 @@ void RecordsetSource::AppendFieldText(std::int32_t index, TextBuffer& out) {
   if (!value.IsNull()) AppendText(value, out);
 }
 
-void RecordsetSource::AppendFieldName(std::int32_t index, Text& out) { out += FieldName(index); }
-
 void RecordsetSource::AppendFieldName(std::int32_t index, TextBuffer& out) {
   out.Append(FieldName(index));
 }

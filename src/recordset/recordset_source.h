@@ -7,6 +7,7 @@
 #define VORNET_RECORDSET_RECORDSET_SOURCE_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "recordset/object.h"
 #include "recordset/value.h"
@@ -44,7 +45,7 @@ class RecordsetSource : public Object {
   // have no position it can tell, a negative number of the source's own that
   // stands for the field found until the next lookup or cursor move. Raises
   // when no field has that name.
-  virtual std::int32_t FieldIndex(const Text& name) = 0;
+  virtual std::int32_t FieldIndex(std::u16string_view name) = 0;
 
   // The name, data type number (DataTypeEnum) and value of the field at a
   // position. FieldValue raises when there is no current record.
@@ -67,9 +68,8 @@ class RecordsetSource : public Object {
   // it was.
   virtual void AppendFieldText(std::int32_t index, TextBuffer& out);
 
-  // Appends the field's name: to a Text for a lookup by that name, to a
-  // TextBuffer for the element line.
-  virtual void AppendFieldName(std::int32_t index, Text& out);
+  // Appends the field's name, for the element line and for a lookup by that
+  // name alike.
   virtual void AppendFieldName(std::int32_t index, TextBuffer& out);
 };
 

@@ -181,7 +181,7 @@ void SqliteRecordset::RequireField(std::int32_t index) const {
   if (index < 0 || index >= names_.size()) throw ItemNotFoundError();
 }
 
-std::int32_t SqliteRecordset::FieldIndex(const Text& name) {
+std::int32_t SqliteRecordset::FieldIndex(std::u16string_view name) {
   RequireOpen();
   const std::int32_t found = names_.Find(name);
   if (found < 0) throw ItemNotFoundError();
@@ -196,11 +196,6 @@ Text SqliteRecordset::FieldName(std::int32_t index) {
 std::int32_t SqliteRecordset::FieldType(std::int32_t index) {
   RequireField(index);
   return types_[static_cast<std::size_t>(index)];
-}
-
-void SqliteRecordset::AppendFieldName(std::int32_t index, Text& out) {
-  RequireField(index);
-  out += names_[index];
 }
 
 void SqliteRecordset::AppendFieldName(std::int32_t index, TextBuffer& out) {

@@ -61,13 +61,12 @@ class SqliteRecordset : public RecordsetSource {
   void MoveNext() override;
 
   std::int32_t FieldCount() override;
-  std::int32_t FieldIndex(const Text& name) override;
+  std::int32_t FieldIndex(std::u16string_view name) override;
   Text FieldName(std::int32_t index) override;
   std::int32_t FieldType(std::int32_t index) override;
   Value FieldValue(std::int32_t index) override;
   bool FieldHoldsObject(std::int32_t index) override;
   void AppendFieldText(std::int32_t index, TextBuffer& out) override;
-  void AppendFieldName(std::int32_t index, Text& out) override;
   void AppendFieldName(std::int32_t index, TextBuffer& out) override;
 
  private:

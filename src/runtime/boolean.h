@@ -4,6 +4,7 @@
 #ifndef VORNET_RUNTIME_BOOLEAN_H_
 #define VORNET_RUNTIME_BOOLEAN_H_
 
+#include <concepts>
 #include <cstdint>
 
 namespace vornet {
@@ -12,6 +13,22 @@ using Boolean = std::int16_t;
 
 inline constexpr Boolean True = -1;
 inline constexpr Boolean False = 0;
+
+// A Boolean parameter of the builder. It takes an automation Boolean as
+// given (any 16-bit value, stored unchanged), or a C++ bool, where true
+// means True (-1): converted as an integer, true would be 1, which the exact
+// tests for True do not accept.
+class BooleanArgument {
+ public:
+  constexpr BooleanArgument(Boolean value) : value_(value) {}  // NOLINT: implicit by design
+  template <std::same_as<bool> B>
+  constexpr BooleanArgument(B value) : value_(value ? True : False) {}  // NOLINT
+
+  constexpr operator Boolean() const { return value_; }  // NOLINT
+
+ private:
+  Boolean value_;
+};
 
 }  // namespace vornet
 

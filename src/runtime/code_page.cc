@@ -38,6 +38,17 @@ void SetAnsiCodePage(std::uint32_t code_page) {
   g_code_page.store(code_page, std::memory_order_relaxed);
 }
 
+void CheckCodePage(std::uint32_t code_page) {
+  if (code_page != kCodePageAnsi && code_page != kCodePageWindows1252 &&
+      code_page != kCodePageUtf8) {
+    throw RuntimeError(kInvalidProcedureCall);
+  }
+}
+
+std::uint32_t ResolveCodePage(std::uint32_t code_page) {
+  return code_page == kCodePageAnsi ? AnsiCodePage() : code_page;
+}
+
 std::uint32_t AnsiCodePage() { return g_code_page.load(std::memory_order_relaxed); }
 
 std::int16_t AnsiCharCode(char16_t c) {
@@ -50,12 +61,13 @@ std::int16_t AnsiCharCode(char16_t c) {
   return To1252(c);
 }
 
-void AppendAnsi(const char16_t* text, std::size_t length, std::string& out) {
+void AppendEncoded(std::uint32_t code_page, const char16_t* text, std::size_t length,
+                   std::string& out) {
   // ASCII is the same byte in both code pages and makes up most documents,
   // so its runs are narrowed in a tight loop; the rest goes through the code
   // page's own conversion. A surrogate pair stays in one run, since neither
   // half is ASCII.
-  const bool utf8 = AnsiCodePage() == kCodePageUtf8;
+  const bool utf8 = ResolveCodePage(code_page) == kCodePageUtf8;
   std::size_t i = 0;
   while (i < length) {
     std::size_t end = i;

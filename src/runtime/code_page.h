@@ -1,7 +1,8 @@
 // The 8-bit code page that stands for the system's ANSI code page. It decides
 // two things: which characters are blank (their code is 32 or less) and how
 // text is encoded when it is written to a file. One setting per process,
-// Windows-1252 unless changed.
+// Windows-1252 unless changed; a writer may name its own code page instead
+// (clsVornet::SetOutputCodePage), which changes only the encoding.
 #ifndef VORNET_RUNTIME_CODE_PAGE_H_
 #define VORNET_RUNTIME_CODE_PAGE_H_
 
@@ -13,6 +14,9 @@ namespace vornet {
 
 inline constexpr std::uint32_t kCodePageWindows1252 = 1252;
 inline constexpr std::uint32_t kCodePageUtf8 = 65001;
+// Stands for whichever code page SetAnsiCodePage selected when text is
+// encoded, so that a writer set to it follows the process-wide setting.
+inline constexpr std::uint32_t kCodePageAnsi = 0;
 
 // Selects the process-wide ANSI code page: 1252 or 65001. Any other number
 // raises XmlError 5 "Invalid procedure call or argument" and changes nothing.
@@ -25,10 +29,25 @@ std::uint32_t AnsiCodePage();
 // character outside ASCII gives its first UTF-8 byte, so it is never blank.
 std::int16_t AnsiCharCode(char16_t c);
 
-// Appends text[0, length) encoded in the ANSI code page to out. Under 1252
-// characters the code page lacks become "?"; a surrogate pair becomes one "?".
-// Under 65001 the text is UTF-8 and nothing is lost.
-void AppendAnsi(const char16_t* text, std::size_t length, std::string& out);
+// Raises XmlError 5 "Invalid procedure call or argument" unless code_page is
+// 1252, 65001 or kCodePageAnsi.
+void CheckCodePage(std::uint32_t code_page);
+
+// The code page that text is encoded in: code_page itself, or the ANSI code
+// page for kCodePageAnsi.
+std::uint32_t ResolveCodePage(std::uint32_t code_page);
+
+// Appends text[0, length) encoded in the code page to out (1252, 65001 or
+// kCodePageAnsi). Under 1252 characters the code page lacks become "?"; a
+// surrogate pair becomes one "?". Under 65001 the text is UTF-8 and nothing
+// is lost.
+void AppendEncoded(std::uint32_t code_page, const char16_t* text, std::size_t length,
+                   std::string& out);
+
+// AppendEncoded in the ANSI code page.
+inline void AppendAnsi(const char16_t* text, std::size_t length, std::string& out) {
+  AppendEncoded(kCodePageAnsi, text, length, out);
+}
 
 }  // namespace vornet
 

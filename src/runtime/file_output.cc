@@ -59,7 +59,7 @@ void WriteAllBytes(int descriptor, const char* bytes, std::size_t length) {
 #ifdef _WIN32
 // Windows takes the path as given, backslashes included. The file is binary
 // so that the CR LF of the document is written as it is, not doubled.
-std::optional<AnsiFileWriter> AnsiFileWriter::Open(const Text& path) {
+std::optional<AnsiFileWriter> AnsiFileWriter::Open(const Text& path, std::uint32_t code_page) {
   // A path with an embedded NUL would name another file than the one asked.
   if (path.empty() || path.find(u'\0') != Text::npos) return std::nullopt;
   const std::wstring native(path.begin(), path.end());
@@ -67,10 +67,10 @@ std::optional<AnsiFileWriter> AnsiFileWriter::Open(const Text& path) {
       ::_wopen(native.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
                _S_IREAD | _S_IWRITE);
   if (descriptor < 0) return std::nullopt;
-  return AnsiFileWriter(descriptor);
+  return AnsiFileWriter(descriptor, ResolveCodePage(code_page));
 }
 #else
-std::optional<AnsiFileWriter> AnsiFileWriter::Open(const Text& path) {
+std::optional<AnsiFileWriter> AnsiFileWriter::Open(const Text& path, std::uint32_t code_page) {
   Text native = path;
   for (char16_t& c : native) {
     if (c == u'\\') c = u'/';
@@ -83,12 +83,14 @@ std::optional<AnsiFileWriter> AnsiFileWriter::Open(const Text& path) {
     descriptor = ::open(bytes.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0) return std::nullopt;
-  return AnsiFileWriter(descriptor);
+  return AnsiFileWriter(descriptor, ResolveCodePage(code_page));
 }
 #endif
 
 AnsiFileWriter::AnsiFileWriter(AnsiFileWriter&& other) noexcept
-    : descriptor_(other.descriptor_), chunk_(std::move(other.chunk_)) {
+    : descriptor_(other.descriptor_),
+      code_page_(other.code_page_),
+      chunk_(std::move(other.chunk_)) {
   other.descriptor_ = -1;
 }
 
@@ -109,7 +111,7 @@ void AnsiFileWriter::Write(const char16_t* text, std::size_t length) {
     // Sized for a whole piece at one byte per unit, so that a run of pieces
     // of growing length does not regrow the buffer step by step.
     chunk_.reserve(kChunkCharacters);
-    AppendAnsi(text, count, chunk_);
+    AppendEncoded(code_page_, text, count, chunk_);
     WriteAllBytes(descriptor_, chunk_.data(), chunk_.size());
     text += count;
     length -= count;

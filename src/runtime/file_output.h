@@ -1,14 +1,17 @@
-// AnsiFileWriter writes text to a file in the ANSI code page, as the
-// runtime's sequential file output does: the file is created, or truncated
+// AnsiFileWriter writes text to a file in a code page, the ANSI code page
+// unless the opener names another, as the runtime's sequential file output
+// does: the file is created, or truncated
 // when it exists, and each write converts a chunk of the text, so writing a
 // long text takes no copy of it.
 #ifndef VORNET_RUNTIME_FILE_OUTPUT_H_
 #define VORNET_RUNTIME_FILE_OUTPUT_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "runtime/code_page.h"
 #include "runtime/text.h"
 #include "runtime/xml_error.h"
 
@@ -27,8 +30,10 @@ class AnsiFileWriter {
  public:
   // Opens path for output, creating or truncating the file; none when the
   // file cannot be opened. On POSIX systems every "\" in the path is taken
-  // as "/", so Windows-style paths work; nothing else is translated.
-  static std::optional<AnsiFileWriter> Open(const Text& path);
+  // as "/", so Windows-style paths work; nothing else is translated. The
+  // text is encoded in code_page (code_page.h), resolved at the open.
+  static std::optional<AnsiFileWriter> Open(const Text& path,
+                                            std::uint32_t code_page = kCodePageAnsi);
 
   AnsiFileWriter(AnsiFileWriter&& other) noexcept;
   AnsiFileWriter& operator=(AnsiFileWriter&&) = delete;
@@ -38,7 +43,7 @@ class AnsiFileWriter {
   // Closes the file if Close was not called; errors are not reported there.
   ~AnsiFileWriter();
 
-  // Writes text[0, length) converted to the ANSI code page. Raises XmlError
+  // Writes text[0, length) converted to the writer's code page. Raises XmlError
   // 61 "Disk full" when the device is out of space, 57 "Device I/O error" for
   // any other failure.
   void Write(const char16_t* text, std::size_t length);
@@ -48,9 +53,11 @@ class AnsiFileWriter {
   void Close();
 
  private:
-  explicit AnsiFileWriter(int descriptor) : descriptor_(descriptor) {}
+  AnsiFileWriter(int descriptor, std::uint32_t code_page)
+      : descriptor_(descriptor), code_page_(code_page) {}
 
   int descriptor_;  // -1 once closed
+  std::uint32_t code_page_;
   std::string chunk_;
 };
 

@@ -117,7 +117,7 @@ void AppendUtf8(const char16_t* text, std::size_t length, std::string& out) {
   }
 }
 
-std::string ToUtf8(const Text& text) {
+std::string ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
   AppendUtf8(text.data(), text.size(), out);

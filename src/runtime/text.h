@@ -16,7 +16,7 @@ using Text = std::u16string;
 Text FromUtf8(std::string_view utf8);
 
 // Encodes as UTF-8. A lone surrogate becomes U+FFFD.
-std::string ToUtf8(const Text& text);
+std::string ToUtf8(std::u16string_view text);
 
 // Appends the UTF-8 form of text[0, length) to out; the same rules as ToUtf8.
 void AppendUtf8(const char16_t* text, std::size_t length, std::string& out);

@@ -117,18 +117,43 @@ TEST_F(Persistence, BackslashesNameFoldersOnThisSystem) {
 }
 
 TEST_F(Persistence, CodePageDecidesTheBytes) {
+  // The builder's own setting wins over the process-wide code page; the
+  // default follows the process-wide one at the moment of writing.
   const Text value = u"caf\u00e9 \u20ac \u4e2d \U0001F600";
-  for (const std::uint32_t code_page : {kCodePageWindows1252, kCodePageUtf8}) {
-    SCOPED_TRACE(code_page);
-    SetAnsiCodePage(code_page);
+  const std::string utf8 = ToUtf8(value);
+  const std::string windows_1252 = "caf\xe9 \x80 ? ?";
+  struct Case {
+    std::uint32_t process, builder;
+    std::string content;
+  };
+  const Case cases[] = {
+      {kCodePageWindows1252, kCodePageAnsi, windows_1252},
+      {kCodePageUtf8, kCodePageAnsi, utf8},
+      {kCodePageWindows1252, kCodePageUtf8, utf8},
+      {kCodePageUtf8, kCodePageWindows1252, windows_1252},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.process) + " " + std::to_string(c.builder));
+    SetAnsiCodePage(kCodePageWindows1252);
     clsVornet builder;
+    builder.SetOutputCodePage(c.builder);
     builder.OutputFile(Path("cp.xml"));
     builder.AddDisconnectedField(u"v", Value::FromText(value));
+    SetAnsiCodePage(c.process);
     builder.PersistXML();
-    const std::string content = code_page == kCodePageUtf8 ? ToUtf8(value) : "caf\xe9 \x80 ? ?";
     EXPECT_EQ(ReadFile(folder_ / "cp.xml"),
-              "<?xml version=\"1.0\"?>\r\n<v>" + content + "</v>\r\n");
+              "<?xml version=\"1.0\"?>\r\n<v>" + c.content + "</v>\r\n");
   }
+}
+
+TEST(OutputCodePage, OnlyKnownCodePagesAreTaken) {
+  clsVornet builder;
+  EXPECT_EQ(builder.OutputCodePage(), kCodePageAnsi);
+  builder.SetOutputCodePage(kCodePageUtf8);
+  EXPECT_EQ(ErrorNumberOf([&] { builder.SetOutputCodePage(437); }), 5);
+  EXPECT_EQ(builder.OutputCodePage(), kCodePageUtf8);
+  builder.Clear();
+  EXPECT_EQ(builder.OutputCodePage(), kCodePageUtf8);
 }
 
 TEST_F(Persistence, FailuresBeforeTheWriteChangeNothing) {

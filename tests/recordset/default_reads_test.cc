@@ -21,7 +21,7 @@ class RequiredOnly : public RecordsetSource {
   void MoveFirst() override { inner_->MoveFirst(); }
   void MoveNext() override { inner_->MoveNext(); }
   std::int32_t FieldCount() override { return inner_->FieldCount(); }
-  std::int32_t FieldIndex(const Text& name) override { return inner_->FieldIndex(name); }
+  std::int32_t FieldIndex(std::u16string_view name) override { return inner_->FieldIndex(name); }
   Text FieldName(std::int32_t index) override { return inner_->FieldName(index); }
   std::int32_t FieldType(std::int32_t index) override { return inner_->FieldType(index); }
   Value FieldValue(std::int32_t index) override { return inner_->FieldValue(index); }

@@ -40,7 +40,7 @@ TEST(SqliteHotPath, FieldReadsAllocateNothingPerRow) {
   SqliteRecordset recordset(FromUtf8((dir / "rows.db").string()), u"SELECT *, name AS NAME FROM t");
   recordset.Open();
 
-  Text name;
+  TextBuffer name;
   TextBuffer text;
   name.reserve(64);
   text.reserve(256);
@@ -50,7 +50,7 @@ TEST(SqliteHotPath, FieldReadsAllocateNothingPerRow) {
     for (std::int32_t i = 0; i < recordset.FieldCount(); ++i) {
       name.clear();
       recordset.AppendFieldName(i, name);
-      const std::int32_t field = recordset.FieldIndex(name);
+      const std::int32_t field = recordset.FieldIndex(name.view());
       if (recordset.FieldHoldsObject(field)) continue;
       recordset.FieldType(field);
       text.clear();

@@ -137,10 +137,10 @@ std::int32_t Recordset21Source::FieldCount() {
   return AsInt32(result.value);
 }
 
-std::int32_t Recordset21Source::FieldIndex(const Text& name) {
+std::int32_t Recordset21Source::FieldIndex(std::u16string_view name) {
   ForgetLookedUpField();
   UniqueVariant key;
-  V_BSTR(&key.value) = BstrFromText(name);
+  V_BSTR(&key.value) = BstrFromText(Text(name));
   V_VT(&key.value) = VT_BSTR;
   // Whatever field the recordset answers the name with is the one read,
   // even where another field of the same name stands before it.

@@ -42,7 +42,7 @@ class Recordset21Source : public RecordsetSource {
   // The recordset finds the field by name itself (without regard to case);
   // the result is kLookedUpField, which the field reads take for the field
   // that the lookup returned, until the next lookup or cursor move.
-  std::int32_t FieldIndex(const Text& name) override;
+  std::int32_t FieldIndex(std::u16string_view name) override;
   Text FieldName(std::int32_t index) override;
   std::int32_t FieldType(std::int32_t index) override;
   Value FieldValue(std::int32_t index) override;

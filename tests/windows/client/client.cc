@@ -644,7 +644,7 @@ void CheckRecordsetCalls() {
 // A recordset whose lookup by name answers with the last field of that name.
 class LastMatchRecordset : public vornet::MemoryRecordset {
  public:
-  std::int32_t FieldIndex(const vornet::Text& name) override {
+  std::int32_t FieldIndex(std::u16string_view name) override {
     std::int32_t found = -1;
     for (std::int32_t i = 0; i < FieldCount(); ++i) {
       if (FieldName(i) == name) found = i;
