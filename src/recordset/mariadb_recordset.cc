@@ -299,7 +299,7 @@ void MariadbRecordset::RequireValue(std::int32_t index) const {
   if (row_ == nullptr) throw NoCurrentRecordError();
 }
 
-std::int32_t MariadbRecordset::FieldIndex(const Text& name) {
+std::int32_t MariadbRecordset::FieldIndex(std::u16string_view name) {
   RequireOpen();
   const std::int32_t found = names_.Find(name);
   if (found < 0) throw ItemNotFoundError();
@@ -314,11 +314,6 @@ Text MariadbRecordset::FieldName(std::int32_t index) {
 std::int32_t MariadbRecordset::FieldType(std::int32_t index) {
   RequireField(index);
   return columns_[static_cast<std::size_t>(index)].type;
-}
-
-void MariadbRecordset::AppendFieldName(std::int32_t index, Text& out) {
-  RequireField(index);
-  out += names_[index];
 }
 
 void MariadbRecordset::AppendFieldName(std::int32_t index, TextBuffer& out) {

@@ -74,13 +74,12 @@ class MariadbRecordset : public RecordsetSource {
   void MoveNext() override;
 
   std::int32_t FieldCount() override;
-  std::int32_t FieldIndex(const Text& name) override;
+  std::int32_t FieldIndex(std::u16string_view name) override;
   Text FieldName(std::int32_t index) override;
   std::int32_t FieldType(std::int32_t index) override;
   Value FieldValue(std::int32_t index) override;
   bool FieldHoldsObject(std::int32_t index) override;
   void AppendFieldText(std::int32_t index, TextBuffer& out) override;
-  void AppendFieldName(std::int32_t index, Text& out) override;
   void AppendFieldName(std::int32_t index, TextBuffer& out) override;
 
   // Asks the server to stop the statement that runs for this recordset
