@@ -22,5 +22,6 @@
 #include "runtime/text_argument.h"
 #include "runtime/text_buffer.h"
 #include "runtime/xml_error.h"
+#include "vornet_version.h"
 
 #endif  // VORNET_VORNET_H_

@@ -1,0 +1,106 @@
+# Installs the library, its public headers, the recordset sources, the CMake
+# package and the pkg-config files. Included last, when every source has been
+# declared:
+#   find_package(vornet CONFIG REQUIRED [COMPONENTS sqlite ...])  -> vornet::vornet, vornet::sqlite
+#   pkg-config --cflags --libs vornet [vornet-sqlite ...]
+# Headers go under include/vornet/, which is itself on the include path, so
+# that both "vornet.h" and <vornet/vornet.h> work.
+include(CMakePackageConfigHelpers)
+
+set(vornet_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vornet)
+set(vornet_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+set(vornet_include_dir ${CMAKE_INSTALL_INCLUDEDIR}/vornet)
+
+install(TARGETS vornet EXPORT vornet-targets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(EXPORT vornet-targets NAMESPACE vornet:: DESTINATION ${vornet_cmake_dir})
+
+# The core's headers: the umbrella, the version, and every header of the
+# layers below the automation surface except those of the separate sources.
+install(FILES ${PROJECT_SOURCE_DIR}/src/vornet.h
+              ${VORNET_GENERATED_INCLUDE_DIR}/vornet/vornet_version.h
+        DESTINATION ${vornet_include_dir})
+get_property(vornet_source_headers GLOBAL PROPERTY VORNET_SOURCE_HEADERS)
+set(vornet_exclude_headers "")
+foreach(header IN LISTS vornet_source_headers)
+  get_filename_component(header_name ${header} NAME)
+  list(APPEND vornet_exclude_headers PATTERN ${header_name} EXCLUDE)
+endforeach()
+foreach(layer runtime recordset exporter)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/${layer}/ DESTINATION ${vornet_include_dir}/${layer}
+          FILES_MATCHING PATTERN "*.h" ${vornet_exclude_headers})
+endforeach()
+
+# pkg-config files find their prefix from where they stand, so the tree can
+# be installed with --prefix or moved.
+function(vornet_pc_prefix out)
+  if(IS_ABSOLUTE ${vornet_pc_dir})
+    set(${out} ${CMAKE_INSTALL_PREFIX} PARENT_SCOPE)
+  else()
+    file(RELATIVE_PATH up /prefix/${vornet_pc_dir} /prefix)
+    string(REGEX REPLACE "/$" "" up "${up}")
+    set(${out} "\${pcfiledir}/${up}" PARENT_SCOPE)
+  endif()
+endfunction()
+vornet_pc_prefix(VORNET_PC_PREFIX)
+foreach(dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE ${CMAKE_INSTALL_${dir}})
+    set(VORNET_PC_${dir} ${CMAKE_INSTALL_${dir}})
+  else()
+    set(VORNET_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+  endif()
+endforeach()
+
+set(VORNET_PC_NAME vornet)
+set(VORNET_PC_DESCRIPTION "Turns database query results into XML documents")
+set(VORNET_PC_REQUIRES "")
+set(VORNET_PC_CFLAGS "-I\${includedir}/vornet -I\${includedir}")
+set(VORNET_PC_LIBS "-L\${libdir} -lvornet")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/vornet.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/vornet.pc
+               @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/vornet.pc DESTINATION ${vornet_pc_dir})
+
+# One component, one export set, one .pc file per recordset source built.
+set(VORNET_COMPONENT_CODE "")
+get_property(vornet_sources GLOBAL PROPERTY VORNET_SOURCES)
+foreach(source IN LISTS vornet_sources)
+  get_property(dependencies GLOBAL PROPERTY VORNET_SOURCE_${source}_DEPENDENCIES)
+  get_property(pc_requires GLOBAL PROPERTY VORNET_SOURCE_${source}_PC_REQUIRES)
+  get_property(headers GLOBAL PROPERTY VORNET_SOURCE_${source}_HEADERS)
+  install(TARGETS vornet_${source} EXPORT vornet-${source}-targets
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(EXPORT vornet-${source}-targets NAMESPACE vornet:: DESTINATION ${vornet_cmake_dir})
+  foreach(header IN LISTS headers)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/src ${header})
+    get_filename_component(relative_dir ${relative} DIRECTORY)
+    install(FILES ${header} DESTINATION ${vornet_include_dir}/${relative_dir})
+  endforeach()
+  string(APPEND VORNET_COMPONENT_CODE
+         "if(\"${source}\" IN_LIST vornet_FIND_COMPONENTS)\n"
+         "${dependencies}"
+         "  include(\"\${CMAKE_CURRENT_LIST_DIR}/vornet-${source}-targets.cmake\")\n"
+         "  set(vornet_${source}_FOUND TRUE)\n"
+         "endif()\n")
+
+  set(VORNET_PC_NAME vornet-${source})
+  set(VORNET_PC_DESCRIPTION "The ${source} recordset source of vornet")
+  set(VORNET_PC_REQUIRES "Requires: ${pc_requires}")
+  set(VORNET_PC_CFLAGS "")
+  set(VORNET_PC_LIBS "-L\${libdir} -lvornet_${source}")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/vornet.pc.in
+                 ${PROJECT_BINARY_DIR}/pkgconfig/vornet-${source}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/vornet-${source}.pc DESTINATION ${vornet_pc_dir})
+endforeach()
+
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/vornetConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/cmake/vornetConfig.cmake
+                              INSTALL_DESTINATION ${vornet_cmake_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/cmake/vornetConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/cmake/vornetConfig.cmake
+              ${PROJECT_BINARY_DIR}/cmake/vornetConfigVersion.cmake
+        DESTINATION ${vornet_cmake_dir})
