@@ -1,0 +1,22 @@
+// Builds a small document from an in-memory recordset and prints it with the
+// library's version, through the umbrella header as the README shows it.
+#include <iostream>
+#include <memory>
+
+#include "vornet.h"
+
+const char* VersionText();
+
+int main() {
+  auto people = std::make_shared<vornet::MemoryRecordset>();
+  people->AppendField(u"id", vornet::adInteger);
+  people->AppendField(u"name", vornet::adVarWChar);
+  people->AddRow({vornet::Value::FromInteger(1), vornet::Value::FromText(u"Ann")});
+
+  vornet::clsVornet builder;
+  builder.CurrentRecordset(people);
+  builder.AddAttribute(u"source", u"people");
+  builder.AddRecordset(u"People", u"Person");
+  std::cout << VersionText() << "\n" << vornet::ToUtf8(builder.XML());
+  return 0;
+}
