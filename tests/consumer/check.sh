@@ -64,6 +64,13 @@ case $mode in
         -DCMAKE_PREFIX_PATH="$prefix"
     run cmake --build "$work/build" -j 4
     check_output "$work/build"
+    # Every other source installed is found as its component too.
+    for config in "$prefix"/lib/cmake/vornet/vornet-*-targets.cmake; do
+      component=${config##*/vornet-}
+      component=${component%-targets.cmake}
+      run cmake -S "$consumer" -B "$work/$component" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
+          -DCMAKE_PREFIX_PATH="$prefix" -DVORNET_CONSUMER_COMPONENT="$component"
+    done
     # A component that was not built is reported missing, not ignored.
     if cmake -S "$consumer" -B "$work/missing" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
           -DCMAKE_PREFIX_PATH="$prefix" -DVORNET_CONSUMER_COMPONENT=nosuchsource \
