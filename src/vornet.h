@@ -6,7 +6,9 @@
 #define VORNET_VORNET_H_
 
 #include "exporter/clsVornet.h"
+#include "exporter/markup_settings.h"
 #include "exporter/xml_errs.h"
+#include "exporter/xml_names.h"
 #include "recordset/data_type.h"
 #include "recordset/memory_recordset.h"
 #include "recordset/object.h"

@@ -12,7 +12,8 @@ constexpr std::u16string_view kDeclarationLine = u"<?xml version=\"1.0\"?>\r\n";
 
 }  // namespace
 
-clsVornet::clsVornet() : m_aTags(1), m_oAttributes(std::make_unique<AttributeSet>()) {}
+clsVornet::clsVornet()
+    : m_aTags(1), m_oAttributes(std::make_unique<AttributeSet>()), tag_markup_(1) {}
 
 clsVornet::~clsVornet() {
   // The attribute set goes first; the recordset reference is then only given
@@ -47,6 +48,15 @@ Boolean clsVornet::AddDisconnectedField(TextArgument FieldName, const vornet::Va
     if (!Value.IsNull()) AppendText(Value, field_text_);
   } catch (const XmlError&) {
     throw MakeXmlError(ERR_INVALID_VALUE);
+  }
+  if (markup_.well_formed) [[unlikely]] {
+    TextBuffer& line = m_sXML.Tail();
+    const std::size_t line_start = line.size();
+    line.Append(u'<');
+    line.Append(FieldName.view());
+    CompleteMarkupFieldLine(line_start, field_text_.view(), Value.IsNull(),
+                            MarkupPlace::Kind::kDisconnectedField, line);
+    return True;
   }
   AppendFieldLine(FieldName, field_text_.view(), m_bCData == True, m_sXML.Tail());
   return True;

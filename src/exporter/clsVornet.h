@@ -17,6 +17,8 @@
 
 #include "exporter/attribute_set.h"
 #include "exporter/document_body.h"
+#include "exporter/markup_escape.h"
+#include "exporter/markup_settings.h"
 #include "exporter/xml_errs.h"
 #include "recordset/object.h"
 #include "recordset/recordset_source.h"
@@ -114,6 +116,19 @@ class clsVornet {
   void SetOutputCodePage(std::uint32_t code_page);
   std::uint32_t OutputCodePage() const { return output_code_page_; }
 
+  // The markup mode (markup_settings.h), outside the automation members.
+  // Off by default: every line is then written exactly as described above.
+  // It applies to the lines written while it is set; the end tag of an
+  // element repeats the form its start tag was written in. Setting it starts
+  // a new InvalidCharacters report.
+  void Markup(const MarkupSettings& settings);
+  const MarkupSettings& Markup() const { return markup_; }
+  const InvalidCharacterReport& InvalidCharacters() const { return invalid_characters_; }
+
+  // The declaration line that PersistXML writes: DeclarationLine(), or, in
+  // the markup mode under Windows-1252, one that names that encoding.
+  std::u16string_view PersistedDeclarationLine() const;
+
  private:
   // Raises ERR_NO_RECORDSET when unbound, ERR_NOT_OPEN when a closed
   // recordset fails to open; otherwise true.
@@ -142,6 +157,25 @@ class clsVornet {
   Boolean AddSingleField(std::u16string_view FieldName);
   bool StackIsEmpty() const;
 
+  // The markup mode's producers of lines (markup_lines.cc).
+  //
+  // The charset that lines are written for: the one of the output code page
+  // at the moment the line is built.
+  MarkupCharset DocumentCharset() const;
+  // The field at a position, read by position rather than by its name.
+  void AddFieldAt(std::int32_t field);
+  // Completes a field line whose "<" stands at line[line_start], followed by
+  // the name as given; raises MarkupError, leaving line as it was.
+  void CompleteMarkupFieldLine(std::size_t line_start, std::u16string_view content, bool null,
+                               MarkupPlace::Kind kind, TextBuffer& line);
+  // The start tag of TagName with the pending attributes, written to
+  // markup_text_; raises MarkupError. Returns the slot's markup flags.
+  std::uint8_t BuildMarkupStartTag(std::u16string_view TagName);
+  void AppendMarkupEndTag(const Text& TagName, std::uint8_t flags, TextBuffer& body);
+  // Counts the replacements of one piece of text, or raises for them.
+  void Account(const Replacements& replacements, MarkupPlace::Kind kind, std::u16string_view name);
+  bool XsiInScope() const;
+
   std::shared_ptr<RecordsetSource> m_oRS;
   Text m_sOutputFile;
   Text m_sOutputDirectory;
@@ -163,6 +197,18 @@ class clsVornet {
   Text spare_tag_;
 
   std::uint32_t output_code_page_ = kCodePageAnsi;
+
+  MarkupSettings markup_;
+  InvalidCharacterReport invalid_characters_;
+  // One entry per slot of m_aTags: how its start tag was written (the
+  // kMarkup* bits of markup_lines.cc; 0 for a tag written as given).
+  std::vector<std::uint8_t> tag_markup_;
+  // Rows written by AddRow since the last AddRecordset began, and the
+  // number of the row being written (0 outside a row), for MarkupPlace.
+  std::int64_t rows_written_ = 0;
+  std::int64_t current_row_ = 0;
+  TextBuffer markup_text_;
+  Text markup_name_;
 };
 
 }  // namespace vornet

@@ -30,15 +30,21 @@ void CheckWalkable(const AttributeSet& attributes) {
 bool clsVornet::StackIsEmpty() const { return m_aTags.size() == 1 && IsBlankText(m_aTags[0]); }
 
 void clsVornet::TagStart(TextArgument TagName) {
+  // The markup mode builds its tag first, so that a name or a value it
+  // refuses leaves the stack as it was.
+  const std::uint8_t markup = markup_.well_formed ? BuildMarkupStartTag(TagName.view()) : 0;
   // A blank slot 0 stands only in a one-slot stack, so it is overwritten.
   if (m_aTags.size() == 1 && IsBlankText(m_aTags[0])) {
     m_aTags[0] = TagName.view();
+    tag_markup_[0] = markup;
   } else {
     m_aTags.push_back(std::move(spare_tag_));
     m_aTags.back().assign(TagName.view());
+    tag_markup_.push_back(markup);
   }
   CheckWalkable(*m_oAttributes);
   TextBuffer& body = m_sXML.Tail();
+  if (markup != 0) return body.Append(markup_text_.view());
   body.Append(u'<');
   AppendWithoutSpaces(TagName, body);
   for (std::size_t i = 0; i < m_oAttributes->Count(); ++i) {
@@ -53,14 +59,20 @@ void clsVornet::TagStart(TextArgument TagName) {
 void clsVornet::TagEnd() {
   if (StackIsEmpty()) return;
   TextBuffer& body = m_sXML.Tail();
-  body.AppendLiteral(u"</");
-  AppendWithoutSpaces(m_aTags.back(), body);
-  body.AppendLiteral(u">\r\n");
+  if (tag_markup_.back() != 0) {
+    AppendMarkupEndTag(m_aTags.back(), tag_markup_.back(), body);
+  } else {
+    body.AppendLiteral(u"</");
+    AppendWithoutSpaces(m_aTags.back(), body);
+    body.AppendLiteral(u">\r\n");
+  }
   if (m_aTags.size() > 1) {
     spare_tag_ = std::move(m_aTags.back());
     m_aTags.pop_back();
+    tag_markup_.pop_back();
   } else {
     m_aTags[0].clear();
+    tag_markup_[0] = 0;
   }
 }
 

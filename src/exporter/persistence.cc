@@ -33,7 +33,8 @@ Boolean clsVornet::PersistXML() {
   }
   // The declaration and the body are written as they stand rather than
   // through a copy of the whole document; the bytes are those of XML().
-  file->Write(DeclarationLine().data(), DeclarationLine().size());
+  const std::u16string_view declaration = PersistedDeclarationLine();
+  file->Write(declaration.data(), declaration.size());
   for (const TextBuffer& chunk : m_sXML.chunks()) file->Write(chunk.data(), chunk.size());
   file->Close();
   return True;

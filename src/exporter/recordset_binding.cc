@@ -72,6 +72,13 @@ inline void clsVornet::FieldToXML(std::int32_t field, TextBuffer& line) {
     line.Truncate(line_start);
     throw;
   }
+  if (markup_.well_formed) [[unlikely]] {
+    // Only an empty text can be a NULL; the value is read again to tell.
+    const bool null = field_text_.empty() && markup_.null_markup != NullMarkup::kEmptyElement &&
+                      type != adEmpty && m_oRS->FieldValue(field).IsNull();
+    return CompleteMarkupFieldLine(line_start, field_text_.view(), null, MarkupPlace::Kind::kField,
+                                   line);
+  }
   CompleteFieldLine(line_start + 1, field_text_.view(), m_bCData == True, line);
 }
 
@@ -104,8 +111,25 @@ Boolean clsVornet::AddSingleField(std::u16string_view FieldName) {
     if (!IsWritableField(field)) return False;
     FieldToXML(field, m_sXML.Tail());
     return True;
+  } catch (const MarkupError&) {
+    // The markup mode's refusals are the caller's to see, not a field that
+    // cannot be read.
+    throw;
   } catch (const XmlError&) {
     return False;
+  }
+}
+
+void clsVornet::AddFieldAt(std::int32_t field) {
+  // AddField's steps, with the field taken by its position: two fields of
+  // the same name each carry their own value.
+  RecordsetReady();
+  try {
+    if (IsWritableField(field)) FieldToXML(field, m_sXML.Tail());
+  } catch (const MarkupError&) {
+    throw;
+  } catch (const XmlError&) {
+    // Absorbed as AddField absorbs it.
   }
 }
 

@@ -22,15 +22,22 @@ Boolean clsVornet::AddNamedRow(std::u16string_view RowName) {
   // The one trimmed name decides both whether the row element is opened and
   // whether it is closed.
   const bool has_row_element = !row_name_.empty();
+  current_row_ = ++rows_written_;
   if (has_row_element) TagStart(row_name_);
   for (std::int32_t i = 0; i < field_count; ++i) {
     // Each field goes through AddField's own body by its name, so a row meets
-    // the same tests as a client's own calls; its result is not needed.
+    // the same tests as a client's own calls; its result is not needed. The
+    // markup mode takes it by its position instead.
     row_field_name_.clear();
     m_oRS->AppendFieldName(i, row_field_name_);
-    AddNamedField(row_field_name_.view(), False);
+    if (markup_.well_formed) [[unlikely]] {
+      AddFieldAt(i);
+    } else {
+      AddNamedField(row_field_name_.view(), False);
+    }
   }
   if (has_row_element) TagEnd();
+  current_row_ = 0;
   return True;
 }
 
@@ -43,7 +50,15 @@ Boolean clsVornet::AddRecordset(TextArgument StartTag, TextArgument RowTag,
   } catch (const XmlError&) {
     // A forward-only recordset is exported from where it stands.
   }
-  if (recordset->Eof()) return False;
+  rows_written_ = 0;
+  if (recordset->Eof()) {
+    // A well-formed document needs its root even when there are no rows.
+    if (markup_.well_formed && !StartTag.view().empty()) {
+      TagStart(StartTag.view());
+      TagEnd();
+    }
+    return False;
+  }
 
   if (!StartTag.view().empty()) TagStart(StartTag.view());
   // The start element carries the pending attributes, the rows none.

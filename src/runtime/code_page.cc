@@ -31,6 +31,8 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
+bool Windows1252Has(char16_t c) { return c == u'?' || To1252(c) != '?'; }
+
 void SetAnsiCodePage(std::uint32_t code_page) {
   if (code_page != kCodePageWindows1252 && code_page != kCodePageUtf8) {
     throw RuntimeError(kInvalidProcedureCall);

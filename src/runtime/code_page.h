@@ -29,6 +29,9 @@ std::uint32_t AnsiCodePage();
 // character outside ASCII gives its first UTF-8 byte, so it is never blank.
 std::int16_t AnsiCharCode(char16_t c);
 
+// Whether Windows-1252 has a byte for the character (a surrogate: never).
+bool Windows1252Has(char16_t c);
+
 // Raises XmlError 5 "Invalid procedure call or argument" unless code_page is
 // 1252, 65001 or kCodePageAnsi.
 void CheckCodePage(std::uint32_t code_page);

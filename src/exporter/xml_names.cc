@@ -1,0 +1,219 @@
+#include "exporter/xml_names.h"
+
+#include <array>
+#include <cstdint>
+
+namespace vornet {
+namespace {
+
+constexpr std::uint8_t kStartsName = 1;  // may start a name
+constexpr std::uint8_t kInName = 2;      // may stand after the first character
+
+// ASCII in names: letters and "_" anywhere; digits, "-" and "." after the
+// first character; ":" nowhere, since a namespace-aware reader takes it as a
+// prefix separator.
+constexpr std::array<std::uint8_t, 128> kAsciiName = [] {
+  std::array<std::uint8_t, 128> table{};
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = kStartsName | kInName;
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = kStartsName | kInName;
+  for (int c = '0'; c <= '9'; ++c) table[c] = kInName;
+  table['_'] = kStartsName | kInName;
+  table['-'] = kInName;
+  table['.'] = kInName;
+  return table;
+}();
+
+// NameStartChar of XML 1.0 (fifth edition) beyond ASCII, BMP part.
+bool StartsNameBeyondAscii(char16_t c) {
+  return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) ||
+         (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+         (c >= 0xFDF0 && c <= 0xFFFD);
+}
+
+bool InNameBeyondAscii(char16_t c) {
+  return StartsNameBeyondAscii(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || c == 0x203F ||
+         c == 0x2040;
+}
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The character at name[at]: its code point and its length in units (2 for
+// a surrogate pair, 1 otherwise, a lone surrogate included).
+struct Character {
+  char32_t code;
+  std::size_t units;
+};
+
+Character CharacterAt(std::u16string_view name, std::size_t at) {
+  const char16_t c = name[at];
+  if (IsHighSurrogate(c) && at + 1 < name.size() && IsLowSurrogate(name[at + 1])) {
+    return {0x10000 + ((char32_t{c} - 0xD800) << 10) + (name[at + 1] - 0xDC00), 2};
+  }
+  return {c, 1};
+}
+
+// Whether the character may be written as it is at that place of a name.
+bool StandsAsIs(Character character, bool first, MarkupCharset charset) {
+  const char32_t c = character.code;
+  if (c < 0x80) return (kAsciiName[c] & (first ? kStartsName : kInName)) != 0;
+  if (c > 0xFFFF) return charset == MarkupCharset::kUnicode && c <= 0xEFFFF;
+  const auto unit = static_cast<char16_t>(c);
+  if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) return false;  // a lone half
+  if (charset == MarkupCharset::kWindows1252 && !Windows1252Has(unit)) return false;
+  return first ? StartsNameBeyondAscii(unit) : InNameBeyondAscii(unit);
+}
+
+bool IsHexDigit(char16_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+bool HexDigitsAt(std::u16string_view name, std::size_t at, std::size_t count) {
+  if (at + count > name.size()) return false;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (!IsHexDigit(name[i])) return false;
+  }
+  return true;
+}
+
+// Whether the "_" at name[at] must be escaped: when "x" and four or eight hex
+// digits follow it and then a character whose written form starts with "_"
+// (an "_" itself, or a character that is escaped), a reader would take the
+// written text for an escape.
+bool UnderscoreNeedsEscape(std::u16string_view name, std::size_t at, MarkupCharset charset) {
+  if (at + 1 >= name.size() || name[at + 1] != u'x') return false;
+  for (std::size_t digits : {std::size_t{4}, std::size_t{8}}) {
+    const std::size_t after = at + 2 + digits;
+    if (after < name.size() && HexDigitsAt(name, at + 2, digits) &&
+        (name[after] == u'_' || !StandsAsIs(CharacterAt(name, after), false, charset))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsNamespaceDeclaration(std::u16string_view name, XmlNameUse use) {
+  return use == XmlNameUse::kAttribute && name == u"xmlns";
+}
+
+void AppendHex(char32_t value, int digits, TextBuffer& out) {
+  char16_t* at = out.Extend(static_cast<std::size_t>(digits));
+  for (int i = digits - 1; i >= 0; --i) {
+    at[i] = u"0123456789ABCDEF"[value & 0xF];
+    value >>= 4;
+  }
+}
+
+void AppendEscape(char32_t code, TextBuffer& out) {
+  out.AppendLiteral(u"_x");
+  AppendHex(code, code > 0xFFFF ? 8 : 4, out);
+  out.Append(u'_');
+}
+
+int HexValue(char16_t c) {
+  if (c <= '9') return c - '0';
+  if (c <= 'F') return c - 'A' + 10;
+  return c - 'a' + 10;
+}
+
+char32_t HexNumber(std::u16string_view text, std::size_t at, std::size_t count) {
+  char32_t value = 0;
+  for (std::size_t i = at; i < at + count; ++i) value = value * 16 + HexValue(text[i]);
+  return value;
+}
+
+}  // namespace
+
+bool NeedsXmlNameEncoding(std::u16string_view name, MarkupCharset charset, XmlNameUse use) {
+  if (IsNamespaceDeclaration(name, use)) return true;
+  for (std::size_t at = 0; at < name.size();) {
+    const char16_t c = name[at];
+    // The common names are ASCII letters, digits and "_" without a
+    // look-alike escape: one table read per character.
+    if (c < 0x80 && c != u'_' && (kAsciiName[c] & (at == 0 ? kStartsName : kInName)) != 0) {
+      ++at;
+      continue;
+    }
+    if (c == u'_') {
+      if (UnderscoreNeedsEscape(name, at, charset)) return true;
+      ++at;
+      continue;
+    }
+    const Character character = CharacterAt(name, at);
+    if (!StandsAsIs(character, at == 0, charset)) return true;
+    at += character.units;
+  }
+  return false;
+}
+
+void AppendXmlName(std::u16string_view name, MarkupCharset charset, TextBuffer& out,
+                   XmlNameUse use) {
+  // Most names are their own form and are copied whole.
+  if (!NeedsXmlNameEncoding(name, charset, use)) return out.Append(name);
+  std::size_t at = 0;
+  if (IsNamespaceDeclaration(name, use)) {
+    AppendEscape(name[0], out);
+    at = 1;
+  }
+  while (at < name.size()) {
+    if (name[at] == u'_') {
+      if (UnderscoreNeedsEscape(name, at, charset)) {
+        out.AppendLiteral(u"_x005F_");
+      } else {
+        out.Append(u'_');
+      }
+      ++at;
+      continue;
+    }
+    const Character character = CharacterAt(name, at);
+    if (StandsAsIs(character, at == 0, charset)) {
+      out.Append(name.substr(at, character.units));
+    } else {
+      AppendEscape(character.code, out);
+    }
+    at += character.units;
+  }
+}
+
+Text EncodeXmlName(std::u16string_view name, MarkupCharset charset, XmlNameUse use) {
+  TextBuffer out;
+  AppendXmlName(name, charset, out, use);
+  return Text(out.view());
+}
+
+Text DecodeXmlName(std::u16string_view xml_name) {
+  Text name;
+  name.reserve(xml_name.size());
+  for (std::size_t at = 0; at < xml_name.size();) {
+    if (xml_name[at] == u'_' && at + 1 < xml_name.size() && xml_name[at + 1] == u'x') {
+      if (at + 6 < xml_name.size() && HexDigitsAt(xml_name, at + 2, 4) &&
+          xml_name[at + 6] == u'_') {
+        name.push_back(static_cast<char16_t>(HexNumber(xml_name, at + 2, 4)));
+        at += 7;
+        continue;
+      }
+      if (at + 10 < xml_name.size() && HexDigitsAt(xml_name, at + 2, 8) &&
+          xml_name[at + 10] == u'_') {
+        const char32_t code = HexNumber(xml_name, at + 2, 8);
+        if (code <= 0xFFFF) {
+          name.push_back(static_cast<char16_t>(code));
+          at += 11;
+          continue;
+        }
+        if (code <= 0x10FFFF) {
+          name.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
+          name.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+          at += 11;
+          continue;
+        }
+      }
+    }
+    name.push_back(xml_name[at]);
+    ++at;
+  }
+  return name;
+}
+
+}  // namespace vornet

@@ -1,0 +1,84 @@
+#include "exporter/markup_escape.h"
+
+#include <gtest/gtest.h>
+
+namespace vornet {
+namespace {
+
+struct Written {
+  Text text;
+  std::size_t replaced;
+};
+
+Written Write(std::u16string_view text, MarkupContext context, MarkupCharset charset) {
+  TextBuffer out;
+  Replacements replacements;
+  AppendMarkup(text, context, charset, out, replacements);
+  return {Text(out.view()), replacements.count};
+}
+
+TEST(MarkupEscape, EachContextWritesItsOwnForm) {
+  constexpr auto kContent = MarkupContext::kContent;
+  constexpr auto kAttribute = MarkupContext::kAttribute;
+  constexpr auto kCData = MarkupContext::kCData;
+  constexpr auto kUnicode = MarkupCharset::kUnicode;
+  constexpr auto k1252 = MarkupCharset::kWindows1252;
+  const Text lone_high = Text(u"a") + char16_t{0xD83D} + u"b";
+  const Text lone_low = Text(u"a") + char16_t{0xDE00};
+  struct Case {
+    const char* label;
+    Text text;
+    MarkupContext context;
+    MarkupCharset charset;
+    Text written;
+    std::size_t replaced;
+  };
+  const Case cases[] = {
+      {"plain", u"Ann Baker", kContent, kUnicode, u"Ann Baker", 0},
+      {"markup in content", u"Bikini & Kili <b>", kContent, kUnicode,
+       u"Bikini &amp; Kili &lt;b&gt;", 0},
+      {"quotes in content stay", u"'\"", kContent, kUnicode, u"'\"", 0},
+      {"CR LF in content", u"a\r\nb\tc", kContent, kUnicode, u"a&#13;\nb\tc", 0},
+      {"attribute", u"Côte d'Ivoire & <x>", kAttribute, kUnicode,
+       u"Côte d&apos;Ivoire &amp; &lt;x>", 0},
+      {"white space in attribute", u"\t\r\n", kAttribute, kUnicode, u"&#9;&#13;&#10;", 0},
+      {"CDATA keeps markup", u"<a & b>", kCData, kUnicode, u"<![CDATA[<a & b>]]>", 0},
+      {"CDATA splits its end", u"a]]>b]]]>", kCData, kUnicode,
+       u"<![CDATA[a]]]]><![CDATA[>b]]]]]><![CDATA[>]]>", 0},
+      {"CDATA around CR", u"a\r\nb", kCData, kUnicode, u"<![CDATA[a]]>&#13;<![CDATA[\nb]]>", 0},
+      {"controls replaced", Text(u"a\u0000\u0008\u000B\u000C\u000E\u001F", 7), kContent, kUnicode,
+       u"a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD", 6},
+      {"non-characters replaced", u"\uFFFE\uFFFF\uFFFD", kAttribute, kUnicode,
+       u"\uFFFD\uFFFD\uFFFD", 2},
+      {"lone surrogates replaced", lone_high + lone_low, kContent, kUnicode, u"a\uFFFDba\uFFFD", 2},
+      {"pair kept", u"😀\uE000", kContent, kUnicode, u"😀\uE000", 0},
+      {"1252 references", u"中😀€é\u0085", kContent, k1252, u"&#x4E2D;&#x1F600;€é&#x85;", 0},
+      {"1252 replacement is a reference", u"a\u0001", kAttribute, k1252, u"a&#xFFFD;", 1},
+      {"1252 references in CDATA", u"中]]>", kCData, k1252,
+       u"<![CDATA[]]>&#x4E2D;<![CDATA[]]]]><![CDATA[>]]>", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Written written = Write(c.text, c.context, c.charset);
+    EXPECT_EQ(written.text, c.written);
+    EXPECT_EQ(written.replaced, c.replaced);
+    const Text as_is = c.context == MarkupContext::kCData ? u"<![CDATA[" + c.text + u"]]>" : c.text;
+    // Text the scan passes needs no work; the scan may stop at more than it must.
+    if (FindMarkupWork(c.text, c.context, c.charset) == c.text.size()) {
+      EXPECT_EQ(as_is, c.written);
+    }
+  }
+}
+
+TEST(MarkupEscape, ReportsTheFirstReplacedCharacter) {
+  TextBuffer out;
+  Replacements replacements;
+  AppendMarkup(u"ok\u0002\u0003", MarkupContext::kContent, MarkupCharset::kUnicode, out,
+               replacements);
+  AppendMarkup(u"\u0004", MarkupContext::kContent, MarkupCharset::kUnicode, out, replacements);
+  EXPECT_EQ(replacements.count, 3u);
+  EXPECT_EQ(replacements.first, char32_t{2});
+}
+
+}  // namespace
+}  // namespace vornet
