@@ -342,8 +342,9 @@ TEST_F(MarkupTest, EmptyResultStillHasItsRootElement) {
 }
 
 TEST_F(MarkupTest, Windows1252FileNamesItsEncodingAndLosesNothing) {
-  SetAnsiCodePage(kCodePageWindows1252);
+  // The builder's own code page, under a process that writes UTF-8.
   clsVornet builder;
+  builder.SetOutputCodePage(kCodePageWindows1252);
   builder.Markup({.well_formed = true});
   builder.AddAttribute(u"city", u"Côte d'Ivoire 中");
   builder.TagStart(u"root");
@@ -360,6 +361,7 @@ TEST_F(MarkupTest, Windows1252FileNamesItsEncodingAndLosesNothing) {
   // XML keeps the builder's own declaration; the raw mode's file is as before.
   EXPECT_EQ(builder.XML().substr(0, 23), clsVornet::DeclarationLine());
   clsVornet raw;
+  raw.SetOutputCodePage(kCodePageWindows1252);
   raw.AddDisconnectedField(u"名", Value::FromText(u"é"));
   EXPECT_EQ(PersistToBytes(raw), "<?xml version=\"1.0\"?>\r\n<?>\xE9</?>\r\n");
 }

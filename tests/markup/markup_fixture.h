@@ -41,10 +41,10 @@ inline Text Readable(const Text& text, std::size_t* replaced = nullptr) {
 inline std::string PersistedBytes(const clsVornet& builder) {
   std::string bytes;
   const std::u16string_view declaration = builder.PersistedDeclarationLine();
-  AppendAnsi(declaration.data(), declaration.size(), bytes);
+  AppendEncoded(builder.OutputCodePage(), declaration.data(), declaration.size(), bytes);
   const Text document = builder.XML();
   const std::size_t body = clsVornet::DeclarationLine().size();
-  AppendAnsi(document.data() + body, document.size() - body, bytes);
+  AppendEncoded(builder.OutputCodePage(), document.data() + body, document.size() - body, bytes);
   return bytes;
 }
 
