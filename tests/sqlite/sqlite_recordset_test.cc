@@ -154,6 +154,56 @@ TEST_F(SqliteRecordsetTest, AppendedTextEqualsTheConvertedValue) {
   }
 }
 
+TEST_F(SqliteRecordsetTest, AppendedXsdTextEqualsTheConvertedValue) {
+  // The xsd read straight from the row must agree with AppendXsdText of
+  // FieldValue, what it says it wrote included.
+  auto recordset = Open("SELECT *, 1 = 1, 0.1 + 0.2, x'ff' FROM item");
+  for (; !recordset->Eof(); recordset->MoveNext()) {
+    for (std::int32_t i = 0; i < recordset->FieldCount(); ++i) {
+      SCOPED_TRACE(i);
+      const std::int32_t type = recordset->FieldType(i);
+      TextBuffer expected;
+      const XsdContent expected_content = AppendXsdText(recordset->FieldValue(i), type, expected);
+      TextBuffer appended;
+      appended.Append(u"keep");
+      const XsdContent content = recordset->AppendFieldXsdText(i, type, appended);
+      EXPECT_EQ(Text(appended.view()), u"keep" + Text(expected.view()));
+      EXPECT_EQ(content.kind, expected_content.kind);
+      EXPECT_EQ(content.type, expected_content.type);
+      EXPECT_EQ(content.integer, expected_content.integer);
+    }
+  }
+}
+
+TEST_F(SqliteRecordsetTest, DateTextInADateColumnTakesItsXsdForm) {
+  CreateDatabase(path_,
+                 "CREATE TABLE happened(at DATETIME, note TEXT);"
+                 "INSERT INTO happened VALUES('2024-02-29 10:11:12.345', '2024-02-29 10:11:12'),"
+                 " ('2024-02-29', ''), ('10:11', ''), ('tomorrow', ''), (2.5, '');");
+  const struct {
+    const char16_t* at;
+    XsdType type;
+  } kRows[] = {{u"2024-02-29T10:11:12.345", XsdType::kDateTime},
+               {u"2024-02-29", XsdType::kDate},
+               {u"10:11:00", XsdType::kTime},
+               {u"tomorrow", XsdType::kString},
+               {u"2.5", XsdType::kDouble}};
+  auto recordset = Open("SELECT at, note FROM happened");
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(ToUtf8(row.at));
+    ASSERT_FALSE(recordset->Eof());
+    TextBuffer at;
+    EXPECT_EQ(recordset->AppendFieldXsdText(0, recordset->FieldType(0), at).type, row.type);
+    EXPECT_EQ(at.view(), row.at);
+    recordset->MoveNext();
+  }
+  // Text in a text column stays as it is, whatever it looks like.
+  recordset->MoveFirst();
+  TextBuffer note;
+  EXPECT_EQ(recordset->AppendFieldXsdText(1, recordset->FieldType(1), note).type, XsdType::kString);
+  EXPECT_EQ(note.view(), u"2024-02-29 10:11:12");
+}
+
 TEST_F(SqliteRecordsetTest, NamesAsReportedAndLookupIgnoresAsciiCase) {
   auto recordset = Open("SELECT id AS \"Key\", name, name AS NAME, price AS \"Prix é\" FROM item");
   ASSERT_EQ(recordset->FieldCount(), 4);
