@@ -1,0 +1,340 @@
+#include "recordset/postgres_recordset.h"
+
+#include <libpq-fe.h>
+
+#include <thread>
+#include <utility>
+
+#include "recordset/password_mask.h"
+#include "recordset/recordset_errors.h"
+#include "runtime/xml_error.h"
+
+namespace vornet {
+namespace {
+
+// The session settings that the text forms of postgres_types.h rely on, for
+// this transaction only: ROLLBACK puts back what the session had.
+constexpr char kBeginTransaction[] =
+    "BEGIN READ ONLY;"
+    "SET LOCAL client_encoding = 'UTF8';"
+    "SET LOCAL DateStyle = 'ISO, MDY';"
+    "SET LOCAL extra_float_digits = 3;"
+    "SET LOCAL bytea_output = 'hex';"
+    "SET LOCAL lc_monetary = 'C'";
+
+// libpq's messages end with a line break and continue lines with a tab;
+// a description is one line.
+std::string OneLine(const char* message) {
+  std::string line;
+  for (const char* p = message == nullptr ? "" : message; *p != '\0'; ++p) {
+    if (*p == '\n' || *p == '\r' || *p == '\t') {
+      if (!line.empty() && line.back() != ' ') line += ' ';
+    } else {
+      line += *p;
+    }
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+XmlError ServerError(std::string_view sqlstate, const std::string& message,
+                     const std::vector<std::string>& secrets) {
+  std::string description(sqlstate);
+  description += ": ";
+  description += WithoutSecrets(message, secrets);
+  return XmlError(PostgresErrorNumber(sqlstate), FromUtf8(description));
+}
+
+// The library writes nothing to standard error of its own accord; notices
+// (a warning from ROLLBACK, a RAISE NOTICE in a function) are dropped.
+void DropNotice(void*, const char*) {}
+
+}  // namespace
+
+std::int32_t PostgresErrorNumber(std::string_view sqlstate) {
+  std::uint32_t number = 0;
+  for (std::size_t i = 0; i < 5 && i < sqlstate.size(); ++i) {
+    number |= ((static_cast<unsigned char>(sqlstate[i]) - '0') & 0x3Fu) << (6 * i);
+  }
+  return static_cast<std::int32_t>(number);
+}
+
+PostgresRecordset::PostgresRecordset(Text connection, Text sql)
+    : connection_text_(std::move(connection)),
+      secrets_(PasswordsIn(ToUtf8(connection_text_))),
+      sql_utf8_(ToUtf8(sql)),
+      sql_(std::move(sql)),
+      owns_connection_(true) {}
+
+PostgresRecordset::PostgresRecordset(pg_conn* connection, Text sql)
+    : sql_utf8_(ToUtf8(sql)),
+      sql_(std::move(sql)),
+      connection_(connection),
+      owns_connection_(false) {}
+
+PostgresRecordset::~PostgresRecordset() { Close(); }
+
+void PostgresRecordset::CancelQuery() noexcept {
+  cancel_users_.fetch_add(1);
+  if (PGcancel* cancel = cancel_.load()) {
+    char message[256];
+    PQcancel(cancel, message, sizeof message);
+  }
+  cancel_users_.fetch_sub(1);
+}
+
+void PostgresRecordset::Close() {
+  if (PGcancel* cancel = cancel_.exchange(nullptr)) {
+    // A cancel from another thread may still be using it.
+    while (cancel_users_.load() != 0) std::this_thread::yield();
+    PQfreeCancel(cancel);
+  }
+  PQclear(row_);
+  row_ = nullptr;
+  if (owns_connection_) {
+    // The server rolls the transaction back when the connection goes.
+    PQfinish(connection_);
+    connection_ = nullptr;
+  } else if (connection_ != nullptr && open_) {
+    Drain();
+    PQclear(PQexec(connection_, "ROLLBACK"));
+  }
+  done_ = true;
+  open_ = false;
+  at_start_ = false;
+  names_.Clear();
+  types_.clear();
+}
+
+void PostgresRecordset::RaiseConnectionError(const char* sqlstate) {
+  throw ServerError(sqlstate, OneLine(PQerrorMessage(connection_)), secrets_);
+}
+
+void PostgresRecordset::RaiseResultError(pg_result* result) {
+  const char* sqlstate = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+  const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+  std::string message = OneLine(primary != nullptr ? primary : PQresultErrorMessage(result));
+  std::string state;
+  if (sqlstate != nullptr) {
+    state = sqlstate;
+  } else {
+    // An error of libpq's own, such as a connection that broke.
+    state = PQstatus(connection_) == CONNECTION_BAD ? "08006" : "XX000";
+    if (message.empty()) message = OneLine(PQerrorMessage(connection_));
+  }
+  PQclear(result);
+  Drain();
+  throw ServerError(state, message, secrets_);
+}
+
+void PostgresRecordset::Connect() {
+  if (!owns_connection_) {
+    if (connection_ == nullptr || PQstatus(connection_) != CONNECTION_OK) {
+      throw ServerError("08003", "the connection is not open", {});
+    }
+    if (PQtransactionStatus(connection_) != PQTRANS_IDLE) {
+      throw ServerError("25001", "the connection is busy or inside a transaction", {});
+    }
+  } else {
+    const std::string text = ToUtf8(connection_text_);
+    // Later keywords win, so the encoding holds whatever the text says.
+    const char* const keywords[] = {"dbname", "client_encoding", "fallback_application_name",
+                                    nullptr};
+    const char* const values[] = {text.c_str(), "UTF8", "vornet", nullptr};
+    connection_ = PQconnectdbParams(keywords, values, 1);
+    if (connection_ == nullptr) throw ServerError("08001", "out of memory", {});
+    if (PQstatus(connection_) != CONNECTION_OK) RaiseConnectionError("08001");
+    PQsetNoticeProcessor(connection_, DropNotice, nullptr);
+  }
+  cancel_.store(PQgetCancel(connection_));
+}
+
+std::int32_t PostgresRecordset::State() { return open_ ? adStateOpen : adStateClosed; }
+
+void PostgresRecordset::Open() {
+  if (open_) throw OperationNotAllowedError();
+  try {
+    Connect();
+    open_ = true;
+    Run();
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+void PostgresRecordset::Run() {
+  PGresult* begin = PQexec(connection_, kBeginTransaction);
+  if (PQresultStatus(begin) != PGRES_COMMAND_OK) RaiseResultError(begin);
+  PQclear(begin);
+  // The extended protocol takes one statement only, so the text cannot end
+  // the read-only transaction and go on with a second statement.
+  if (PQsendQueryParams(connection_, sql_utf8_.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) ==
+      0) {
+    RaiseConnectionError(PQstatus(connection_) == CONNECTION_BAD ? "08006" : "XX000");
+  }
+  done_ = false;
+  PQsetSingleRowMode(connection_);
+
+  PGresult* first = PQgetResult(connection_);
+  const ExecStatusType status = PQresultStatus(first);
+  if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+    const int count = PQnfields(first);
+    std::vector<Text> names;
+    names.reserve(static_cast<std::size_t>(count));
+    types_.clear();
+    types_.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      names.push_back(FromUtf8(PQfname(first, i)));
+      types_.push_back(ColumnTypeOfOid(PQftype(first, i)));
+    }
+    names_.Assign(std::move(names));
+  } else {
+    names_.Clear();
+    types_.clear();
+  }
+  Take(first);
+  at_start_ = true;
+}
+
+void PostgresRecordset::Step() {
+  PQclear(row_);
+  row_ = nullptr;
+  if (done_) return;
+  Take(PQgetResult(connection_));
+}
+
+void PostgresRecordset::Take(pg_result* result) {
+  if (result == nullptr) {
+    done_ = true;
+    return;
+  }
+  switch (PQresultStatus(result)) {
+    case PGRES_SINGLE_TUPLE:
+      row_ = result;
+      return;
+    case PGRES_TUPLES_OK:   // the end of the rows
+    case PGRES_COMMAND_OK:  // a statement that gives no rows
+    case PGRES_EMPTY_QUERY:
+      PQclear(result);
+      Drain();
+      return;
+    case PGRES_COPY_OUT:
+    case PGRES_COPY_IN:
+    case PGRES_COPY_BOTH:
+      PQclear(result);
+      Drain();
+      throw ServerError("0A000", "COPY gives no rows to export; use the query inside it", {});
+    default:
+      RaiseResultError(result);
+  }
+}
+
+void PostgresRecordset::Drain() {
+  if (connection_ == nullptr) return;
+  while (PGresult* result = PQgetResult(connection_)) {
+    const ExecStatusType status = PQresultStatus(result);
+    PQclear(result);
+    if (status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
+      char* data = nullptr;
+      while (PQgetCopyData(connection_, &data, 0) > 0) PQfreemem(data);
+    }
+    if (status == PGRES_COPY_IN || status == PGRES_COPY_BOTH) {
+      if (PQputCopyEnd(connection_, "refused by the export") < 0) break;
+    }
+    if (PQstatus(connection_) == CONNECTION_BAD) break;
+  }
+  done_ = true;
+}
+
+void PostgresRecordset::RequireOpen() const {
+  if (!open_) throw OperationNotAllowedError();
+}
+
+bool PostgresRecordset::Eof() {
+  RequireOpen();
+  return row_ == nullptr;
+}
+
+bool PostgresRecordset::Bof() {
+  RequireOpen();
+  // The cursor never stands before its first row, so only a statement
+  // without rows is at BOF.
+  return at_start_ && row_ == nullptr;
+}
+
+void PostgresRecordset::MoveFirst() {
+  RequireOpen();
+  if (at_start_) return;
+  PQclear(row_);
+  row_ = nullptr;
+  Drain();
+  PQclear(PQexec(connection_, "ROLLBACK"));
+  Run();
+}
+
+void PostgresRecordset::MoveNext() {
+  RequireOpen();
+  if (row_ == nullptr) throw NoCurrentRecordError();
+  at_start_ = false;
+  Step();
+}
+
+std::int32_t PostgresRecordset::FieldCount() {
+  RequireOpen();
+  return names_.size();
+}
+
+void PostgresRecordset::RequireField(std::int32_t index) const {
+  RequireOpen();
+  if (index < 0 || index >= names_.size()) throw ItemNotFoundError();
+}
+
+std::int32_t PostgresRecordset::FieldIndex(std::u16string_view name) {
+  RequireOpen();
+  const std::int32_t found = names_.Find(name);
+  if (found < 0) throw ItemNotFoundError();
+  return found;
+}
+
+Text PostgresRecordset::FieldName(std::int32_t index) {
+  RequireField(index);
+  return names_[index];
+}
+
+std::int32_t PostgresRecordset::FieldType(std::int32_t index) {
+  RequireField(index);
+  return types_[static_cast<std::size_t>(index)].data_type;
+}
+
+void PostgresRecordset::AppendFieldName(std::int32_t index, TextBuffer& out) {
+  RequireField(index);
+  out.Append(names_[index]);
+}
+
+void PostgresRecordset::RequireValue(std::int32_t index) const {
+  RequireField(index);
+  if (row_ == nullptr) throw NoCurrentRecordError();
+}
+
+bool PostgresRecordset::FieldHoldsObject(std::int32_t index) {
+  RequireValue(index);
+  return false;
+}
+
+Value PostgresRecordset::FieldValue(std::int32_t index) {
+  RequireValue(index);
+  if (PQgetisnull(row_, 0, index) != 0) return Value::Null();
+  return ReadPostgresValue(types_[static_cast<std::size_t>(index)].reading,
+                           PQgetvalue(row_, 0, index),
+                           static_cast<std::size_t>(PQgetlength(row_, 0, index)));
+}
+
+void PostgresRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
+  RequireValue(index);
+  if (PQgetisnull(row_, 0, index) != 0) return;
+  AppendPostgresText(types_[static_cast<std::size_t>(index)].reading, PQgetvalue(row_, 0, index),
+                     static_cast<std::size_t>(PQgetlength(row_, 0, index)), out, scratch_);
+}
+
+}  // namespace vornet

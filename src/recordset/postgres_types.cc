@@ -1,0 +1,264 @@
+#include "recordset/postgres_types.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "recordset/data_type.h"
+#include "runtime/conversion.h"
+#include "runtime/decimal.h"
+#include "runtime/ole_date.h"
+
+namespace vornet {
+namespace {
+
+// Type OIDs of the server's built-in types (pg_type.dat); they are fixed.
+enum : unsigned {
+  kBoolOid = 16,
+  kByteaOid = 17,
+  kInt8Oid = 20,
+  kInt2Oid = 21,
+  kInt4Oid = 23,
+  kFloat4Oid = 700,
+  kFloat8Oid = 701,
+  kMoneyOid = 790,
+  kDateOid = 1082,
+  kTimeOid = 1083,
+  kTimestampOid = 1114,
+  kTimestampTzOid = 1184,
+  kNumericOid = 1700,
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A timestamptz in ISO output ends with the zone's offset ("+05",
+// "-03:30", "+05:30:15") after the time, which is already in the session's
+// zone: the offset goes.
+std::string_view WithoutZoneOffset(std::string_view text) {
+  constexpr std::size_t kTimeEnd = 19;  // "YYYY-MM-DD HH:MM:SS"
+  const std::size_t zone = text.find_first_of("+-", kTimeEnd);
+  if (zone == std::string_view::npos) return text;
+  for (std::size_t i = zone + 1; i < text.size(); ++i) {
+    if (!IsDigit(text[i]) && text[i] != ':') return text;
+  }
+  return text.substr(0, zone);
+}
+
+std::optional<double> ReadDate(std::string_view text, PostgresReading reading) {
+  double date;
+  bool read;
+  switch (reading) {
+    case PostgresReading::kDate:
+      read = ParseSqlDate(text, date);
+      break;
+    case PostgresReading::kTimestamp:
+      read = ParseSqlTimestamp(WithoutZoneOffset(text), date);
+      break;
+    default:  // kTime; 24:00:00, which the type allows, has no OLE time.
+      read = ParseSqlTime(text, date);
+      break;
+  }
+  if (!read) return std::nullopt;
+  return date;
+}
+
+// Money in the C monetary locale reads "$1,234.56" or "-$1,234.56"; other
+// locales put the sign and symbol elsewhere, so everything but the digits,
+// the point and a sign ('-' or parentheses) is passed over.
+std::optional<std::int64_t> ReadMoney(std::string_view text) {
+  bool negative = false;
+  bool after_point = false;
+  int decimals = 0;
+  bool any_digit = false;
+  std::int64_t ten_thousandths = 0;
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max() / 10;
+  for (char c : text) {
+    if (IsDigit(c)) {
+      if (after_point && ++decimals > 4) return std::nullopt;
+      const int digit = c - '0';
+      if (ten_thousandths > (std::numeric_limits<std::int64_t>::max() - digit) / 10) {
+        return std::nullopt;
+      }
+      ten_thousandths = ten_thousandths * 10 + digit;
+      any_digit = true;
+    } else if (c == '.') {
+      if (after_point) return std::nullopt;
+      after_point = true;
+    } else if (c == '-' || c == '(') {
+      negative = true;
+    }
+  }
+  if (!any_digit) return std::nullopt;
+  for (; decimals < 4; ++decimals) {
+    if (ten_thousandths > kMax) return std::nullopt;
+    ten_thousandths *= 10;
+  }
+  return negative ? -ten_thousandths : ten_thousandths;
+}
+
+template <typename Float>
+std::optional<Float> ReadFloat(std::string_view text) {
+  if (text == "NaN") return std::numeric_limits<Float>::quiet_NaN();
+  if (text == "Infinity") return std::numeric_limits<Float>::infinity();
+  if (text == "-Infinity") return -std::numeric_limits<Float>::infinity();
+  Float value;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Hex output of bytea: "\x" and two digits per byte.
+bool ReadHexBytes(std::string_view text, std::vector<std::uint8_t>& bytes) {
+  if (text.size() < 2 || text[0] != '\\' || text[1] != 'x' || text.size() % 2 != 0) return false;
+  bytes.resize((text.size() - 2) / 2);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const int high = HexDigit(text[2 + 2 * i]);
+    const int low = HexDigit(text[3 + 2 * i]);
+    if (high < 0 || low < 0) return false;
+    bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
+  }
+  return true;
+}
+
+// Reads the text in the column's form and hands the result to the sink,
+// so that a Value and its text come from one reading.
+template <typename Sink>
+void Read(PostgresReading reading, std::string_view text, Sink& sink) {
+  switch (reading) {
+    case PostgresReading::kInteger: {
+      std::int64_t value;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (error == std::errc() && end == text.data() + text.size()) return sink.Integer(value);
+      break;
+    }
+    case PostgresReading::kSingle:
+      if (const auto value = ReadFloat<float>(text)) return sink.Single(*value);
+      break;
+    case PostgresReading::kDouble:
+      if (const auto value = ReadFloat<double>(text)) return sink.Double(*value);
+      break;
+    case PostgresReading::kNumeric: {
+      // NaN, infinities and values with more digits than a Decimal holds fail.
+      vornet::Decimal value;
+      if (ParseDecimal(text, value)) return sink.Decimal(value);
+      break;
+    }
+    case PostgresReading::kMoney:
+      if (const auto value = ReadMoney(text)) return sink.Currency(*value);
+      break;
+    case PostgresReading::kBoolean:
+      if (text == "t" || text == "f") return sink.Boolean(text == "t");
+      break;
+    case PostgresReading::kBytes:
+      if (ReadHexBytes(text, sink.bytes())) return sink.Bytes();
+      break;
+    case PostgresReading::kDate:
+    case PostgresReading::kTimestamp:
+    case PostgresReading::kTime:
+      if (const auto value = ReadDate(text, reading)) return sink.Date(*value);
+      break;
+    case PostgresReading::kText:
+      break;
+  }
+  sink.Utf8(text);
+}
+
+class ValueSink {
+ public:
+  void Integer(std::int64_t value) { value_ = Value::FromInteger(value); }
+  void Single(float value) { value_ = Value::FromSingle(value); }
+  void Double(double value) { value_ = Value::FromDouble(value); }
+  void Decimal(const vornet::Decimal& value) { value_ = Value::FromDecimal(value); }
+  void Currency(std::int64_t value) { value_ = Value::FromCurrency(value); }
+  void Boolean(bool value) { value_ = Value::FromBoolean(value); }
+  void Date(double value) { value_ = Value::FromDate(value); }
+  std::vector<std::uint8_t>& bytes() { return bytes_; }
+  void Bytes() { value_ = Value::FromBytes(std::move(bytes_)); }
+  void Utf8(std::string_view text) {
+    Text value;
+    AppendFromUtf8(text, value);
+    value_ = Value::FromText(std::move(value));
+  }
+  Value Take() { return std::move(value_); }
+
+ private:
+  Value value_;
+  std::vector<std::uint8_t> bytes_;
+};
+
+class TextSink {
+ public:
+  TextSink(TextBuffer& out, std::vector<std::uint8_t>& scratch) : out_(out), scratch_(scratch) {}
+  void Integer(std::int64_t value) { AppendInteger(value, out_); }
+  void Single(float value) { AppendSingle(value, out_); }
+  void Double(double value) { AppendDouble(value, out_); }
+  void Decimal(const vornet::Decimal& value) { AppendDecimal(value, out_); }
+  void Currency(std::int64_t value) { AppendCurrency(value, out_); }
+  void Boolean(bool value) { AppendBoolean(value, out_); }
+  void Date(double value) { AppendDate(value, out_); }
+  std::vector<std::uint8_t>& bytes() { return scratch_; }
+  void Bytes() { AppendBase64(scratch_.data(), scratch_.size(), out_); }
+  void Utf8(std::string_view text) { AppendFromUtf8(text, out_); }
+
+ private:
+  TextBuffer& out_;
+  std::vector<std::uint8_t>& scratch_;
+};
+
+}  // namespace
+
+PostgresColumnType ColumnTypeOfOid(unsigned oid) {
+  switch (oid) {
+    case kInt2Oid:
+      return {adSmallInt, PostgresReading::kInteger};
+    case kInt4Oid:
+      return {adInteger, PostgresReading::kInteger};
+    case kInt8Oid:
+      return {adBigInt, PostgresReading::kInteger};
+    case kFloat4Oid:
+      return {adSingle, PostgresReading::kSingle};
+    case kFloat8Oid:
+      return {adDouble, PostgresReading::kDouble};
+    case kNumericOid:
+      return {adNumeric, PostgresReading::kNumeric};
+    case kMoneyOid:
+      return {adCurrency, PostgresReading::kMoney};
+    case kBoolOid:
+      return {adBoolean, PostgresReading::kBoolean};
+    case kByteaOid:
+      return {adLongVarBinary, PostgresReading::kBytes};
+    case kDateOid:
+      return {adDBDate, PostgresReading::kDate};
+    case kTimestampOid:
+    case kTimestampTzOid:
+      return {adDBTimeStamp, PostgresReading::kTimestamp};
+    case kTimeOid:
+      return {adDBTime, PostgresReading::kTime};
+    default:
+      // text, varchar, bpchar, name, citext, uuid, json, xml, arrays, ...
+      return {adVarWChar, PostgresReading::kText};
+  }
+}
+
+Value ReadPostgresValue(PostgresReading reading, const char* text, std::size_t length) {
+  ValueSink sink;
+  Read(reading, std::string_view(text, length), sink);
+  return sink.Take();
+}
+
+void AppendPostgresText(PostgresReading reading, const char* text, std::size_t length,
+                        TextBuffer& out, std::vector<std::uint8_t>& scratch) {
+  TextSink sink(out, scratch);
+  Read(reading, std::string_view(text, length), sink);
+}
+
+}  // namespace vornet

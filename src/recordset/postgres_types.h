@@ -1,0 +1,56 @@
+// How PostgresRecordset reads a column of each server type: the data type
+// number that a field of that type reports, and how a value of the type is
+// read from the server's text form. The session that produces the text uses
+// client encoding UTF-8, DateStyle ISO, hex bytea output and the C monetary
+// locale; PostgresRecordset sets them for its transaction.
+//
+// A value that the target form cannot hold (a numeric with more digits than
+// a Decimal, NaN and infinities of numeric, a date before year 100 or after
+// 9999, BC dates, infinity, a money amount beyond the currency range, the
+// time 24:00:00) keeps the server's text, so an export never fails on it.
+#ifndef VORNET_RECORDSET_POSTGRES_TYPES_H_
+#define VORNET_RECORDSET_POSTGRES_TYPES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "recordset/value.h"
+#include "runtime/text_buffer.h"
+
+namespace vornet {
+
+// The form a column's values are read into.
+enum class PostgresReading : std::uint8_t {
+  kInteger,    // int2, int4, int8
+  kSingle,     // float4
+  kDouble,     // float8
+  kNumeric,    // numeric: a Decimal where it fits
+  kMoney,      // money: a currency amount
+  kBoolean,    // bool
+  kBytes,      // bytea
+  kDate,       // date
+  kTimestamp,  // timestamp, timestamptz (as shown in the session's time zone)
+  kTime,       // time
+  kText,       // every other type: the server's text
+};
+
+struct PostgresColumnType {
+  std::int32_t data_type;  // DataTypeEnum
+  PostgresReading reading;
+};
+
+// The reading of a column from its type OID, as PQftype reports it.
+PostgresColumnType ColumnTypeOfOid(unsigned oid);
+
+// The value of a field whose server text is text[0, length).
+Value ReadPostgresValue(PostgresReading reading, const char* text, std::size_t length);
+
+// The standard conversion of that value appended to out, without building
+// it; scratch is room for decoded bytes, reused between calls.
+void AppendPostgresText(PostgresReading reading, const char* text, std::size_t length,
+                        TextBuffer& out, std::vector<std::uint8_t>& scratch);
+
+}  // namespace vornet
+
+#endif  // VORNET_RECORDSET_POSTGRES_TYPES_H_
