@@ -14,7 +14,7 @@ TEST(CommandLine, ExportDefaults) {
   const CommandLine line = ParseCommandLine({"export", "shop.db", "SELECT 1"});
   ASSERT_EQ(line.command, Command::kExport);
   const ExportOptions& options = line.options;
-  EXPECT_EQ(options.database, "shop.db");
+  EXPECT_EQ(options.source.target, "shop.db");
   EXPECT_EQ(options.query, "SELECT 1");
   EXPECT_FALSE(options.query_file.has_value());
   EXPECT_EQ(options.start_tag, "Recordset");
@@ -34,7 +34,7 @@ TEST(CommandLine, ExportOptionsInAnyOrderAndBothForms) {
        "--encoding", "Windows-1252", "--output=final.xml"});
   ASSERT_EQ(line.command, Command::kExport);
   const ExportOptions& options = line.options;
-  EXPECT_EQ(options.database, "shop.db");
+  EXPECT_EQ(options.source.target, "shop.db");
   EXPECT_EQ(options.query, "SELECT 2");
   EXPECT_EQ(options.start_tag, "");
   EXPECT_EQ(options.row_tag, "Item");
@@ -49,7 +49,7 @@ TEST(CommandLine, ExportOptionsInAnyOrderAndBothForms) {
 
 TEST(CommandLine, QueryFileTakesThePlaceOfTheQuery) {
   const CommandLine line = ParseCommandLine({"export", "--query-file=q.sql", "shop.db"});
-  EXPECT_EQ(line.options.database, "shop.db");
+  EXPECT_EQ(line.options.source.target, "shop.db");
   EXPECT_EQ(line.options.query_file, "q.sql");
   EXPECT_FALSE(line.options.query.has_value());
 }
@@ -57,7 +57,7 @@ TEST(CommandLine, QueryFileTakesThePlaceOfTheQuery) {
 TEST(CommandLine, NothingAfterDoubleDashIsAnOption) {
   const CommandLine line = ParseCommandLine({"export", "-q", "--", "-shop.db", "--cdata"});
   EXPECT_TRUE(line.options.quiet);
-  EXPECT_EQ(line.options.database, "-shop.db");
+  EXPECT_EQ(line.options.source.target, "-shop.db");
   EXPECT_EQ(line.options.query, "--cdata");
   EXPECT_FALSE(line.options.cdata);
 }
@@ -90,12 +90,12 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
       {{"import"}, "unknown command 'import'"},
       {{"--verbose"}, "unknown option '--verbose'"},
       {{"--version", "x"}, "unknown option '--version'"},
-      {{"export"}, "export needs a DATABASE"},
+      {{"export"}, "export needs a SOURCE"},
       {{"export", "shop.db"}, "export needs a QUERY or --query-file FILE"},
       {{"export", "shop.db", "SELECT 1", "extra"}, "unexpected argument 'extra'"},
       {{"export", "shop.db", "SELECT 1", "--query-file", "q.sql"},
        "a QUERY and --query-file cannot both be given"},
-      {{"export", "sqlite:", "SELECT 1"}, "DATABASE is empty"},
+      {{"export", "sqlite:", "SELECT 1"}, "SOURCE is empty"},
       {{"export", "shop.db", "SELECT 1", "--bogus"}, "unknown option '--bogus'"},
       {{"export", "shop.db", "SELECT 1", "--row-tag"}, "option --row-tag needs a value"},
       {{"export", "shop.db", "SELECT 1", "--cdata=yes"}, "option --cdata takes no value"},

@@ -5,8 +5,6 @@
 namespace vornet::tool {
 namespace {
 
-constexpr std::string_view kSqlitePrefix = "sqlite:";
-
 std::string Lower(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) {
@@ -103,18 +101,14 @@ CommandLine ParseExport(const std::vector<std::string>& arguments) {
   }
 
   const std::size_t wanted = options.query_file.has_value() ? 1 : 2;
-  if (positional.empty()) throw UsageError("export needs a DATABASE");
+  if (positional.empty()) throw UsageError("export needs a SOURCE");
   if (positional.size() < wanted) throw UsageError("export needs a QUERY or --query-file FILE");
   if (positional.size() > wanted) {
     throw UsageError(options.query_file.has_value()
                          ? "a QUERY and --query-file cannot both be given"
                          : "unexpected argument '" + positional[wanted] + "'");
   }
-  options.database = positional[0];
-  if (options.database.rfind(kSqlitePrefix, 0) == 0) {
-    options.database.erase(0, kSqlitePrefix.size());
-  }
-  if (options.database.empty()) throw UsageError("DATABASE is empty");
+  options.source = ParseSourceLocation(positional[0]);
   if (wanted == 2) options.query = positional[1];
   return command_line;
 }

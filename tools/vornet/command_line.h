@@ -1,7 +1,7 @@
 // The command line of the vornet tool: which command it asks for and, for
 // export, the options of the export. Parsing checks the form of the command
-// line only; whether the database or the query file exists is found out when
-// the export runs.
+// line only; whether the database can be reached or the query file exists is
+// found out when the export runs.
 #ifndef VORNET_TOOLS_VORNET_COMMAND_LINE_H_
 #define VORNET_TOOLS_VORNET_COMMAND_LINE_H_
 
@@ -12,10 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "source_location.h"
+
 namespace vornet::tool {
 
 struct ExportOptions {
-  std::string database;  // a file path, without the optional "sqlite:" prefix
+  SourceLocation source;
   // Exactly one of the two is set: the query text, or the file that holds it.
   std::optional<std::string> query;
   std::optional<std::string> query_file;

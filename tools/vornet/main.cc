@@ -1,5 +1,6 @@
 // vornet: the command-line tool. Its one verb, export, writes the result of a
-// SQLite query as the document that clsVornet builds for it.
+// query against a SQLite file or a PostgreSQL server as the document that
+// clsVornet builds for it.
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,9 +16,10 @@
 #include <vector>
 
 #include "command_line.h"
+#include "interruption.h"
 #include "output_target.h"
 #include "progress_line.h"
-#include "recordset/sqlite_recordset.h"
+#include "source_location.h"
 #include "streaming_export.h"
 #include "usage.h"
 #include "vornet.h"
@@ -60,12 +62,14 @@ void RunExport(const ExportOptions& options, ProgressLine& progress) {
   OutputTarget target = options.output.has_value() && *options.output != "-"
                             ? OutputTarget::File(*options.output)
                             : OutputTarget::StandardOutput();
-  auto recordset = std::make_shared<SqliteRecordset>(FromUtf8(options.database), FromUtf8(query));
+  const Source source = MakeSource(options.source, query);
+  std::optional<CancelOnInterrupt> cancel_on_interrupt;
+  if (source.cancel != nullptr) cancel_on_interrupt.emplace(source.cancel, *source.recordset);
   // Opened here rather than by the builder, which would turn the database's
   // own error into ERR_NOT_OPEN.
-  recordset->Open();
+  source.recordset->Open();
   const std::int64_t rows = StreamExport(
-      recordset, ShapeOf(options),
+      source.recordset, ShapeOf(options),
       [&target](const char16_t* text, std::size_t length) { target.Write(text, length); },
       progress);
   target.Commit();

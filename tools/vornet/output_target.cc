@@ -5,43 +5,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
 
 #include "exporter/xml_errs.h"
+#include "interruption.h"
 #include "runtime/code_page.h"
 #include "runtime/file_output.h"
 
 namespace vornet::tool {
 namespace {
-
-// The temporary file that a signal handler removes when the tool is stopped
-// half way: a fixed buffer, since a handler may not allocate. Empty when no
-// temporary file is pending.
-char g_pending_path[4096];
-
-extern "C" void RemovePendingAndResignal(int signal_number) {
-  if (g_pending_path[0] != '\0') ::unlink(g_pending_path);
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
-}
-
-void SetPending(const std::string& path) {
-  static const bool installed = [] {
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-      std::signal(signal_number, RemovePendingAndResignal);
-    }
-    return true;
-  }();
-  (void)installed;
-  if (path.size() >= sizeof g_pending_path) return;  // left for the destructor only
-  std::memcpy(g_pending_path, path.c_str(), path.size() + 1);
-}
-
-void ClearPending() { g_pending_path[0] = '\0'; }
 
 // The permissions a new file gets from the process's umask.
 unsigned NewFileMode() {
@@ -76,7 +51,7 @@ OutputTarget OutputTarget::File(const std::string& path) {
   std::string temporary = (target.parent_path() / name).string();
   const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (descriptor < 0) throw MakeXmlError(ERR_FILENAME_INVALID);
-  SetPending(temporary);
+  SetPendingFile(temporary);
   return OutputTarget(descriptor, path, std::move(temporary), mode);
 }
 
@@ -91,7 +66,7 @@ OutputTarget::~OutputTarget() {
   if (temporary_path_.empty()) return;
   if (descriptor_ >= 0) ::close(descriptor_);
   ::unlink(temporary_path_.c_str());
-  ClearPending();
+  ClearPendingFile();
 }
 
 void OutputTarget::Write(const char16_t* text, std::size_t length) {
@@ -111,7 +86,7 @@ void OutputTarget::Commit() {
     throw std::runtime_error("cannot replace '" + path_ + "': " + std::strerror(errno));
   }
   temporary_path_.clear();
-  ClearPending();
+  ClearPendingFile();
 }
 
 }  // namespace vornet::tool

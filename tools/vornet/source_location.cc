@@ -1,0 +1,77 @@
+#include "source_location.h"
+
+#include "command_line.h"
+#include "recordset/password_mask.h"
+#include "recordset/postgres_recordset.h"
+#include "recordset/sqlite_recordset.h"
+#include "runtime/text.h"
+
+namespace vornet::tool {
+namespace {
+
+constexpr std::string_view kSqlitePrefix = "sqlite:";
+constexpr std::string_view kPostgresSchemes[] = {"postgresql://", "postgres://"};
+
+bool StartsWithFolded(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// Whether the text starts "scheme://" with a scheme of RFC 3986's form.
+bool HasUriScheme(std::string_view text) {
+  const std::size_t end = text.find("://");
+  if (end == std::string_view::npos || end == 0) return false;
+  const auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!is_alpha(text[0])) return false;
+  for (std::size_t i = 1; i < end; ++i) {
+    const char c = text[i];
+    if (!is_alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
+void CancelPostgres(RecordsetSource& recordset) noexcept {
+  static_cast<PostgresRecordset&>(recordset).CancelQuery();
+}
+
+}  // namespace
+
+std::string_view SourceForms() {
+  return "  FILE, sqlite:FILE              a SQLite database file, opened read-only\n"
+         "  postgresql://[USER@][HOST][:PORT][/DATABASE][?PARAM=VALUE&...]\n"
+         "  postgres://...                 a PostgreSQL server (libpq's URI)\n";
+}
+
+SourceLocation ParseSourceLocation(const std::string& argument) {
+  for (std::string_view scheme : kPostgresSchemes) {
+    if (StartsWithFolded(argument, scheme)) return {SourceLocation::Kind::kPostgres, argument};
+  }
+  if (HasUriScheme(argument)) {
+    throw UsageError("unknown kind of SOURCE '" + DisplayedSource(argument) +
+                     "'; SOURCE is one of\n" + std::string(SourceForms()));
+  }
+  std::string path =
+      StartsWithFolded(argument, kSqlitePrefix) ? argument.substr(kSqlitePrefix.size()) : argument;
+  if (path.empty()) throw UsageError("SOURCE is empty");
+  return {SourceLocation::Kind::kSqlite, std::move(path)};
+}
+
+std::string DisplayedSource(std::string_view argument) { return MaskPasswords(argument); }
+
+Source MakeSource(const SourceLocation& location, const std::string& query) {
+  switch (location.kind) {
+    case SourceLocation::Kind::kPostgres:
+      return {std::make_shared<PostgresRecordset>(FromUtf8(location.target), FromUtf8(query)),
+              CancelPostgres};
+    case SourceLocation::Kind::kSqlite:
+      break;
+  }
+  return {std::make_shared<SqliteRecordset>(FromUtf8(location.target), FromUtf8(query)), nullptr};
+}
+
+}  // namespace vornet::tool

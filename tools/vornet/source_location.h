@@ -1,0 +1,48 @@
+// The SOURCE argument of vornet export: which kind of database it names and
+// how to reach it, and the recordset that reads a query from it. Connection
+// texts may hold a password, so wherever the tool shows one it shows
+// DisplayedSource.
+#ifndef VORNET_TOOLS_VORNET_SOURCE_LOCATION_H_
+#define VORNET_TOOLS_VORNET_SOURCE_LOCATION_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "recordset/recordset_source.h"
+
+namespace vornet::tool {
+
+struct SourceLocation {
+  enum class Kind { kSqlite, kPostgres };
+  Kind kind = Kind::kSqlite;
+  // A SQLite file path (without the "sqlite:" prefix), or the connection
+  // text of a server as given.
+  std::string target;
+
+  friend bool operator==(const SourceLocation&, const SourceLocation&) = default;
+};
+
+// Reads SOURCE: "sqlite:PATH" or a path is a SQLite file; "postgresql://..."
+// and "postgres://..." are libpq URIs. Raises UsageError, naming the
+// accepted forms, for an empty SOURCE or another "scheme://" form.
+SourceLocation ParseSourceLocation(const std::string& argument);
+
+// SOURCE as it may be shown: every password replaced by "***".
+std::string DisplayedSource(std::string_view argument);
+
+// The accepted forms of SOURCE, one per line, for the usage texts.
+std::string_view SourceForms();
+
+// A closed recordset over the query at the location, and how to cancel the
+// query it runs: cancel is async-signal-safe, or null for a source without
+// a server to tell.
+struct Source {
+  std::shared_ptr<RecordsetSource> recordset;
+  void (*cancel)(RecordsetSource& recordset) noexcept = nullptr;
+};
+Source MakeSource(const SourceLocation& location, const std::string& query);
+
+}  // namespace vornet::tool
+
+#endif  // VORNET_TOOLS_VORNET_SOURCE_LOCATION_H_
