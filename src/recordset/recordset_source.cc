@@ -9,6 +9,11 @@ void RecordsetSource::AppendFieldText(std::int32_t index, TextBuffer& out) {
   if (!value.IsNull()) AppendText(value, out);
 }
 
+XsdContent RecordsetSource::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
+                                               TextBuffer& out) {
+  return AppendXsdText(FieldValue(index), field_type, out);
+}
+
 void RecordsetSource::AppendFieldName(std::int32_t index, TextBuffer& out) {
   out.Append(FieldName(index));
 }

@@ -68,6 +68,12 @@ class RecordsetSource : public Object {
   // it was.
   virtual void AppendFieldText(std::int32_t index, TextBuffer& out);
 
+  // AppendFieldText in the XML Schema value form (AppendXsdText of value.h),
+  // field_type being the field's data type as FieldType read it; returns
+  // what was written, Null included.
+  virtual XsdContent AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
+                                        TextBuffer& out);
+
   // Appends the field's name, for the element line and for a lookup by that
   // name alike.
   virtual void AppendFieldName(std::int32_t index, TextBuffer& out);

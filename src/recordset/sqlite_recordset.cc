@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "recordset/data_type.h"
@@ -10,6 +11,7 @@
 #include "runtime/conversion.h"
 #include "runtime/text_buffer.h"
 #include "runtime/xml_error.h"
+#include "runtime/xsd_conversion.h"
 
 namespace vornet {
 namespace {
@@ -266,6 +268,44 @@ void SqliteRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
       const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
       const int length = sqlite3_column_bytes(statement_, column);
       return AppendBase64(bytes, static_cast<std::size_t>(length), out);
+    }
+  }
+}
+
+XsdContent SqliteRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
+                                               TextBuffer& out) {
+  RequireValue(index);
+  // The same text as AppendXsdText of FieldValue, read straight from the row.
+  const int column = static_cast<int>(index);
+  switch (sqlite3_column_type(statement_, column)) {
+    case SQLITE_NULL:
+      return XsdContent::Null();
+    case SQLITE_INTEGER: {
+      const sqlite3_int64 value = sqlite3_column_int64(statement_, column);
+      if (ReadsAsBoolean(index, value)) {
+        AppendXsdBoolean(value == 1, out);
+        return XsdContent::Of(XsdType::kBoolean);
+      }
+      AppendInteger(value, out);
+      return XsdContent::Integer(value);
+    }
+    case SQLITE_FLOAT:
+      AppendXsdDouble(sqlite3_column_double(statement_, column), out);
+      return XsdContent::Of(XsdType::kDouble);
+    case SQLITE_TEXT: {
+      const std::string_view text = ColumnText(statement_, column);
+      if (IsDateType(field_type)) {
+        const XsdType type = AppendXsdDateFromText(text, out);
+        if (type != XsdType::kString) return XsdContent::Of(type);
+      }
+      AppendFromUtf8(text, out);
+      return XsdContent::Of(XsdType::kString);
+    }
+    default: {
+      const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
+      const int length = sqlite3_column_bytes(statement_, column);
+      AppendBase64(bytes, static_cast<std::size_t>(length), out);
+      return XsdContent::Of(XsdType::kBase64Binary);
     }
   }
 }

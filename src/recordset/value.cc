@@ -3,8 +3,10 @@
 #include <iomanip>
 #include <limits>
 #include <ostream>
+#include <string_view>
 #include <utility>
 
+#include "recordset/data_type.h"
 #include "recordset/object.h"
 #include "runtime/conversion.h"
 #include "runtime/runtime_errors.h"
@@ -31,6 +33,18 @@ Value Value::FromError(std::int32_t code) { return Value(ErrorCode{code}); }
 Value Value::FromDecimal(Decimal value) { return Value(value); }
 
 namespace {
+
+// The value an object converts through: its default value, which may itself
+// be an object; the depth bound stops a default value that refers to itself.
+// Raises 13 "Type mismatch" for an object without one.
+Value DefaultValueOf(const Value& value, int depth) {
+  constexpr int kMaxDefaultValueDepth = 16;
+  const std::shared_ptr<Object>& object = value.object();
+  if (object == nullptr || depth >= kMaxDefaultValueDepth) throw RuntimeError(kTypeMismatch);
+  std::optional<Value> inner = object->DefaultValue();
+  if (!inner.has_value()) throw RuntimeError(kTypeMismatch);
+  return std::move(*inner);
+}
 
 // Appends without the rollback guarantee; AppendText restores out on a raise.
 template <typename Out>
@@ -61,24 +75,84 @@ void AppendRaw(const Value& value, Out& out, int depth) {
       return AppendDecimal(value.decimal(), out);
     case Value::Kind::kError:
       throw RuntimeError(kTypeMismatch);
-    case Value::Kind::kObject: {
-      // An object converts through its default value, which may itself be an
-      // object; the depth bound stops a default value that refers to itself.
-      constexpr int kMaxDefaultValueDepth = 16;
-      const std::shared_ptr<Object>& object = value.object();
-      if (object == nullptr || depth >= kMaxDefaultValueDepth) throw RuntimeError(kTypeMismatch);
-      std::optional<Value> inner = object->DefaultValue();
-      if (!inner.has_value()) throw RuntimeError(kTypeMismatch);
-      return AppendRaw(*inner, out, depth + 1);
-    }
+    case Value::Kind::kObject:
+      return AppendRaw(DefaultValueOf(value, depth), out, depth + 1);
   }
 }
 
+DateForm DateFormOf(std::int32_t field_type) {
+  if (field_type == adDBDate) return DateForm::kDate;
+  if (field_type == adDBTime) return DateForm::kTime;
+  return DateForm::kDateTime;
+}
+
+// Text in a date field that is one of SQLite's date formats, in its xsd
+// form; kString, writing nothing, for any other text. Such text is short
+// ASCII, so anything longer or wider is refused before it is narrowed.
 template <typename Out>
-void AppendTextTo(const Value& value, Out& out) {
+XsdType AppendDateText(const Text& text, Out& out) {
+  constexpr std::size_t kLongest = 40;
+  if (text.size() > kLongest) return XsdType::kString;
+  char narrow[kLongest];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] > 0x7F) return XsdType::kString;
+    narrow[i] = static_cast<char>(text[i]);
+  }
+  return AppendXsdDateFromText(std::string_view(narrow, text.size()), out);
+}
+
+template <typename Out>
+XsdContent AppendXsdRaw(const Value& value, std::int32_t field_type, Out& out, int depth) {
+  switch (value.kind()) {
+    case Value::Kind::kEmpty:
+      return XsdContent::Empty();
+    case Value::Kind::kNull:
+      return XsdContent::Null();
+    case Value::Kind::kInteger:
+      AppendInteger(value.integer(), out);
+      return XsdContent::Integer(value.integer());
+    case Value::Kind::kDouble:
+      AppendXsdDouble(value.floating(), out);
+      return XsdContent::Of(XsdType::kDouble);
+    case Value::Kind::kSingle:
+      AppendXsdSingle(value.single(), out);
+      return XsdContent::Of(XsdType::kFloat);
+    case Value::Kind::kCurrency:
+      AppendCurrency(value.currency(), out);
+      return XsdContent::Of(XsdType::kDecimal);
+    case Value::Kind::kDate:
+      return XsdContent::Of(AppendXsdDate(value.date(), DateFormOf(field_type), out));
+    case Value::Kind::kBoolean:
+      AppendXsdBoolean(value.boolean(), out);
+      return XsdContent::Of(XsdType::kBoolean);
+    case Value::Kind::kText: {
+      if (IsDateType(field_type)) {
+        const XsdType type = AppendDateText(value.text(), out);
+        if (type != XsdType::kString) return XsdContent::Of(type);
+      }
+      AppendToText(out, value.text());
+      return XsdContent::Of(XsdType::kString);
+    }
+    case Value::Kind::kBytes:
+      AppendBase64(value.bytes().data(), value.bytes().size(), out);
+      return XsdContent::Of(XsdType::kBase64Binary);
+    case Value::Kind::kDecimal:
+      AppendDecimal(value.decimal(), out);
+      return XsdContent::Of(XsdType::kDecimal);
+    case Value::Kind::kError:
+      throw RuntimeError(kTypeMismatch);
+    case Value::Kind::kObject:
+      return AppendXsdRaw(DefaultValueOf(value, depth), field_type, out, depth + 1);
+  }
+  return XsdContent::Null();
+}
+
+// Runs append(out), taking out back to its size when it raises.
+template <typename Out, typename Append>
+auto AppendOrRestore(Out& out, Append append) {
   const std::size_t size = out.size();
   try {
-    AppendRaw(value, out, 0);
+    return append();
   } catch (...) {
     TruncateText(out, size);
     throw;
@@ -87,8 +161,32 @@ void AppendTextTo(const Value& value, Out& out) {
 
 }  // namespace
 
-void AppendText(const Value& value, Text& out) { AppendTextTo(value, out); }
-void AppendText(const Value& value, TextBuffer& out) { AppendTextTo(value, out); }
+void AppendText(const Value& value, Text& out) {
+  AppendOrRestore(out, [&] { AppendRaw(value, out, 0); });
+}
+void AppendText(const Value& value, TextBuffer& out) {
+  AppendOrRestore(out, [&] { AppendRaw(value, out, 0); });
+}
+
+XsdContent AppendXsdText(const Value& value, std::int32_t field_type, Text& out) {
+  return AppendOrRestore(out, [&] { return AppendXsdRaw(value, field_type, out, 0); });
+}
+XsdContent AppendXsdText(const Value& value, std::int32_t field_type, TextBuffer& out) {
+  return AppendOrRestore(out, [&] { return AppendXsdRaw(value, field_type, out, 0); });
+}
+
+bool IsDateType(std::int32_t field_type) {
+  switch (field_type) {
+    case adDate:
+    case adDBDate:
+    case adDBTime:
+    case adDBTimeStamp:
+    case adFileTime:
+      return true;
+    default:
+      return false;
+  }
+}
 
 std::ostream& operator<<(std::ostream& out, const Value& value) {
   switch (value.kind()) {

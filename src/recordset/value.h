@@ -16,6 +16,7 @@
 #include "runtime/decimal.h"
 #include "runtime/text.h"
 #include "runtime/text_buffer.h"
+#include "runtime/xsd_conversion.h"
 
 namespace vornet {
 
@@ -130,6 +131,19 @@ std::ostream& operator<<(std::ostream& out, const Value& value);
 // ToText appended to out. On a raise, out is left as it was.
 void AppendText(const Value& value, Text& out);
 void AppendText(const Value& value, TextBuffer& out);
+
+// The value in the lexical form of its XML Schema datatype (xsd_conversion.h),
+// appended to out; returns what was written. A date takes the form of the
+// field's data type (adDBDate xs:date, adDBTime xs:time, any other, or none,
+// xs:dateTime); text in a field of a date type that holds one of SQLite's
+// date and time formats takes the matching form, other text stays as it is.
+// Null and Empty write nothing and say so; an error value and an object
+// without a default value raise 13 "Type mismatch", leaving out as it was.
+XsdContent AppendXsdText(const Value& value, std::int32_t field_type, Text& out);
+XsdContent AppendXsdText(const Value& value, std::int32_t field_type, TextBuffer& out);
+
+// Whether a field of this data type holds dates or times.
+bool IsDateType(std::int32_t field_type);
 
 }  // namespace vornet
 

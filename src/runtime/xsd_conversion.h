@@ -31,6 +31,21 @@ enum class XsdType : std::uint8_t {
   kBase64Binary,
 };
 
+// What a field's content was written as: nothing for a Null, empty content
+// for an Empty value, or a value of a datatype, an integer's value with it,
+// so that a schema can be fitted to what an export wrote.
+struct XsdContent {
+  enum class Kind : std::uint8_t { kNull, kEmpty, kValue };
+  Kind kind = Kind::kNull;
+  XsdType type = XsdType::kString;
+  std::int64_t integer = 0;  // for kLong
+
+  static XsdContent Null() { return {}; }
+  static XsdContent Empty() { return {Kind::kEmpty, XsdType::kString, 0}; }
+  static XsdContent Of(XsdType type) { return {Kind::kValue, type, 0}; }
+  static XsdContent Integer(std::int64_t value) { return {Kind::kValue, XsdType::kLong, value}; }
+};
+
 // The shortest digits that read back as the same double: "0.30000000000000004",
 // "1E+300", "5E-324", "-0", "INF", "-INF", "NaN". The notation is the classic
 // one (fixed from 1E-04 up to 15 integer digits, else "d.dddE+XX"), so the two

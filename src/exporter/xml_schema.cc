@@ -1,0 +1,344 @@
+#include "exporter/xml_schema.h"
+
+#include <cstddef>
+#include <string_view>
+
+#include "recordset/data_type.h"
+#include "runtime/runtime_errors.h"
+
+namespace vornet {
+namespace {
+
+// The simple types a field's type is made of; a field's type is a set of
+// them, written as the one type or as their union, in this order.
+enum Member : unsigned {
+  kString,
+  kBoolean,
+  kByte,
+  kShort,
+  kInt,
+  kLong,
+  kUnsignedByte,
+  kUnsignedShort,
+  kUnsignedInt,
+  kUnsignedLong,
+  kFloat,
+  kDouble,
+  kDecimal,
+  kDate,
+  kTime,
+  kDateTime,
+  kBase64Binary,
+  kEmptyContent,  // the schema's own type of the empty text
+  kMemberCount,
+};
+
+constexpr std::u16string_view kMemberNames[kMemberCount] = {
+    u"xs:string",       u"xs:boolean",      u"xs:byte",         u"xs:short",
+    u"xs:int",          u"xs:long",         u"xs:unsignedByte", u"xs:unsignedShort",
+    u"xs:unsignedInt",  u"xs:unsignedLong", u"xs:float",        u"xs:double",
+    u"xs:decimal",      u"xs:date",         u"xs:time",         u"xs:dateTime",
+    u"xs:base64Binary", u"empty",
+};
+
+using Members = std::uint32_t;
+constexpr Members Bit(Member member) { return Members{1} << member; }
+constexpr Members kIntegerMembers = Bit(kByte) | Bit(kShort) | Bit(kInt) | Bit(kLong) |
+                                    Bit(kUnsignedByte) | Bit(kUnsignedShort) | Bit(kUnsignedInt) |
+                                    Bit(kUnsignedLong);
+
+struct Range {
+  std::int64_t least;
+  std::int64_t greatest;
+};
+
+// The values of an integer member that an int64 can hold.
+Range RangeOf(Member member) {
+  switch (member) {
+    case kByte:
+      return {-128, 127};
+    case kShort:
+      return {-32768, 32767};
+    case kInt:
+      return {-2147483648LL, 2147483647LL};
+    case kUnsignedByte:
+      return {0, 255};
+    case kUnsignedShort:
+      return {0, 65535};
+    case kUnsignedInt:
+      return {0, 4294967295LL};
+    case kUnsignedLong:
+      return {0, std::numeric_limits<std::int64_t>::max()};
+    default:
+      return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
+  }
+}
+
+Member DeclaredMember(std::int32_t data_type) {
+  switch (data_type) {
+    case adEmpty:
+      return kEmptyContent;
+    case adTinyInt:
+      return kByte;
+    case adSmallInt:
+      return kShort;
+    case adInteger:
+      return kInt;
+    case adBigInt:
+      return kLong;
+    case adUnsignedTinyInt:
+      return kUnsignedByte;
+    case adUnsignedSmallInt:
+      return kUnsignedShort;
+    case adUnsignedInt:
+      return kUnsignedInt;
+    case adUnsignedBigInt:
+      return kUnsignedLong;
+    case adSingle:
+      return kFloat;
+    case adDouble:
+      return kDouble;
+    case adCurrency:
+    case adDecimal:
+    case adNumeric:
+    case adVarNumeric:
+      return kDecimal;
+    case adBoolean:
+      return kBoolean;
+    case adDBDate:
+      return kDate;
+    case adDBTime:
+      return kTime;
+    case adDate:
+    case adDBTimeStamp:
+    case adFileTime:
+      return kDateTime;
+    case adBinary:
+    case adVarBinary:
+    case adLongVarBinary:
+      return kBase64Binary;
+    default:
+      // Text of every kind, GUIDs, and the types that may hold any value
+      // (adVariant, adPropVariant): the string type admits every form.
+      return kString;
+  }
+}
+
+Member MemberOf(XsdType type) {
+  switch (type) {
+    case XsdType::kString:
+      return kString;
+    case XsdType::kBoolean:
+      return kBoolean;
+    case XsdType::kLong:
+      return kLong;
+    case XsdType::kDouble:
+      return kDouble;
+    case XsdType::kFloat:
+      return kFloat;
+    case XsdType::kDecimal:
+      return kDecimal;
+    case XsdType::kDate:
+      return kDate;
+    case XsdType::kTime:
+      return kTime;
+    case XsdType::kDateTime:
+      return kDateTime;
+    case XsdType::kBase64Binary:
+      return kBase64Binary;
+  }
+  return kString;
+}
+
+bool Admits(Members members, XsdType type, const ColumnRecord& record) {
+  switch (type) {
+    case XsdType::kLong: {
+      // An integer's text is also a decimal's.
+      if ((members & Bit(kDecimal)) != 0) return true;
+      for (unsigned m = 0; m < kMemberCount; ++m) {
+        if ((members & kIntegerMembers & Bit(static_cast<Member>(m))) == 0) continue;
+        const Range range = RangeOf(static_cast<Member>(m));
+        if (range.least <= record.LeastInteger() && record.GreatestInteger() <= range.greatest) {
+          return true;
+        }
+      }
+      return false;
+    }
+    case XsdType::kFloat:
+      return (members & (Bit(kFloat) | Bit(kDouble))) != 0;
+    default:
+      return (members & Bit(MemberOf(type))) != 0;
+  }
+}
+
+// The declared type, widened by what the export wrote.
+Members FieldMembers(const SchemaField& field, SchemaNulls nulls) {
+  Members members = Bit(DeclaredMember(field.data_type));
+  bool empty_content = nulls == SchemaNulls::kEmpty;
+  if (field.recorded) {
+    const ColumnRecord& record = field.record;
+    for (unsigned t = 0; t <= static_cast<unsigned>(XsdType::kBase64Binary); ++t) {
+      const auto type = static_cast<XsdType>(t);
+      if (!record.Saw(type) || Admits(members, type, record)) continue;
+      // xs:long holds every integer, so the narrower ones go.
+      if (type == XsdType::kLong) members &= ~kIntegerMembers;
+      members |= Bit(MemberOf(type));
+    }
+    empty_content = record.SawEmpty() || (record.SawNull() && nulls == SchemaNulls::kEmpty);
+  }
+  // Both admit the empty text themselves.
+  if (empty_content && (members & (Bit(kString) | Bit(kBase64Binary))) == 0) {
+    members |= Bit(kEmptyContent);
+  }
+  // The string type admits every form, so it stands alone.
+  if ((members & Bit(kString)) != 0) members = Bit(kString);
+  return members;
+}
+
+// Writes the schema text, one line at a time.
+class SchemaWriter {
+ public:
+  void Line(int depth, std::initializer_list<std::u16string_view> pieces) {
+    text_.append(static_cast<std::size_t>(depth) * 2, u' ');
+    for (std::u16string_view piece : pieces) text_ += piece;
+    text_ += u"\r\n";
+  }
+
+  // A name as an attribute value between double quotes.
+  static Text Quoted(std::u16string_view name) {
+    Text quoted = u"\"";
+    for (char16_t c : name) {
+      switch (c) {
+        case u'&':
+          quoted += u"&amp;";
+          break;
+        case u'<':
+          quoted += u"&lt;";
+          break;
+        case u'"':
+          quoted += u"&quot;";
+          break;
+        default:
+          quoted += c;
+      }
+    }
+    return quoted += u'"';
+  }
+
+  // One field's element declaration.
+  void Field(int depth, const Text& name, Members members, std::u16string_view occurs,
+             bool nillable) {
+    const Text quoted = Quoted(name);
+    const std::u16string_view nil = nillable ? u" nillable=\"true\"" : u"";
+    int count = 0;
+    Member only = kString;
+    for (unsigned m = 0; m < kMemberCount; ++m) {
+      if ((members & Bit(static_cast<Member>(m))) == 0) continue;
+      ++count;
+      only = static_cast<Member>(m);
+    }
+    if (count == 1) {
+      Line(depth, {u"<xs:element name=", quoted, u" type=\"", kMemberNames[only], u"\"", occurs,
+                   nil, u"/>"});
+      return;
+    }
+    Text member_types;
+    for (unsigned m = 0; m < kMemberCount; ++m) {
+      if ((members & Bit(static_cast<Member>(m))) == 0) continue;
+      if (!member_types.empty()) member_types += u' ';
+      member_types += kMemberNames[m];
+    }
+    Line(depth, {u"<xs:element name=", quoted, occurs, nil, u">"});
+    Line(depth + 1, {u"<xs:simpleType>"});
+    Line(depth + 2, {u"<xs:union memberTypes=\"", member_types, u"\"/>"});
+    Line(depth + 1, {u"</xs:simpleType>"});
+    Line(depth, {u"</xs:element>"});
+  }
+
+  Text Take() { return std::move(text_); }
+
+ private:
+  Text text_;
+};
+
+}  // namespace
+
+Text XmlSchemaText(const SchemaShape& shape) {
+  if (shape.start_tag.empty()) throw RuntimeError(kInvalidProcedureCall);
+
+  // Elements of one name in one content model must share one type, so the
+  // fields of a name take the union of their types.
+  const std::size_t count = shape.fields.size();
+  std::vector<Members> members(count);
+  bool repeated_name = false;
+  for (std::size_t i = 0; i < count; ++i) members[i] = FieldMembers(shape.fields[i], shape.nulls);
+  for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t j = i + 1; j < count; ++j) {
+      if (shape.fields[i].name != shape.fields[j].name) continue;
+      repeated_name = true;
+      members[i] |= members[j];
+      if ((members[i] & Bit(kString)) != 0) members[i] = Bit(kString);
+      members[j] = members[i];
+    }
+  }
+  bool empty_type = false;
+  for (Members m : members) empty_type |= (m & Bit(kEmptyContent)) != 0;
+
+  SchemaWriter out;
+  out.Line(0, {u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"});
+  out.Line(0, {u"<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"});
+  if (empty_type) {
+    out.Line(1, {u"<xs:simpleType name=\"empty\">"});
+    out.Line(2, {u"<xs:restriction base=\"xs:string\">"});
+    out.Line(3, {u"<xs:length value=\"0\"/>"});
+    out.Line(2, {u"</xs:restriction>"});
+    out.Line(1, {u"</xs:simpleType>"});
+  }
+  out.Line(1, {u"<xs:element name=", SchemaWriter::Quoted(shape.start_tag), u">"});
+  out.Line(2, {u"<xs:complexType>"});
+
+  const bool rows = !shape.row_tag.empty();
+  int depth = 3;
+  if (rows) {
+    out.Line(3, {u"<xs:sequence>"});
+    out.Line(4, {u"<xs:element name=", SchemaWriter::Quoted(shape.row_tag),
+                 u" minOccurs=\"0\" maxOccurs=\"unbounded\">"});
+    out.Line(5, {u"<xs:complexType>"});
+    depth = 6;
+  }
+  // Left-out Nulls make every field optional; with a name repeated, which of
+  // its declarations an element meets would then be ambiguous, which a
+  // schema may not be, so such rows are described as any sequence of their
+  // fields' elements instead.
+  const bool omit = shape.nulls == SchemaNulls::kOmit;
+  const bool any_order = omit && repeated_name;
+  const std::u16string_view repeat =
+      rows && !any_order ? u"" : u" minOccurs=\"0\" maxOccurs=\"unbounded\"";
+  out.Line(depth, {any_order ? u"<xs:choice" : u"<xs:sequence", repeat, u">"});
+  const std::u16string_view occurs = omit && !any_order ? u" minOccurs=\"0\"" : u"";
+  for (std::size_t i = 0; i < count; ++i) {
+    bool written_before = false;
+    for (std::size_t j = 0; any_order && j < i; ++j) {
+      written_before |= shape.fields[j].name == shape.fields[i].name;
+    }
+    if (written_before) continue;
+    out.Field(depth + 1, shape.fields[i].name, members[i], occurs,
+              shape.nulls == SchemaNulls::kNil);
+  }
+  out.Line(depth, {any_order ? u"</xs:choice>" : u"</xs:sequence>"});
+  if (rows) {
+    out.Line(5, {u"</xs:complexType>"});
+    out.Line(4, {u"</xs:element>"});
+    out.Line(3, {u"</xs:sequence>"});
+  }
+  for (const Text& name : shape.attribute_names) {
+    out.Line(3, {u"<xs:attribute name=", SchemaWriter::Quoted(name),
+                 u" type=\"xs:string\" use=\"required\"/>"});
+  }
+  out.Line(2, {u"</xs:complexType>"});
+  out.Line(1, {u"</xs:element>"});
+  out.Line(0, {u"</xs:schema>"});
+  return out.Take();
+}
+
+}  // namespace vornet

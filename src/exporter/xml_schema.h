@@ -1,0 +1,89 @@
+// An XML Schema 1.0 document that describes the document an export writes:
+// the start element with its attributes, the row element, and one element per
+// field in field order, each typed from its field's data type. A source may
+// hold values that do not fit the declared type (SQLite keeps any value in any
+// column), so a field's type is widened by what the export actually wrote into
+// it: a union with the types of the values seen, xs:string once any text that
+// fits no other type was seen. A schema made from a complete record of an
+// export accepts that export's document; one made without a record accepts
+// every value that fits the declared types.
+#ifndef VORNET_EXPORTER_XML_SCHEMA_H_
+#define VORNET_EXPORTER_XML_SCHEMA_H_
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "runtime/text.h"
+#include "runtime/xsd_conversion.h"
+
+namespace vornet {
+
+// What the elements of one field held over an export, value by value.
+class ColumnRecord {
+ public:
+  void Add(const XsdContent& content) {
+    switch (content.kind) {
+      case XsdContent::Kind::kNull:
+        saw_null_ = true;
+        return;
+      case XsdContent::Kind::kEmpty:
+        saw_empty_ = true;
+        return;
+      case XsdContent::Kind::kValue:
+        types_ |= 1u << static_cast<unsigned>(content.type);
+        if (content.type == XsdType::kLong) {
+          if (content.integer < least_) least_ = content.integer;
+          if (content.integer > greatest_) greatest_ = content.integer;
+        }
+        return;
+    }
+  }
+
+  // Whether a value of the type, a Null, an Empty value was seen.
+  bool Saw(XsdType type) const { return (types_ >> static_cast<unsigned>(type) & 1u) != 0; }
+  bool SawNull() const { return saw_null_; }
+  bool SawEmpty() const { return saw_empty_; }
+  // The range of the integers seen; only meaningful when Saw(kLong).
+  std::int64_t LeastInteger() const { return least_; }
+  std::int64_t GreatestInteger() const { return greatest_; }
+
+ private:
+  std::uint32_t types_ = 0;  // bit n: a value of XsdType n
+  bool saw_null_ = false;
+  bool saw_empty_ = false;
+  std::int64_t least_ = std::numeric_limits<std::int64_t>::max();
+  std::int64_t greatest_ = std::numeric_limits<std::int64_t>::min();
+};
+
+// How the document writes a Null: an empty element, an element with
+// xsi:nil="true", or no element.
+enum class SchemaNulls : std::uint8_t { kEmpty, kNil, kOmit };
+
+struct SchemaField {
+  Text name;                   // the element name as the document writes it
+  std::int32_t data_type = 0;  // DataTypeEnum
+  // What the export wrote, when it was recorded; without a record the field
+  // admits its declared type, and empty content unless Nulls are left out.
+  bool recorded = false;
+  ColumnRecord record;
+};
+
+// The names as the document writes them, after the builder's blank rules and
+// the markup mode's name encoding.
+struct SchemaShape {
+  Text start_tag;  // the root element; must not be empty
+  std::vector<Text> attribute_names;
+  Text row_tag;  // empty: the fields of every record stand in the root
+  std::vector<SchemaField> fields;
+  SchemaNulls nulls = SchemaNulls::kEmpty;
+};
+
+// The schema text, beginning with its XML declaration (UTF-8), lines ended by
+// CR LF. Raises XmlError 5 "Invalid procedure call or argument" for an empty
+// start tag: rows without a root element are no document.
+Text XmlSchemaText(const SchemaShape& shape);
+
+}  // namespace vornet
+
+#endif  // VORNET_EXPORTER_XML_SCHEMA_H_
