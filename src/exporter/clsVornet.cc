@@ -56,9 +56,15 @@ Boolean clsVornet::AddDisconnectedField(TextArgument FieldName, const vornet::Va
     line.Append(FieldName.view());
     CompleteMarkupFieldLine(line_start, field_text_.view(), Value.IsNull(),
                             MarkupPlace::Kind::kDisconnectedField, line);
+    StreamIfFull();
     return True;
   }
-  AppendFieldLine(FieldName, field_text_.view(), m_bCData == True, m_sXML.Tail());
+  if (GoesStraightToSink(field_text_.size())) [[unlikely]] {
+    StreamFieldLine(FieldName, field_text_.view());
+  } else {
+    AppendFieldLine(FieldName, field_text_.view(), m_bCData == True, m_sXML.Tail());
+    StreamIfFull();
+  }
   return True;
 }
 

@@ -10,7 +10,9 @@
 #ifndef VORNET_EXPORTER_CLSVORNET_H_
 #define VORNET_EXPORTER_CLSVORNET_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "recordset/value.h"
 #include "runtime/boolean.h"
 #include "runtime/code_page.h"
+#include "runtime/sink.h"
 #include "runtime/text.h"
 #include "runtime/text_argument.h"
 #include "runtime/text_buffer.h"
@@ -116,6 +119,42 @@ class clsVornet {
   void SetOutputCodePage(std::uint32_t code_page);
   std::uint32_t OutputCodePage() const { return output_code_page_; }
 
+  // Streaming, for C++ callers: with a sink attached, the document leaves
+  // the builder as it grows instead of staying in memory. AttachSink hands
+  // the sink the declaration line (PersistedDeclarationLine) and the body so
+  // far. From then on, at the end of each row and of each call that appends,
+  // the body is handed on once it holds kStreamCharacters or more, always at
+  // a line boundary; a field whose text alone is longer than
+  // kDirectCharacters goes to the sink in pieces, without a copy in the body.
+  // DetachSink hands on the rest; an EncodingSink under the sink still
+  // needs its own Flush.
+  //
+  // While a sink is attached, XML() is the declaration line followed by the
+  // part of the body not yet handed on, Clear drops only that part, and
+  // PersistXML writes that part alone: what went to the sink stays written.
+  // A sink's error reaches the caller of the call that wrote, never absorbed
+  // (not even by AddField's single-record form); what was offered to a sink
+  // that raised is dropped from the body. The sink is not owned and must
+  // outlive the attachment; attaching another replaces it, without handing
+  // the body to the first.
+  static constexpr std::size_t kStreamCharacters = std::size_t{2} << 20;  // 4 MiB of text
+  static constexpr std::size_t kDirectCharacters = std::size_t{1} << 20;
+  void AttachSink(TextSink& sink);
+  void DetachSink();
+
+  // Called with the number of rows written so far after each row of an
+  // AddRecordset, for progress shown while a long export runs; none by
+  // default. The callback may raise, which stops the export as a
+  // recordset's error does.
+  void SetRowCallback(std::function<void(std::int64_t rows)> callback);
+
+  // AddRecordset's row counter. By default it is 32-bit, as the automation
+  // surface has it: past 2,147,483,647 rows AddRecordset raises 6 "Overflow".
+  // Wide, it counts in 64 bits, so rows past that are written and, with
+  // IncrementRowTag, numbered on (Row2147483648, ...).
+  void SetWideRowCounter(bool wide) { wide_row_counter_ = wide; }
+  bool WideRowCounter() const { return wide_row_counter_; }
+
   // The markup mode (markup_settings.h), outside the automation members.
   // Off by default: every line is then written exactly as described above.
   // It applies to the lines written while it is set; the end tag of an
@@ -141,9 +180,10 @@ class clsVornet {
   // file that calls them, so that a field's path compiles as one function.
   inline bool IsWritableField(std::int32_t field);
 
-  // Appends the field's element line to line; raises what the recordset or
-  // the conversion raises, leaving line as it was.
-  inline void FieldToXML(std::int32_t field, TextBuffer& line);
+  // Appends the field's element line to the body; raises what the recordset
+  // or the conversion raises, leaving the body as it was. The line is begun
+  // only after the last call on the recordset (recordset_source.h).
+  inline void FieldToXML(std::int32_t field);
 
   // A separate set with the same pairs in the same order; raises Overflow
   // past 32767 attributes.
@@ -175,6 +215,21 @@ class clsVornet {
   // Counts the replacements of one piece of text, or raises for them.
   void Account(const Replacements& replacements, MarkupPlace::Kind kind, std::u16string_view name);
   bool XsiInScope() const;
+
+  // Streaming (streaming.cc). StreamIfFull runs where a line has just been
+  // completed, outside any call that absorbs errors.
+  void StreamIfFull() {
+    if (sink_ != nullptr) [[unlikely]]
+      if (m_sXML.size() >= kStreamCharacters) HandOnBody();
+  }
+  void HandOnBody();
+  void WriteToSink(std::u16string_view text);
+  // Whether a field line goes to the sink in pieces rather than through the
+  // body: with a sink attached and a long content.
+  bool GoesStraightToSink(std::size_t content_length) const {
+    return sink_ != nullptr && content_length > kDirectCharacters;
+  }
+  void StreamFieldLine(std::u16string_view name, std::u16string_view content);
 
   std::shared_ptr<RecordsetSource> m_oRS;
   Text m_sOutputFile;
@@ -209,6 +264,15 @@ class clsVornet {
   std::int64_t current_row_ = 0;
   TextBuffer markup_text_;
   Text markup_name_;
+
+  TextSink* sink_ = nullptr;
+  // Set when the sink raised, so that a call that absorbs a field's errors
+  // lets that one through.
+  bool sink_failed_ = false;
+  bool wide_row_counter_ = false;
+  std::function<void(std::int64_t)> row_callback_;
+  // The name of the field being written, read before the line is begun.
+  TextBuffer field_name_;
 };
 
 }  // namespace vornet

@@ -44,7 +44,10 @@ void clsVornet::TagStart(TextArgument TagName) {
   }
   CheckWalkable(*m_oAttributes);
   TextBuffer& body = m_sXML.Tail();
-  if (markup != 0) return body.Append(markup_text_.view());
+  if (markup != 0) {
+    body.Append(markup_text_.view());
+    return StreamIfFull();
+  }
   body.Append(u'<');
   AppendWithoutSpaces(TagName, body);
   for (std::size_t i = 0; i < m_oAttributes->Count(); ++i) {
@@ -54,6 +57,7 @@ void clsVornet::TagStart(TextArgument TagName) {
     body.Append(m_oAttributes->Item(i));
   }
   body.AppendLiteral(u">\r\n");
+  StreamIfFull();
 }
 
 void clsVornet::TagEnd() {
@@ -74,6 +78,7 @@ void clsVornet::TagEnd() {
     m_aTags[0].clear();
     tag_markup_[0] = 0;
   }
+  StreamIfFull();
 }
 
 void clsVornet::AddAttribute(TextArgument AttName, TextArgument AttValue) {

@@ -6,10 +6,6 @@ namespace vornet {
 namespace {
 
 constexpr std::u16string_view kSectionStart = u"<![CDATA[";
-constexpr std::u16string_view kSectionEnd = u"]]>";
-// "]]" ends the current section, "]]>" closes it, and ">" opens the next one:
-// a reader joins the sections back into the original "]]>".
-constexpr std::u16string_view kSplitSectionEnd = u"]]]]><![CDATA[>";
 
 char16_t* Put(char16_t* at, std::u16string_view text) { return TextBuffer::CopyUnits(text, at); }
 

@@ -13,6 +13,12 @@
 
 namespace vornet {
 
+// A section end inside wrapped content, and what it is written as: "]]"
+// ends the current section, "]]>" closes it, and ">" opens the next one, so
+// a reader joins the sections back into the original "]]>".
+inline constexpr std::u16string_view kSectionEnd = u"]]>";
+inline constexpr std::u16string_view kSplitSectionEnd = u"]]]]><![CDATA[>";
+
 // Appends one field line to body.
 void AppendFieldLine(std::u16string_view name, std::u16string_view content, bool cdata,
                      TextBuffer& body);

@@ -1,5 +1,6 @@
 // The output path and writing the document to it.
 #include "exporter/clsVornet.h"
+#include "runtime/encoding_sink.h"
 #include "runtime/file_output.h"
 
 namespace vornet {
@@ -22,7 +23,7 @@ Text clsVornet::OutputFile() const {
 Boolean clsVornet::PersistXML() {
   const Text path = OutputFile();
   if (path.empty()) throw MakeXmlError(ERR_NOFILENAME);
-  std::optional<AnsiFileWriter> file = AnsiFileWriter::Open(path, output_code_page_);
+  std::optional<FileSink> file = FileSink::Open(path);
   if (!file.has_value()) throw MakeXmlError(ERR_FILENAME_INVALID);
 
   // The test is on slot 0 exactly, and the count is fixed before the first
@@ -31,11 +32,13 @@ Boolean clsVornet::PersistXML() {
     const std::size_t open_slots = m_aTags.size();
     for (std::size_t i = 0; i < open_slots; ++i) TagEnd();
   }
-  // The declaration and the body are written as they stand rather than
-  // through a copy of the whole document; the bytes are those of XML().
+  // The declaration and the body are encoded as they stand rather than
+  // through a copy of the whole document; the text is that of XML().
+  EncodingSink text(*file, output_code_page_);
   const std::u16string_view declaration = PersistedDeclarationLine();
-  file->Write(declaration.data(), declaration.size());
-  for (const TextBuffer& chunk : m_sXML.chunks()) file->Write(chunk.data(), chunk.size());
+  text.Write(declaration.data(), declaration.size());
+  for (const TextBuffer& chunk : m_sXML.chunks()) text.Write(chunk.data(), chunk.size());
+  text.Flush();
   file->Close();
   return True;
 }

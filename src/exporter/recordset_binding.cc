@@ -1,4 +1,6 @@
 // Binding a recordset and writing its fields.
+#include <utility>
+
 #include "exporter/clsVornet.h"
 #include "exporter/field_line.h"
 #include "recordset/data_type.h"
@@ -54,36 +56,40 @@ inline bool clsVornet::IsWritableField(std::int32_t field) {
   }
 }
 
-inline void clsVornet::FieldToXML(std::int32_t field, TextBuffer& line) {
-  // Type, value and name are read in that order; the value's text goes
-  // through a buffer that the object keeps, so a field costs no allocation
-  // once it has grown.
+inline void clsVornet::FieldToXML(std::int32_t field) {
+  // Type, value and name are read in that order, into buffers that the
+  // object keeps, so a field costs no allocation once they have grown.
   const std::int32_t type = m_oRS->FieldType(field);
   field_text_.clear();
   // A field of type adEmpty has empty content; its value is not read.
   if (type != adEmpty) m_oRS->AppendFieldText(field, field_text_);
-  // The name goes straight into the line, and the end tag repeats it from
-  // there; a failing read takes the line back out.
+  field_name_.clear();
+  m_oRS->AppendFieldName(field, field_name_);
+  // Only an empty text can be a NULL; the value is read again to tell.
+  const bool markup_null = markup_.well_formed && field_text_.empty() &&
+                           markup_.null_markup != NullMarkup::kEmptyElement && type != adEmpty &&
+                           m_oRS->FieldValue(field).IsNull();
+  // The recordset has been read for the last time, so the body's end is
+  // taken only now: a source that appends to this builder while it is read
+  // may have moved it. The end tag repeats the name from the line.
+  if (GoesStraightToSink(field_text_.size()) && !markup_.well_formed) [[unlikely]] {
+    return StreamFieldLine(field_name_.view(), field_text_.view());
+  }
+  TextBuffer& line = m_sXML.Tail();
   const std::size_t line_start = line.size();
   line.Append(u'<');
-  try {
-    m_oRS->AppendFieldName(field, line);
-  } catch (...) {
-    line.Truncate(line_start);
-    throw;
-  }
+  line.Append(field_name_.view());
   if (markup_.well_formed) [[unlikely]] {
-    // Only an empty text can be a NULL; the value is read again to tell.
-    const bool null = field_text_.empty() && markup_.null_markup != NullMarkup::kEmptyElement &&
-                      type != adEmpty && m_oRS->FieldValue(field).IsNull();
-    return CompleteMarkupFieldLine(line_start, field_text_.view(), null, MarkupPlace::Kind::kField,
-                                   line);
+    return CompleteMarkupFieldLine(line_start, field_text_.view(), markup_null,
+                                   MarkupPlace::Kind::kField, line);
   }
   CompleteFieldLine(line_start + 1, field_text_.view(), m_bCData == True, line);
 }
 
 Boolean clsVornet::AddField(TextArgument FieldName, BooleanArgument AllValues) {
-  return AddNamedField(FieldName, AllValues);
+  const Boolean written = AddNamedField(FieldName, AllValues);
+  StreamIfFull();
+  return written;
 }
 
 Boolean clsVornet::AddNamedField(std::u16string_view FieldName, Boolean AllValues) {
@@ -98,6 +104,7 @@ Boolean clsVornet::AddNamedField(std::u16string_view FieldName, Boolean AllValue
   while (!m_oRS->Eof()) {
     AddNamedField(FieldName, False);
     m_oRS->MoveNext();
+    StreamIfFull();
   }
   return True;
 }
@@ -109,13 +116,15 @@ Boolean clsVornet::AddSingleField(std::u16string_view FieldName) {
   try {
     const std::int32_t field = m_oRS->FieldIndex(FieldName);
     if (!IsWritableField(field)) return False;
-    FieldToXML(field, m_sXML.Tail());
+    FieldToXML(field);
     return True;
   } catch (const MarkupError&) {
     // The markup mode's refusals are the caller's to see, not a field that
     // cannot be read.
     throw;
   } catch (const XmlError&) {
+    // Nor is the failure of an attached sink.
+    if (std::exchange(sink_failed_, false)) throw;
     return False;
   }
 }
@@ -125,11 +134,12 @@ void clsVornet::AddFieldAt(std::int32_t field) {
   // the same name each carry their own value.
   RecordsetReady();
   try {
-    if (IsWritableField(field)) FieldToXML(field, m_sXML.Tail());
+    if (IsWritableField(field)) FieldToXML(field);
   } catch (const MarkupError&) {
     throw;
   } catch (const XmlError&) {
     // Absorbed as AddField absorbs it.
+    if (std::exchange(sink_failed_, false)) throw;
   }
 }
 

@@ -38,6 +38,7 @@ Boolean clsVornet::AddNamedRow(std::u16string_view RowName) {
   }
   if (has_row_element) TagEnd();
   current_row_ = 0;
+  StreamIfFull();
   return True;
 }
 
@@ -65,15 +66,19 @@ Boolean clsVornet::AddRecordset(TextArgument StartTag, TextArgument RowTag,
   std::unique_ptr<AttributeSet> saved_attributes = CopyAttributes();
   m_oAttributes = std::make_unique<AttributeSet>();
   try {
-    std::int32_t row_number = 0;
+    const std::int64_t last_row_number = wide_row_counter_
+                                             ? std::numeric_limits<std::int64_t>::max()
+                                             : std::numeric_limits<std::int32_t>::max();
+    std::int64_t row_number = 0;
     Text row_name;
     while (!recordset->Eof()) {
-      if (row_number == std::numeric_limits<std::int32_t>::max()) throw RuntimeError(kOverflow);
+      if (row_number == last_row_number) throw RuntimeError(kOverflow);
       ++row_number;
       row_name = RowTag.view();
       if (IncrementRowTag != False) AppendInteger(row_number, row_name);
       AddNamedRow(row_name);
       recordset->MoveNext();
+      if (row_callback_) row_callback_(row_number);
     }
   } catch (...) {
     // The client's pending attributes survive an export that stops half way;

@@ -10,17 +10,9 @@
 
 #include <cerrno>
 
-#include "runtime/code_page.h"
 #include "runtime/runtime_errors.h"
 
 namespace vornet {
-namespace {
-
-// Characters converted per write: large enough that system calls cost
-// little, small enough that the buffer stays far below a megabyte.
-constexpr std::size_t kChunkCharacters = 64 * 1024;
-
-}  // namespace
 
 XmlError WriteError(int error_number) {
 #ifdef _WIN32
@@ -59,7 +51,7 @@ void WriteAllBytes(int descriptor, const char* bytes, std::size_t length) {
 #ifdef _WIN32
 // Windows takes the path as given, backslashes included. The file is binary
 // so that the CR LF of the document is written as it is, not doubled.
-std::optional<AnsiFileWriter> AnsiFileWriter::Open(const Text& path, std::uint32_t code_page) {
+std::optional<FileSink> FileSink::Open(const Text& path) {
   // A path with an embedded NUL would name another file than the one asked.
   if (path.empty() || path.find(u'\0') != Text::npos) return std::nullopt;
   const std::wstring native(path.begin(), path.end());
@@ -67,10 +59,10 @@ std::optional<AnsiFileWriter> AnsiFileWriter::Open(const Text& path, std::uint32
       ::_wopen(native.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
                _S_IREAD | _S_IWRITE);
   if (descriptor < 0) return std::nullopt;
-  return AnsiFileWriter(descriptor, ResolveCodePage(code_page));
+  return FileSink(descriptor);
 }
 #else
-std::optional<AnsiFileWriter> AnsiFileWriter::Open(const Text& path, std::uint32_t code_page) {
+std::optional<FileSink> FileSink::Open(const Text& path) {
   Text native = path;
   for (char16_t& c : native) {
     if (c == u'\\') c = u'/';
@@ -83,18 +75,15 @@ std::optional<AnsiFileWriter> AnsiFileWriter::Open(const Text& path, std::uint32
     descriptor = ::open(bytes.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0) return std::nullopt;
-  return AnsiFileWriter(descriptor, ResolveCodePage(code_page));
+  return FileSink(descriptor);
 }
 #endif
 
-AnsiFileWriter::AnsiFileWriter(AnsiFileWriter&& other) noexcept
-    : descriptor_(other.descriptor_),
-      code_page_(other.code_page_),
-      chunk_(std::move(other.chunk_)) {
+FileSink::FileSink(FileSink&& other) noexcept : descriptor_(other.descriptor_) {
   other.descriptor_ = -1;
 }
 
-AnsiFileWriter::~AnsiFileWriter() {
+FileSink::~FileSink() {
 #ifdef _WIN32
   if (descriptor_ >= 0) ::_close(descriptor_);
 #else
@@ -102,30 +91,16 @@ AnsiFileWriter::~AnsiFileWriter() {
 #endif
 }
 
-void AnsiFileWriter::Write(const char16_t* text, std::size_t length) {
-  while (length > 0) {
-    std::size_t count = length < kChunkCharacters ? length : kChunkCharacters;
-    // Keep a surrogate pair in one chunk so that it converts as one character.
-    if (count < length && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF) --count;
-    chunk_.clear();
-    // Sized for a whole piece at one byte per unit, so that a run of pieces
-    // of growing length does not regrow the buffer step by step.
-    chunk_.reserve(kChunkCharacters);
-    AppendEncoded(code_page_, text, count, chunk_);
-    WriteAllBytes(descriptor_, chunk_.data(), chunk_.size());
-    text += count;
-    length -= count;
-  }
-}
+void FileSink::Write(const char* data, std::size_t size) { WriteAllBytes(descriptor_, data, size); }
 
 #ifdef _WIN32
-void AnsiFileWriter::Close() {
+void FileSink::Close() {
   const int descriptor = descriptor_;
   descriptor_ = -1;
   if (descriptor >= 0 && ::_close(descriptor) != 0) throw WriteError(errno);
 }
 #else
-void AnsiFileWriter::Close() {
+void FileSink::Close() {
   const int descriptor = descriptor_;
   descriptor_ = -1;
   if (descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR) throw WriteError(errno);

@@ -1,17 +1,13 @@
-// AnsiFileWriter writes text to a file in a code page, the ANSI code page
-// unless the opener names another, as the runtime's sequential file output
-// does: the file is created, or truncated
-// when it exists, and each write converts a chunk of the text, so writing a
-// long text takes no copy of it.
+// FileSink writes bytes to a file, as the runtime's sequential file output
+// does: the file is created, or truncated when it exists. Text reaches it
+// through an EncodingSink, which converts it to the code page.
 #ifndef VORNET_RUNTIME_FILE_OUTPUT_H_
 #define VORNET_RUNTIME_FILE_OUTPUT_H_
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
-#include <string>
 
-#include "runtime/code_page.h"
+#include "runtime/sink.h"
 #include "runtime/text.h"
 #include "runtime/xml_error.h"
 
@@ -26,39 +22,30 @@ XmlError WriteError(int error_number);
 // interruptions and partial writes; raises WriteError on failure.
 void WriteAllBytes(int descriptor, const char* bytes, std::size_t length);
 
-class AnsiFileWriter {
+class FileSink final : public ByteSink {
  public:
   // Opens path for output, creating or truncating the file; none when the
   // file cannot be opened. On POSIX systems every "\" in the path is taken
-  // as "/", so Windows-style paths work; nothing else is translated. The
-  // text is encoded in code_page (code_page.h), resolved at the open.
-  static std::optional<AnsiFileWriter> Open(const Text& path,
-                                            std::uint32_t code_page = kCodePageAnsi);
+  // as "/", so Windows-style paths work; nothing else is translated.
+  static std::optional<FileSink> Open(const Text& path);
 
-  AnsiFileWriter(AnsiFileWriter&& other) noexcept;
-  AnsiFileWriter& operator=(AnsiFileWriter&&) = delete;
-  AnsiFileWriter(const AnsiFileWriter&) = delete;
-  AnsiFileWriter& operator=(const AnsiFileWriter&) = delete;
+  FileSink(FileSink&& other) noexcept;
+  FileSink& operator=(FileSink&&) = delete;
 
   // Closes the file if Close was not called; errors are not reported there.
-  ~AnsiFileWriter();
+  ~FileSink() override;
 
-  // Writes text[0, length) converted to the writer's code page. Raises XmlError
-  // 61 "Disk full" when the device is out of space, 57 "Device I/O error" for
-  // any other failure.
-  void Write(const char16_t* text, std::size_t length);
-  void Write(const Text& text) { Write(text.data(), text.size()); }
+  // Writes the bytes whole. Raises XmlError 61 "Disk full" when the device
+  // is out of space, 57 "Device I/O error" for any other failure.
+  void Write(const char* data, std::size_t size) override;
 
   // Closes the file; raises as Write does when closing fails.
   void Close();
 
  private:
-  AnsiFileWriter(int descriptor, std::uint32_t code_page)
-      : descriptor_(descriptor), code_page_(code_page) {}
+  explicit FileSink(int descriptor) : descriptor_(descriptor) {}
 
   int descriptor_;  // -1 once closed
-  std::uint32_t code_page_;
-  std::string chunk_;
 };
 
 }  // namespace vornet

@@ -12,6 +12,7 @@
 
 #include "runtime/code_page.h"
 #include "runtime/code_page_fixture.h"
+#include "runtime/encoding_sink.h"
 #include "runtime/text.h"
 #include "runtime/xml_error.h"
 
@@ -21,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Each test writes into a fresh temporary folder of its own.
-class AnsiFileWriterTest : public CodePageTest {
+class FileSinkTest : public CodePageTest {
  protected:
   void SetUp() override {
     CodePageTest::SetUp();
@@ -44,40 +45,42 @@ class AnsiFileWriterTest : public CodePageTest {
 
   // Writes text to a new file in the folder and returns the file's bytes.
   std::string WriteAndRead(const Text& text) {
-    std::optional<AnsiFileWriter> writer = AnsiFileWriter::Open(PathOf("out.xml"));
-    EXPECT_TRUE(writer.has_value());
-    if (!writer.has_value()) return {};
-    writer->Write(text);
-    writer->Close();
+    std::optional<FileSink> file = FileSink::Open(PathOf("out.xml"));
+    EXPECT_TRUE(file.has_value());
+    if (!file.has_value()) return {};
+    EncodingSink encoder(*file, kCodePageAnsi);
+    encoder.Write(text.data(), text.size());
+    encoder.Flush();
+    file->Close();
     return ReadFile(folder_ / "out.xml");
   }
 
   fs::path folder_;
 };
 
-TEST_F(AnsiFileWriterTest, CreatesTheFileAndWritesExactlyTheText) {
+TEST_F(FileSinkTest, CreatesTheFileAndWritesExactlyTheText) {
   EXPECT_EQ(WriteAndRead(u"<?xml version=\"1.0\"?>\r\n<a>\u00E9\u20AC</a>\r\n"),
             "<?xml version=\"1.0\"?>\r\n<a>\xE9\x80</a>\r\n");
   EXPECT_EQ(WriteAndRead(u""), "");
 }
 
-TEST_F(AnsiFileWriterTest, TruncatesAnExistingFile) {
+TEST_F(FileSinkTest, TruncatesAnExistingFile) {
   std::ofstream(folder_ / "out.xml") << "an older and much longer content";
   EXPECT_EQ(WriteAndRead(u"new"), "new");
 
   std::ofstream(folder_ / "out.xml") << "left alone";
-  { std::optional<AnsiFileWriter> writer = AnsiFileWriter::Open(PathOf("out.xml")); }
+  { std::optional<FileSink> file = FileSink::Open(PathOf("out.xml")); }
   EXPECT_EQ(ReadFile(folder_ / "out.xml"), "");
 }
 
-TEST_F(AnsiFileWriterTest, WritesInCodePage65001AsUtf8) {
+TEST_F(FileSinkTest, WritesInCodePage65001AsUtf8) {
   SetAnsiCodePage(kCodePageUtf8);
   EXPECT_EQ(WriteAndRead(u"\u00E9\u20AC\U0001F600"), "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
 }
 
-// The writer converts 64K characters at a time; a surrogate pair that would
-// straddle two chunks must still convert as one character.
-TEST_F(AnsiFileWriterTest, KeepsASurrogatePairWholeAcrossChunks) {
+// The encoder converts a fixed number of characters at a time; a surrogate
+// pair that would straddle two pieces must still convert as one character.
+TEST_F(FileSinkTest, KeepsASurrogatePairWholeAcrossChunks) {
   constexpr std::size_t kChunk = 64 * 1024;
   const Text text =
       Text(kChunk - 1, u'a') + u"\U0001F600" + Text(2 * kChunk, u'b') + u"\U0001F600" + u"z";
@@ -93,17 +96,17 @@ TEST_F(AnsiFileWriterTest, KeepsASurrogatePairWholeAcrossChunks) {
   }
 }
 
-TEST_F(AnsiFileWriterTest, TakesBackslashesAsSlashes) {
+TEST_F(FileSinkTest, TakesBackslashesAsSlashes) {
   fs::create_directory(folder_ / "sub");
   const Text path = FromUtf8(folder_.string()) + u"\\sub\\caf\u00E9.xml";
-  std::optional<AnsiFileWriter> writer = AnsiFileWriter::Open(path);
-  ASSERT_TRUE(writer.has_value());
-  writer->Write(u"x");
-  writer->Close();
+  std::optional<FileSink> file = FileSink::Open(path);
+  ASSERT_TRUE(file.has_value());
+  file->Write("x", 1);
+  file->Close();
   EXPECT_EQ(ReadFile(folder_ / "sub" / "caf\xC3\xA9.xml"), "x");
 }
 
-TEST_F(AnsiFileWriterTest, OpenFailsWhereNoFileCanBeWritten) {
+TEST_F(FileSinkTest, OpenFailsWhereNoFileCanBeWritten) {
   fs::create_directory(folder_ / "folder");
   const struct {
     const char* label;
@@ -117,34 +120,34 @@ TEST_F(AnsiFileWriterTest, OpenFailsWhereNoFileCanBeWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_FALSE(AnsiFileWriter::Open(c.path).has_value());
+    EXPECT_FALSE(FileSink::Open(c.path).has_value());
   }
   EXPECT_FALSE(fs::exists(folder_ / "out.xml"));
 }
 
-TEST_F(AnsiFileWriterTest, WriteOnAFullDeviceRaisesDiskFull) {
-  std::optional<AnsiFileWriter> writer = AnsiFileWriter::Open(u"/dev/full");
-  ASSERT_TRUE(writer.has_value());
+TEST_F(FileSinkTest, WriteOnAFullDeviceRaisesDiskFull) {
+  std::optional<FileSink> file = FileSink::Open(u"/dev/full");
+  ASSERT_TRUE(file.has_value());
   try {
-    writer->Write(u"<a/>");
+    file->Write("<a/>", 4);
     ADD_FAILURE() << "no error";
   } catch (const XmlError& e) {
     EXPECT_EQ(e.Number(), 61);
     EXPECT_EQ(e.Description(), u"Disk full");
   }
-  EXPECT_NO_THROW(writer->Close());
+  EXPECT_NO_THROW(file->Close());
 }
 
-// The destructor closes a file that Close was not called for, and a writer
+// The destructor closes a file that Close was not called for, and a sink
 // moved from gives up the file to the new one.
-TEST_F(AnsiFileWriterTest, MovedWriterOwnsTheFile) {
+TEST_F(FileSinkTest, MovedWriterOwnsTheFile) {
   {
-    std::optional<AnsiFileWriter> first = AnsiFileWriter::Open(PathOf("out.xml"));
+    std::optional<FileSink> first = FileSink::Open(PathOf("out.xml"));
     ASSERT_TRUE(first.has_value());
-    first->Write(u"one ");
-    AnsiFileWriter second(std::move(*first));
+    first->Write("one ", 4);
+    FileSink second(std::move(*first));
     first.reset();
-    second.Write(u"two");
+    second.Write("two", 3);
   }
   EXPECT_EQ(ReadFile(folder_ / "out.xml"), "one two");
 }

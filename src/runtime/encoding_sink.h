@@ -1,0 +1,51 @@
+// EncodingSink is the one place where text becomes bytes: a TextSink that
+// encodes what it is given in a code page (code_page.h) and hands the bytes
+// to a ByteSink in pieces of bounded size, so that encoding a long text
+// takes a fixed amount of memory however the text is cut into Writes. A
+// surrogate pair cut between two Writes still encodes as one character.
+#ifndef VORNET_RUNTIME_ENCODING_SINK_H_
+#define VORNET_RUNTIME_ENCODING_SINK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "runtime/code_page.h"
+#include "runtime/sink.h"
+
+namespace vornet {
+
+class EncodingSink final : public TextSink {
+ public:
+  // The code page is resolved here: kCodePageAnsi takes the process-wide
+  // code page as it stands now. Raises 5 for a code page that
+  // CheckCodePage refuses.
+  EncodingSink(ByteSink& bytes, std::uint32_t code_page);
+
+  // Encodes text, writing bytes on to the byte sink whenever a piece is
+  // full; raises what the byte sink raises.
+  void Write(const char16_t* text, std::size_t length) override;
+
+  // Writes on what is still held, a high surrogate kept for the next Write
+  // included (encoded alone). Call it at the end of the document.
+  void Flush();
+
+  std::uint32_t code_page() const { return code_page_; }
+
+ private:
+  // Characters encoded per piece, and so at most a few times this many bytes
+  // held: large enough that the byte sink's calls cost little.
+  static constexpr std::size_t kPieceCharacters = 32 * 1024;
+
+  void Encode(const char16_t* text, std::size_t length);
+  void WriteHeld();
+
+  ByteSink& bytes_;
+  std::uint32_t code_page_;
+  char16_t pending_high_ = 0;  // a high surrogate that ended the last Write
+  std::string held_;           // encoded bytes not yet written on
+};
+
+}  // namespace vornet
+
+#endif  // VORNET_RUNTIME_ENCODING_SINK_H_

@@ -1,0 +1,108 @@
+// A builder with a sink attached hands on the same text it would hold.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "exporter/builder_fixture.h"
+
+namespace vornet::testing {
+namespace {
+
+// Collects what it is given; raises Disk full once it has taken limit units.
+class CollectingSink : public TextSink {
+ public:
+  void Write(const char16_t* text, std::size_t length) override {
+    if (text_.size() + length > limit_) throw RuntimeError(kDiskFull);
+    ++writes_;
+    text_.append(text, length);
+  }
+  Text text_;
+  std::size_t writes_ = 0;
+  std::size_t limit_ = static_cast<std::size_t>(-1);
+};
+
+// Rows of an id and a text, one of them longer than the builder keeps.
+std::shared_ptr<MemoryRecordset> Rows(int count, std::size_t long_row) {
+  auto recordset = std::make_shared<MemoryRecordset>();
+  recordset->AppendField(u"id", adInteger);
+  recordset->AppendField(u"text", adVarWChar);
+  for (int i = 0; i < count; ++i) {
+    Text text = i == static_cast<int>(long_row)
+                    ? Text(clsVornet::kDirectCharacters, u'x') + u"]]>" + Text(5, u'y') + u"]]>"
+                    : u"row ]]> " + Text(static_cast<std::size_t>(i % 100), u'z');
+    recordset->AddRow({Value::FromInteger(i), Value::FromText(std::move(text))});
+  }
+  return recordset;
+}
+
+TEST(Streaming, SinkGetsTheDocumentThatXmlWouldHold) {
+  for (const Boolean cdata : {False, True}) {
+    SCOPED_TRACE(cdata);
+    auto held = Rows(60000, 30000), streamed = Rows(60000, 30000);
+    clsVornet whole;
+    whole.CData(cdata);
+    whole.AddAttribute(u"a", u"1");
+    whole.CurrentRecordset(held);
+    whole.AddRecordset(u"S", u"R", True);
+    whole.TagStart(u"open");
+
+    clsVornet builder;
+    builder.CData(cdata);
+    builder.AddAttribute(u"a", u"1");
+    builder.CurrentRecordset(streamed);
+    CollectingSink sink;
+    builder.AttachSink(sink);
+    builder.AddRecordset(u"S", u"R", True);
+    builder.TagStart(u"open");
+    // Handed on by size, in more than a few pieces, the body never holding
+    // much more than the bound.
+    EXPECT_GT(sink.writes_, 10u);
+    EXPECT_LT(Body(builder).size(), clsVornet::kStreamCharacters);
+    builder.DetachSink();
+    EXPECT_EQ(sink.text_, whole.XML());
+    EXPECT_EQ(builder.XML(), clsVornet::DeclarationLine());
+  }
+}
+
+TEST(Streaming, XmlAndClearSeeOnlyWhatIsNotHandedOn) {
+  clsVornet builder;
+  builder.AddDisconnectedField(u"before", Value::FromInteger(1));
+  CollectingSink sink;
+  builder.AttachSink(sink);
+  EXPECT_EQ(sink.text_, Text(clsVornet::DeclarationLine()) + u"<before>1</before>\r\n");
+  builder.AddDisconnectedField(u"kept", Value::FromInteger(2));
+  EXPECT_EQ(Body(builder), u"<kept>2</kept>\r\n");
+  builder.Clear();
+  builder.AddDisconnectedField(u"after", Value::FromInteger(3));
+  builder.DetachSink();
+  EXPECT_EQ(sink.text_,
+            Text(clsVornet::DeclarationLine()) + u"<before>1</before>\r\n<after>3</after>\r\n");
+}
+
+TEST(Streaming, SinkErrorsAreNeverAbsorbed) {
+  // A field long enough to go to the sink directly, written through the
+  // single-record AddField, which absorbs the field's own errors.
+  auto recordset = Rows(1, 0);
+  clsVornet builder;
+  builder.CurrentRecordset(recordset);
+  CollectingSink sink;
+  sink.limit_ = 100;
+  builder.AttachSink(sink);
+  EXPECT_EQ(ErrorNumberOf([&] { builder.AddField(u"text"); }), 61);
+  // The next field error is the field's own again, and absorbed.
+  sink.limit_ = static_cast<std::size_t>(-1);
+  EXPECT_EQ(builder.AddField(u"missing"), False);
+}
+
+TEST(Streaming, RowCallbackCountsRows) {
+  clsVornet builder;
+  builder.CurrentRecordset(ThreePeople());
+  std::vector<std::int64_t> counts;
+  builder.SetRowCallback([&counts](std::int64_t rows) { counts.push_back(rows); });
+  builder.AddRecordset(u"S", u"R");
+  EXPECT_EQ(counts, (std::vector<std::int64_t>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace vornet::testing
