@@ -25,13 +25,16 @@ TEST(CommandLine, ExportDefaults) {
   EXPECT_FALSE(options.output.has_value());
   EXPECT_EQ(options.code_page, 65001u);
   EXPECT_FALSE(options.quiet);
+  EXPECT_TRUE(options.markup.well_formed);
+  EXPECT_EQ(options.markup.null_markup, NullMarkup::kEmptyElement);
+  EXPECT_EQ(options.markup.invalid_characters, InvalidCharacterMarkup::kReplace);
 }
 
 TEST(CommandLine, ExportOptionsInAnyOrderAndBothForms) {
   const CommandLine line = ParseCommandLine(
       {"export", "--cdata", "sqlite:shop.db", "--start-tag=", "--row-tag", "Item", "-q",
        "--attribute", "a=1", "SELECT 2", "--attribute=b=x=y", "--number-rows", "-o", "out.xml",
-       "--encoding", "Windows-1252", "--output=final.xml"});
+       "--encoding", "Windows-1252", "--output=final.xml", "--raw"});
   ASSERT_EQ(line.command, Command::kExport);
   const ExportOptions& options = line.options;
   EXPECT_EQ(options.source.target, "shop.db");
@@ -45,6 +48,18 @@ TEST(CommandLine, ExportOptionsInAnyOrderAndBothForms) {
   EXPECT_EQ(options.attributes, attributes);
   EXPECT_EQ(options.output, "final.xml");  // the last one counts
   EXPECT_EQ(options.code_page, 1252u);
+  EXPECT_FALSE(options.markup.well_formed);
+}
+
+TEST(CommandLine, MarkupOptions) {
+  const CommandLine line =
+      ParseCommandLine({"export", "shop.db", "SELECT 1", "--null=nil", "--invalid-chars", "error"});
+  EXPECT_TRUE(line.options.markup.well_formed);
+  EXPECT_EQ(line.options.markup.null_markup, NullMarkup::kNil);
+  EXPECT_EQ(line.options.markup.invalid_characters, InvalidCharacterMarkup::kError);
+  EXPECT_EQ(ParseCommandLine({"export", "shop.db", "SELECT 1", "--null", "omit"})
+                .options.markup.null_markup,
+            NullMarkup::kOmit);
 }
 
 TEST(CommandLine, QueryFileTakesThePlaceOfTheQuery) {
@@ -106,6 +121,17 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
        "--attribute needs NAME=VALUE, got '=v'"},
       {{"export", "shop.db", "SELECT 1", "--encoding", "latin1"},
        "unknown encoding 'latin1' (use utf-8 or windows-1252)"},
+      {{"export", "shop.db", "SELECT 1", "--start-tag", ""},
+       "--start-tag \"\" leaves the rows without a root element, and rows without a root are "
+       "not an XML document; give a start tag, or add --raw"},
+      {{"export", "shop.db", "SELECT 1", "--null", "none"},
+       "unknown --null 'none' (use empty, nil or omit)"},
+      {{"export", "shop.db", "SELECT 1", "--invalid-chars=skip"},
+       "unknown --invalid-chars 'skip' (use replace or error)"},
+      {{"export", "shop.db", "SELECT 1", "--raw", "--null", "nil"},
+       "--null shapes the well-formed output and cannot go with --raw"},
+      {{"export", "shop.db", "SELECT 1", "--invalid-chars", "error", "--raw"},
+       "--invalid-chars shapes the well-formed output and cannot go with --raw"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.message);

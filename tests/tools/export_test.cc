@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "markup/xml_reader.h"
 #include "recordset/sqlite_recordset.h"
 #include "sqlite/sqlite_fixture.h"
 #include "usage.h"
@@ -114,7 +115,7 @@ TEST_F(ExportTest, WritesTheDocumentInBothEncodings) {
     expected.replace(expected.find("@X"), 2, c.euro);
     expected.replace(expected.find("??"), 2, c.emoji);
     const ToolRun run = RunTool({"export", database_.string(), "SELECT * FROM t ORDER BY id",
-                                 "--encoding", c.encoding, "--output", Path("out.xml")},
+                                 "--encoding", c.encoding, "--output", Path("out.xml"), "--raw"},
                                 dir_);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, "");
@@ -122,9 +123,9 @@ TEST_F(ExportTest, WritesTheDocumentInBothEncodings) {
     EXPECT_EQ(ReadText(Path("out.xml")), expected);
 
     // Without --output the same bytes go to standard output.
-    const ToolRun piped = RunTool(
-        {"export", database_.string(), "SELECT * FROM t ORDER BY id", "--encoding", c.encoding},
-        dir_);
+    const ToolRun piped = RunTool({"export", database_.string(), "SELECT * FROM t ORDER BY id",
+                                   "--encoding", c.encoding, "--raw"},
+                                  dir_);
     EXPECT_EQ(piped.exit_code, 0);
     EXPECT_EQ(piped.out, expected);
   }
@@ -158,8 +159,9 @@ struct Shape {
 
 // The file that AddRecordset followed by PersistXML writes.
 std::string PersistedDocument(const std::filesystem::path& database, const Shape& shape,
-                              const std::string& path) {
+                              const MarkupSettings& markup, const std::string& path) {
   clsVornet builder;
+  builder.Markup(markup);
   builder.CData(shape.cdata ? True : False);
   for (const auto& [name, value] : shape.attributes) {
     builder.AddAttribute(FromUtf8(name), FromUtf8(value));
@@ -173,38 +175,44 @@ std::string PersistedDocument(const std::filesystem::path& database, const Shape
   return ReadText(path);
 }
 
+// The tool's default output against the builder's markup mode, and --raw
+// against the builder as it always was.
 void ExpectSameAsPersistXML(const std::filesystem::path& database, const std::vector<Shape>& shapes,
                             const TempDir& dir) {
-  for (const char* encoding : {"utf-8", "windows-1252"}) {
-    SetAnsiCodePage(encoding[0] == 'u' ? kCodePageUtf8 : kCodePageWindows1252);
-    for (const Shape& shape : shapes) {
-      SCOPED_TRACE(std::string(shape.label) + " " + encoding);
-      std::vector<std::string> arguments = {"export",
-                                            database.string(),
-                                            shape.query,
-                                            "--start-tag",
-                                            shape.start_tag,
-                                            "--row-tag",
-                                            shape.row_tag,
-                                            "--encoding",
-                                            encoding,
-                                            "--output",
-                                            (dir / "tool.xml").string()};
-      if (shape.number_rows) arguments.push_back("--number-rows");
-      if (shape.cdata) arguments.push_back("--cdata");
-      for (const auto& [name, value] : shape.attributes) {
-        arguments.push_back("--attribute");
-        arguments.push_back(name + "=" + value);
+  for (const bool raw : {true, false})
+    for (const char* encoding : {"utf-8", "windows-1252"}) {
+      SetAnsiCodePage(encoding[0] == 'u' ? kCodePageUtf8 : kCodePageWindows1252);
+      for (const Shape& shape : shapes) {
+        // Rows without a root are refused outside --raw.
+        if (!raw && shape.start_tag.empty()) continue;
+        SCOPED_TRACE(std::string(shape.label) + " " + encoding + (raw ? " --raw" : ""));
+        std::vector<std::string> arguments = {"export",
+                                              database.string(),
+                                              shape.query,
+                                              "--start-tag",
+                                              shape.start_tag,
+                                              "--row-tag",
+                                              shape.row_tag,
+                                              "--encoding",
+                                              encoding,
+                                              "--output",
+                                              (dir / "tool.xml").string()};
+        if (shape.number_rows) arguments.push_back("--number-rows");
+        if (shape.cdata) arguments.push_back("--cdata");
+        if (raw) arguments.push_back("--raw");
+        for (const auto& [name, value] : shape.attributes) {
+          arguments.push_back("--attribute");
+          arguments.push_back(name + "=" + value);
+        }
+        const ToolRun run = RunTool(arguments, dir);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const std::string persisted = PersistedDocument(
+            database, shape, MarkupSettings{.well_formed = !raw}, (dir / "persisted.xml").string());
+        const std::string streamed = ReadText((dir / "tool.xml").string());
+        EXPECT_EQ(streamed.size(), persisted.size());
+        EXPECT_TRUE(streamed == persisted);
       }
-      const ToolRun run = RunTool(arguments, dir);
-      ASSERT_EQ(run.exit_code, 0) << run.err;
-      const std::string persisted =
-          PersistedDocument(database, shape, (dir / "persisted.xml").string());
-      const std::string streamed = ReadText((dir / "tool.xml").string());
-      EXPECT_EQ(streamed.size(), persisted.size());
-      EXPECT_TRUE(streamed == persisted);
     }
-  }
 }
 
 TEST_F(ExportTest, SampleDatabaseMatchesPersistXML) {
@@ -338,8 +346,9 @@ TEST_F(ExportTest, HelpDescribesEveryOptionAndVersionPrintsIt) {
   const ToolRun help = RunTool({"export", "--help"}, dir_);
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.out, tool::ExportHelp());
-  for (const char* option : {"--query-file", "--start-tag", "--row-tag", "--number-rows", "--cdata",
-                             "--attribute", "--output", "--encoding", "--quiet"}) {
+  for (const char* option :
+       {"--query-file", "--start-tag", "--row-tag", "--number-rows", "--cdata", "--attribute",
+        "--output", "--encoding", "--null", "--invalid-chars", "--raw", "--quiet"}) {
     SCOPED_TRACE(option);
     // Each option is described, then shown in an example command.
     const std::size_t described = help.out.find(option);
@@ -390,6 +399,116 @@ TEST_F(ExportTest, FailedExportLeavesTheExistingFileAsItWas) {
   EXPECT_EQ(std::filesystem::status(out).permissions(), std::filesystem::perms::owner_read |
                                                             std::filesystem::perms::owner_write |
                                                             std::filesystem::perms::group_read);
+}
+
+TEST_F(ExportTest, DefaultOutputReadsBackWithEveryNameAndValue) {
+  CreateDatabase(dir_ / "hostile.db",
+                 "CREATE TABLE s(\"Sample Number\" TEXT, n INTEGER, note TEXT);"
+                 "INSERT INTO s VALUES('Bikini & Kili', 1, 'a < b' || char(13, 10) || '中 😀');"
+                 "INSERT INTO s VALUES('Côte d''Ivoire', NULL, char(1) || ']]>' || char(2));");
+  for (const char* encoding : {"utf-8", "windows-1252"}) {
+    for (const bool cdata : {false, true}) {
+      SCOPED_TRACE(std::string(encoding) + (cdata ? " --cdata" : ""));
+      std::vector<std::string> arguments = {"export",
+                                            (dir_ / "hostile.db").string(),
+                                            "SELECT *, count(*) OVER () FROM s ORDER BY rowid",
+                                            "--attribute",
+                                            "from=Côte d'Ivoire & co",
+                                            "--encoding",
+                                            encoding,
+                                            "-o",
+                                            Path("out.xml"),
+                                            "--quiet"};
+      if (cdata) arguments.push_back("--cdata");
+      const ToolRun run = RunTool(arguments, dir_);
+      EXPECT_EQ(run.exit_code, 0);
+      // Even with --quiet: the data was changed to fit.
+      EXPECT_EQ(run.err,
+                "vornet: replaced 2 characters that XML cannot carry with U+FFFD; the first, "
+                "U+0001, in row 2, column \"note\"\n");
+      const testing::ParsedDocument parsed = testing::ParseXml(ReadText(Path("out.xml")));
+      ASSERT_TRUE(parsed.root.has_value()) << parsed.errors;
+      const testing::Element& root = *parsed.root;
+      EXPECT_EQ(root.name, u"Recordset");
+      ASSERT_EQ(root.attributes.size(), 1u);
+      EXPECT_EQ(root.attributes[0].second, u"Côte d'Ivoire & co");
+      ASSERT_EQ(root.children.size(), 2u);
+      const std::vector<std::pair<Text, Text>> expected[] = {
+          {{u"Sample Number", u"Bikini & Kili"},
+           {u"n", u"1"},
+           {u"note", u"a < b\r\n中 😀"},
+           {u"count(*) OVER ()", u"2"}},
+          {{u"Sample Number", u"Côte d'Ivoire"},
+           {u"n", u""},
+           {u"note", u"\uFFFD]]>\uFFFD"},
+           {u"count(*) OVER ()", u"2"}},
+      };
+      for (std::size_t r = 0; r < 2; ++r) {
+        const testing::Element& row = root.children[r];
+        ASSERT_EQ(row.children.size(), expected[r].size());
+        for (std::size_t f = 0; f < row.children.size(); ++f) {
+          EXPECT_EQ(DecodeXmlName(row.children[f].name), expected[r][f].first);
+          EXPECT_EQ(row.children[f].text, expected[r][f].second);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ExportTest, InvalidCharactersAsErrorsStopWithTheRowAndColumn) {
+  const std::string out = Path("out.xml");
+  std::ofstream(out) << "precious\n";
+  const ToolRun run =
+      RunTool({"export", database_.string(),
+               "SELECT id, 'ok' || CASE id WHEN 2 THEN char(1) ELSE '' END AS note FROM t",
+               "--invalid-chars", "error", "-o", out},
+              dir_);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err,
+            "vornet: error 30070: Character U+0001 cannot be written to an XML document: row 2, "
+            "column \"note\"\n");
+  EXPECT_EQ(ReadText(out), "precious\n");
+}
+
+TEST_F(ExportTest, NullAndEmptyResultsInTheMarkupMode) {
+  const std::string db = database_.string();
+  const std::string xsi = " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
+  const struct {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::string out;
+  } kCases[] = {
+      {"null as empty",
+       {"export", db, "SELECT id, name FROM t WHERE id = 2"},
+       "<?xml version=\"1.0\"?>\r\n<Recordset>\r\n<Row>\r\n<id>2</id>\r\n<name></name>\r\n"
+       "</Row>\r\n</Recordset>\r\n"},
+      {"null as nil",
+       {"export", db, "SELECT id, name FROM t WHERE id = 2", "--null", "nil"},
+       "<?xml version=\"1.0\"?>\r\n<Recordset" + xsi +
+           ">\r\n<Row>\r\n<id>2</id>\r\n<name xsi:nil=\"true\"/>\r\n</Row>\r\n</Recordset>\r\n"},
+      {"null left out",
+       {"export", db, "SELECT id, name FROM t WHERE id = 2", "--null", "omit"},
+       "<?xml version=\"1.0\"?>\r\n<Recordset>\r\n<Row>\r\n<id>2</id>\r\n</Row>\r\n"
+       "</Recordset>\r\n"},
+      {"empty result",
+       {"export", db, "SELECT * FROM t WHERE id < 0", "--start-tag", "Customers", "--attribute",
+        "source=shop", "--encoding", "windows-1252"},
+       "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<Customers source='shop'>\r\n"
+       "</Customers>\r\n"},
+      {"empty result, raw",
+       {"export", db, "SELECT * FROM t WHERE id < 0", "--raw"},
+       "<?xml version=\"1.0\"?>\r\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    const ToolRun run = RunTool(c.arguments, dir_);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, c.out);
+    if (c.arguments.back() != "--raw") {
+      EXPECT_TRUE(testing::ParseXml(run.out).root.has_value()) << run.out;
+    }
+  }
 }
 
 }  // namespace

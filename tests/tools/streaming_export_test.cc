@@ -52,14 +52,14 @@ TEST(StreamExport, WritesWhatAddRecordsetWrites) {
     ExportShape shape;
     bool forward_only_from_third;
   } kCases[] = {
-      {"plain", {u"Recordset", u"Row", false, false, {}}, false},
+      {"plain", {u"Recordset", u"Row", false, false, {}, {}}, false},
       {"numbered, cdata, attributes",
-       {u"S", u"R", true, true, {{u"a", u"1"}, {u"a", u"2"}}},
+       {u"S", u"R", true, true, {{u"a", u"1"}, {u"a", u"2"}}, {}},
        false},
-      {"blank start tag", {u"  ", u"Row", false, false, {{u"a", u"1"}}}, false},
-      {"no elements", {u"", u"", false, false, {{u"a", u"1"}}}, false},
-      {"numbers alone", {u"S", u"", true, false, {}}, false},
-      {"forward only, from the third record", {u"S", u"R", true, false, {}}, true},
+      {"blank start tag", {u"  ", u"Row", false, false, {{u"a", u"1"}}, {}}, false},
+      {"no elements", {u"", u"", false, false, {{u"a", u"1"}}, {}}, false},
+      {"numbers alone", {u"S", u"", true, false, {}, {}}, false},
+      {"forward only, from the third record", {u"S", u"R", true, false, {}, {}}, true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -79,7 +79,7 @@ TEST(StreamExport, NoRecordsGiveTheDeclarationAlone) {
   auto recordset = FiveRecords();
   recordset->SetPosition(5);
   recordset->SetForwardOnly(true);
-  EXPECT_EQ(Streamed(recordset, {u"S", u"R", false, false, {{u"a", u"1"}}}),
+  EXPECT_EQ(Streamed(recordset, {u"S", u"R", false, false, {{u"a", u"1"}}, {}}),
             Text(clsVornet::DeclarationLine()));
 }
 
@@ -90,7 +90,7 @@ TEST(StreamExport, RecordsetErrorStopsTheExportWithThatError) {
   ProgressLine quiet(nullptr, false);
   try {
     StreamExport(
-        recordset, {u"S", u"R", false, false, {}},
+        recordset, {u"S", u"R", false, false, {}, {}},
         [&document](const char16_t* text, std::size_t length) { document.append(text, length); },
         quiet);
     ADD_FAILURE() << "no error";

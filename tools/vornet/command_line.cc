@@ -20,6 +20,19 @@ std::uint32_t ParseEncoding(const std::string& name) {
   throw UsageError("unknown encoding '" + name + "' (use utf-8 or windows-1252)");
 }
 
+NullMarkup ParseNull(const std::string& name) {
+  if (name == "empty") return NullMarkup::kEmptyElement;
+  if (name == "nil") return NullMarkup::kNil;
+  if (name == "omit") return NullMarkup::kOmit;
+  throw UsageError("unknown --null '" + name + "' (use empty, nil or omit)");
+}
+
+InvalidCharacterMarkup ParseInvalidCharacters(const std::string& name) {
+  if (name == "replace") return InvalidCharacterMarkup::kReplace;
+  if (name == "error") return InvalidCharacterMarkup::kError;
+  throw UsageError("unknown --invalid-chars '" + name + "' (use replace or error)");
+}
+
 std::pair<std::string, std::string> ParseAttribute(const std::string& text) {
   const std::size_t equals = text.find('=');
   if (equals == std::string::npos || equals == 0) {
@@ -41,6 +54,10 @@ void SetOption(std::string_view name, const std::string& value, ExportOptions& o
     options.output = value;
   } else if (name == "--encoding") {
     options.code_page = ParseEncoding(value);
+  } else if (name == "--null") {
+    options.markup.null_markup = ParseNull(value);
+  } else if (name == "--invalid-chars") {
+    options.markup.invalid_characters = ParseInvalidCharacters(value);
   } else {  // --query-file
     options.query_file = value;
   }
@@ -48,7 +65,8 @@ void SetOption(std::string_view name, const std::string& value, ExportOptions& o
 
 bool TakesValue(std::string_view name) {
   return name == "--start-tag" || name == "--row-tag" || name == "--attribute" ||
-         name == "--output" || name == "-o" || name == "--encoding" || name == "--query-file";
+         name == "--output" || name == "-o" || name == "--encoding" || name == "--query-file" ||
+         name == "--null" || name == "--invalid-chars";
 }
 
 // Applies a flag; false when name is no flag of the tool.
@@ -59,10 +77,32 @@ bool SetFlag(std::string_view name, ExportOptions& options) {
     options.cdata = true;
   } else if (name == "--quiet" || name == "-q") {
     options.quiet = true;
+  } else if (name == "--raw") {
+    options.markup.well_formed = false;
   } else {
     return false;
   }
   return true;
+}
+
+// The options that only the markup mode knows, and the one shape it cannot
+// write.
+void CheckMarkupOptions(const ExportOptions& options) {
+  const MarkupSettings defaults{.well_formed = true};
+  if (!options.markup.well_formed) {
+    if (options.markup.null_markup != defaults.null_markup) {
+      throw UsageError("--null shapes the well-formed output and cannot go with --raw");
+    }
+    if (options.markup.invalid_characters != defaults.invalid_characters) {
+      throw UsageError("--invalid-chars shapes the well-formed output and cannot go with --raw");
+    }
+    return;
+  }
+  if (options.start_tag.empty()) {
+    throw UsageError(
+        "--start-tag \"\" leaves the rows without a root element, and rows without a root are "
+        "not an XML document; give a start tag, or add --raw");
+  }
 }
 
 CommandLine ParseExport(const std::vector<std::string>& arguments) {
@@ -110,6 +150,7 @@ CommandLine ParseExport(const std::vector<std::string>& arguments) {
   }
   options.source = ParseSourceLocation(positional[0]);
   if (wanted == 2) options.query = positional[1];
+  CheckMarkupOptions(options);
   return command_line;
 }
 

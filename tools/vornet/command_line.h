@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "exporter/markup_settings.h"
 #include "source_location.h"
 
 namespace vornet::tool {
@@ -30,6 +31,9 @@ struct ExportOptions {
   std::optional<std::string> output;  // none: standard output
   std::uint32_t code_page = 65001;    // 65001 (UTF-8) or 1252
   bool quiet = false;
+  // The builder's markup mode: on unless --raw, which writes names and
+  // values as they are.
+  MarkupSettings markup{.well_formed = true};
 };
 
 enum class Command { kHelp, kExportHelp, kVersion, kExport };

@@ -47,10 +47,23 @@ ExportShape ShapeOf(const ExportOptions& options) {
   shape.row_tag = FromUtf8(options.row_tag);
   shape.number_rows = options.number_rows;
   shape.cdata = options.cdata;
+  shape.markup = options.markup;
   for (const auto& [name, value] : options.attributes) {
     shape.attributes.emplace_back(FromUtf8(name), FromUtf8(value));
   }
   return shape;
+}
+
+// Data was changed to make the document well-formed: the user hears of it
+// even with --quiet, which silences only the progress line.
+void ReportReplacements(const InvalidCharacterReport& replaced) {
+  if (replaced.count == 0) return;
+  char first[16];
+  std::snprintf(first, sizeof first, "U+%04X", static_cast<unsigned>(replaced.first_character));
+  std::cerr << "vornet: replaced " << replaced.count
+            << (replaced.count == 1 ? " character" : " characters")
+            << " that XML cannot carry with U+FFFD; the first, " << first << ", in "
+            << ToUtf8(DescribePlace(replaced.first_place)) << "\n";
 }
 
 void RunExport(const ExportOptions& options, ProgressLine& progress) {
@@ -68,12 +81,14 @@ void RunExport(const ExportOptions& options, ProgressLine& progress) {
   // Opened here rather than by the builder, which would turn the database's
   // own error into ERR_NOT_OPEN.
   source.recordset->Open();
+  InvalidCharacterReport replaced;
   const std::int64_t rows = StreamExport(
       source.recordset, ShapeOf(options),
-      [&target](const char16_t* text, std::size_t length) { target.Write(text, length); },
-      progress);
+      [&target](const char16_t* text, std::size_t length) { target.Write(text, length); }, progress,
+      &replaced);
   target.Commit();
   progress.Finish(rows);
+  ReportReplacements(replaced);
 }
 
 // The progress line is for a person watching a terminal: not in a pipe or a

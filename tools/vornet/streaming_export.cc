@@ -29,15 +29,16 @@ std::int64_t Drain(clsVornet& builder, const TextWriter& write) {
 }  // namespace
 
 std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
-                          const ExportShape& shape, const TextWriter& write,
-                          ProgressLine& progress) {
+                          const ExportShape& shape, const TextWriter& write, ProgressLine& progress,
+                          InvalidCharacterReport* replaced) {
   clsVornet builder;
+  builder.Markup(shape.markup);
   builder.CData(shape.cdata ? True : False);
   for (const auto& [name, value] : shape.attributes) builder.AddAttribute(name, value);
   builder.CurrentRecordset(recordset);
   // PersistXML writes the declaration first whatever follows; a result
   // without records leaves it alone in the document.
-  const std::u16string_view declaration = clsVornet::DeclarationLine();
+  const std::u16string_view declaration = builder.PersistedDeclarationLine();
   write(declaration.data(), declaration.size());
 
   // From here on the calls are those of AddRecordset, with the body drained
@@ -48,7 +49,15 @@ std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
     // As in AddRecordset: a recordset that cannot go back is exported from
     // where it stands.
   }
-  if (recordset->Eof()) return 0;
+  if (recordset->Eof()) {
+    // As in AddRecordset: the markup mode keeps the root of an empty result.
+    if (shape.markup.well_formed && !shape.start_tag.empty()) {
+      builder.TagStart(shape.start_tag);
+      builder.TagEnd();
+      Drain(builder, write);
+    }
+    return 0;
+  }
   if (!shape.start_tag.empty()) builder.TagStart(shape.start_tag);
   // The start element has taken the attributes; the rows carry none.
   builder.ClearAttributes();
@@ -74,6 +83,7 @@ std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
   }
   if (!shape.start_tag.empty()) builder.TagEnd();
   Drain(builder, write);
+  if (replaced != nullptr) *replaced = builder.InvalidCharacters();
   return row_number;
 }
 

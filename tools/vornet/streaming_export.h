@@ -26,19 +26,21 @@ struct ExportShape {
   bool number_rows = false;
   bool cdata = false;
   std::vector<std::pair<Text, Text>> attributes;
+  MarkupSettings markup;
 };
 
 // Receives the document in order: the declaration line first, then pieces
 // of whole lines.
 using TextWriter = std::function<void(const char16_t* text, std::size_t length)>;
 
-// Exports every record from the first and returns how many were written.
+// Exports every record from the first and returns how many were written;
+// replaced, when given, receives the builder's InvalidCharacters report.
 // Raises what the builder raises (ERR_NOT_OPEN for a recordset that cannot
 // be opened, a recordset's own errors) and what write raises; the text
 // handed on by then stays written.
 std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
                           const ExportShape& shape, const TextWriter& write,
-                          ProgressLine& progress);
+                          ProgressLine& progress, InvalidCharacterReport* replaced = nullptr);
 
 }  // namespace vornet::tool
 
