@@ -5,8 +5,9 @@
 //
 //   golden_documents OUTPUT_DIR
 //
-// writes document.xml and recordset.xml (the XML property, UTF-8) and
-// persisted.xml (the bytes PersistXML writes).
+// writes document.xml and recordset.xml (the XML property, UTF-8). What
+// PersistXML writes is checked against the module's own XML instead: the
+// file is in the system's code page, which the platform converts to.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -77,13 +78,8 @@ int main(int argc, char** argv) {
   BuildDocument(document);
   clsVornet recordset;
   BuildRecordsetDocument(recordset);
-  // persisted.xml: the document above, written while "catalog" is still open.
-  clsVornet persisted;
-  BuildDocument(persisted);
-  persisted.OutputDirectory(vornet::FromUtf8(dir));
-  persisted.OutputFile(u"persisted.xml");
   if (!WriteUtf8(dir + "/document.xml", document.XML()) ||
-      !WriteUtf8(dir + "/recordset.xml", recordset.XML()) || persisted.PersistXML() == 0) {
+      !WriteUtf8(dir + "/recordset.xml", recordset.XML())) {
     std::fprintf(stderr, "golden_documents: cannot write to %s\n", dir.c_str());
     return 1;
   }

@@ -17,6 +17,7 @@ enum HostMember : DISPID {
   kDataDir,
   kTempDir,
   kRecordset,
+  kAnsiBytes,
 };
 
 struct MemberName {
@@ -25,9 +26,9 @@ struct MemberName {
 };
 
 constexpr MemberName kMembers[] = {
-    {L"Echo", kEcho},           {L"Fail", kFail},       {L"ReadUtf8", kReadUtf8},
-    {L"ReadBytes", kReadBytes}, {L"DataDir", kDataDir}, {L"TempDir", kTempDir},
-    {L"Recordset", kRecordset},
+    {L"Echo", kEcho},           {L"Fail", kFail},           {L"ReadUtf8", kReadUtf8},
+    {L"ReadBytes", kReadBytes}, {L"DataDir", kDataDir},     {L"TempDir", kTempDir},
+    {L"Recordset", kRecordset}, {L"AnsiBytes", kAnsiBytes},
 };
 
 BSTR Utf8ToBstr(const std::string& bytes) {
@@ -116,6 +117,20 @@ HRESULT HostObject::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VA
       if (result != nullptr) {
         V_VT(result) = VT_DISPATCH;
         V_DISPATCH(result) = NewTestRecordset(std::move(recordset));
+      }
+      break;
+    }
+    case kAnsiBytes: {
+      const BSTR wide = V_BSTR(&text);
+      const int length = static_cast<int>(SysStringLen(wide));
+      std::string bytes(static_cast<size_t>(WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0,
+                                                                nullptr, nullptr)),
+                        '\0');
+      WideCharToMultiByte(CP_ACP, 0, wide, length, bytes.data(), static_cast<int>(bytes.size()),
+                          nullptr, nullptr);
+      if (result != nullptr) {
+        V_VT(result) = VT_BSTR;
+        V_BSTR(result) = BytesToBstr(bytes);
       }
       break;
     }

@@ -5,6 +5,8 @@
 //   Host.Fail text            counts a failed check and reports it on stderr
 //   Host.ReadUtf8(path)       the file decoded from UTF-8, as a string
 //   Host.ReadBytes(path)      the file's bytes, one character (0-255) each
+//   Host.AnsiBytes(text)      the text in the system's ANSI code page as the
+//                             platform converts it, in the same form
 //   Host.DataDir              the folder of the test data, "\" at the end
 //   Host.TempDir              a folder for files the tests write, "\" at the end
 //   Host.Recordset(name)      a new test recordset over a sample's data

@@ -54,6 +54,8 @@ p.OutputDirectory = Left(dir, Len(dir) - 1)
 p.OutputFile = "persisted.xml"
 CheckEqual "OutputFile composes the path", p.OutputFile, dir & "persisted.xml"
 CheckEqual "PersistXML result", p.PersistXML(), True
-CheckBytes "persisted bytes", Host.ReadBytes(dir & "persisted.xml"), _
-           Host.ReadBytes(Host.DataDir & "persisted.xml")
-CheckEqual "XML keeps the end tags PersistXML wrote", Right(p.XML, 12), "</catalog>" & vbCrLf
+CheckEqual "XML with the end tags PersistXML wrote", p.XML, _
+           Host.ReadUtf8(Host.DataDir & "document.xml") & "</catalog>" & vbCrLf
+' The file holds that text in the system's code page, as the platform
+' converts it (the conversion itself is checked with known bytes elsewhere).
+CheckBytes "persisted bytes", Host.ReadBytes(dir & "persisted.xml"), Host.AnsiBytes(p.XML)
