@@ -337,4 +337,13 @@ void PostgresRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
                      static_cast<std::size_t>(PQgetlength(row_, 0, index)), out, scratch_);
 }
 
+XsdContent PostgresRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
+                                                 TextBuffer& out) {
+  RequireValue(index);
+  if (PQgetisnull(row_, 0, index) != 0) return XsdContent::Null();
+  return AppendPostgresXsdText(
+      types_[static_cast<std::size_t>(index)].reading, PQgetvalue(row_, 0, index),
+      static_cast<std::size_t>(PQgetlength(row_, 0, index)), field_type, out, scratch_);
+}
+
 }  // namespace vornet

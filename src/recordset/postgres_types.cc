@@ -10,6 +10,7 @@
 #include "runtime/conversion.h"
 #include "runtime/decimal.h"
 #include "runtime/ole_date.h"
+#include "runtime/xsd_conversion.h"
 
 namespace vornet {
 namespace {
@@ -214,6 +215,62 @@ class TextSink {
   std::vector<std::uint8_t>& scratch_;
 };
 
+// The XML Schema forms, as AppendXsdText writes them for the Value that
+// ValueSink builds; dates, and text in a date column, go through that very
+// function so that the rule for their form stays in one place.
+class XsdSink {
+ public:
+  XsdSink(std::int32_t field_type, TextBuffer& out, std::vector<std::uint8_t>& scratch)
+      : field_type_(field_type), out_(out), scratch_(scratch) {}
+  void Integer(std::int64_t value) {
+    AppendInteger(value, out_);
+    content_ = XsdContent::Integer(value);
+  }
+  void Single(float value) {
+    AppendXsdSingle(value, out_);
+    content_ = XsdContent::Of(XsdType::kFloat);
+  }
+  void Double(double value) {
+    AppendXsdDouble(value, out_);
+    content_ = XsdContent::Of(XsdType::kDouble);
+  }
+  void Decimal(const vornet::Decimal& value) {
+    AppendDecimal(value, out_);
+    content_ = XsdContent::Of(XsdType::kDecimal);
+  }
+  void Currency(std::int64_t value) {
+    AppendCurrency(value, out_);
+    content_ = XsdContent::Of(XsdType::kDecimal);
+  }
+  void Boolean(bool value) {
+    AppendXsdBoolean(value, out_);
+    content_ = XsdContent::Of(XsdType::kBoolean);
+  }
+  void Date(double value) { content_ = AppendXsdText(Value::FromDate(value), field_type_, out_); }
+  std::vector<std::uint8_t>& bytes() { return scratch_; }
+  void Bytes() {
+    AppendBase64(scratch_.data(), scratch_.size(), out_);
+    content_ = XsdContent::Of(XsdType::kBase64Binary);
+  }
+  void Utf8(std::string_view text) {
+    if (IsDateType(field_type_)) {
+      Text value;
+      AppendFromUtf8(text, value);
+      content_ = AppendXsdText(Value::FromText(std::move(value)), field_type_, out_);
+      return;
+    }
+    AppendFromUtf8(text, out_);
+    content_ = XsdContent::Of(XsdType::kString);
+  }
+  XsdContent content() const { return content_; }
+
+ private:
+  std::int32_t field_type_;
+  TextBuffer& out_;
+  std::vector<std::uint8_t>& scratch_;
+  XsdContent content_;
+};
+
 }  // namespace
 
 PostgresColumnType ColumnTypeOfOid(unsigned oid) {
@@ -259,6 +316,14 @@ void AppendPostgresText(PostgresReading reading, const char* text, std::size_t l
                         TextBuffer& out, std::vector<std::uint8_t>& scratch) {
   TextSink sink(out, scratch);
   Read(reading, std::string_view(text, length), sink);
+}
+
+XsdContent AppendPostgresXsdText(PostgresReading reading, const char* text, std::size_t length,
+                                 std::int32_t field_type, TextBuffer& out,
+                                 std::vector<std::uint8_t>& scratch) {
+  XsdSink sink(field_type, out, scratch);
+  Read(reading, std::string_view(text, length), sink);
+  return sink.content();
 }
 
 }  // namespace vornet

@@ -51,6 +51,12 @@ Value ReadPostgresValue(PostgresReading reading, const char* text, std::size_t l
 void AppendPostgresText(PostgresReading reading, const char* text, std::size_t length,
                         TextBuffer& out, std::vector<std::uint8_t>& scratch);
 
+// The same in the XML Schema value form (AppendXsdText of value.h) of a field
+// of data type field_type; returns what was written.
+XsdContent AppendPostgresXsdText(PostgresReading reading, const char* text, std::size_t length,
+                                 std::int32_t field_type, TextBuffer& out,
+                                 std::vector<std::uint8_t>& scratch);
+
 }  // namespace vornet
 
 #endif  // VORNET_RECORDSET_POSTGRES_TYPES_H_

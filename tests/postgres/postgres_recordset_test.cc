@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -32,7 +33,7 @@ class PostgresRecordsetTest : public ::testing::Test {
   }
 
   // The field's text through the standard conversion of its value, checked
-  // against the text the export's own path appends.
+  // against the text that the export's own paths append, in both forms.
   static std::string TextOf(PostgresRecordset& recordset, std::int32_t index) {
     const Value value = recordset.FieldValue(index);
     Text text;
@@ -40,7 +41,26 @@ class PostgresRecordsetTest : public ::testing::Test {
     TextBuffer buffer;
     recordset.AppendFieldText(index, buffer);
     EXPECT_EQ(Text(buffer.view()), text);
+
+    Text xsd;
+    const XsdContent content = AppendXsdText(value, recordset.FieldType(index), xsd);
+    TextBuffer xsd_buffer;
+    const XsdContent read =
+        recordset.AppendFieldXsdText(index, recordset.FieldType(index), xsd_buffer);
+    EXPECT_EQ(Text(xsd_buffer.view()), xsd);
+    EXPECT_EQ(read.kind, content.kind);
+    EXPECT_EQ(read.type, content.type);
+    EXPECT_EQ(read.integer, content.integer);
     return ToUtf8(text);
+  }
+
+  // Expects the server error of that SQLSTATE, whose message starts so.
+  static void ExpectServerError(const XmlError& error, const char* sqlstate,
+                                const std::string& message) {
+    EXPECT_EQ(error.Number(), PostgresErrorNumber(sqlstate));
+    EXPECT_EQ(ToUtf8(error.Description()).substr(0, 7 + message.size()),
+              std::string(sqlstate) + ": " + message)
+        << ToUtf8(error.Description());
   }
 };
 
@@ -145,6 +165,195 @@ TEST_F(PostgresRecordsetTest, MapsEveryTypeToItsDataTypeAndText) {
     EXPECT_TRUE(null_row->FieldValue(index).IsNull());
     EXPECT_EQ(TextOf(*null_row, index), "");
   }
+}
+
+TEST_F(PostgresRecordsetTest, WalksTheRowsAndRunsAgainOnMoveFirst) {
+  const auto recordset = Open("SELECT id, name FROM customer ORDER BY id");
+  EXPECT_EQ(recordset->State(), adStateOpen);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    recordset->MoveFirst();
+    EXPECT_FALSE(recordset->Bof());
+    std::vector<std::string> names;
+    for (; !recordset->Eof(); recordset->MoveNext()) names.push_back(TextOf(*recordset, 1));
+    EXPECT_EQ(names, (std::vector<std::string>{"Ann Baker", "Zoë Ødegård", "Bob <& Co>"}));
+  }
+  EXPECT_THROW(recordset->MoveNext(), XmlError);
+  try {
+    recordset->FieldValue(0);
+    ADD_FAILURE() << "read at EOF";
+  } catch (const XmlError& error) {
+    EXPECT_EQ(error.Number(), kNoCurrentRecord);
+  }
+  // MoveFirst half way through drops the rest and starts again.
+  recordset->MoveFirst();
+  recordset->MoveNext();
+  recordset->MoveFirst();
+  EXPECT_EQ(TextOf(*recordset, 0), "1");
+  try {
+    recordset->Open();
+    ADD_FAILURE() << "opened twice";
+  } catch (const XmlError& error) {
+    EXPECT_EQ(error.Number(), kOperationNotAllowed);
+  }
+}
+
+TEST_F(PostgresRecordsetTest, EmptyResultHasFieldsAndNoRows) {
+  const auto recordset = Open("SELECT id, name FROM customer WHERE false");
+  EXPECT_TRUE(recordset->Eof());
+  EXPECT_TRUE(recordset->Bof());
+  EXPECT_EQ(recordset->FieldCount(), 2);
+  EXPECT_EQ(recordset->FieldType(0), adInteger);
+  recordset->MoveFirst();
+  EXPECT_TRUE(recordset->Eof());
+  // A statement that gives no rows at all has no fields either.
+  const auto show = Open("SET LOCAL work_mem = '8MB'");
+  EXPECT_TRUE(show->Eof());
+  EXPECT_EQ(show->FieldCount(), 0);
+}
+
+TEST_F(PostgresRecordsetTest, NamesAsTheServerReportsThemFoundWithoutRegardToCase) {
+  const auto recordset = Open(
+      "SELECT id, name AS \"Customer Name\", id, city AS \"Straße\", 1 AS \"ID\" "
+      "FROM customer ORDER BY id");
+  const std::vector<std::string> expected = {"id", "Customer Name", "id", "Straße", "ID"};
+  ASSERT_EQ(recordset->FieldCount(), 5);
+  for (std::int32_t i = 0; i < 5; ++i) EXPECT_EQ(ToUtf8(recordset->FieldName(i)), expected[i]);
+  EXPECT_EQ(recordset->FieldIndex(u"customer name"), 1);
+  // Every field called id, in any case, finds the first of them.
+  EXPECT_EQ(recordset->FieldIndex(u"ID"), 0);
+  EXPECT_EQ(recordset->FieldIndex(u"Straße"), 3);
+  try {
+    recordset->FieldIndex(u"STRASSE");
+    ADD_FAILURE() << "found";
+  } catch (const XmlError& error) {
+    EXPECT_EQ(error.Number(), kItemNotFound);
+  }
+}
+
+TEST_F(PostgresRecordsetTest, VeryLongTextAndBytes) {
+  const auto recordset =
+      Open("SELECT repeat('é😀', 500000), decode(repeat('00ff7f', 400000), 'hex')");
+  const Value text = recordset->FieldValue(0);
+  ASSERT_EQ(text.kind(), Value::Kind::kText);
+  EXPECT_EQ(text.text().size(), 1500000u);
+  EXPECT_EQ(text.text().substr(0, 3), u"é😀");
+  const Value bytes = recordset->FieldValue(1);
+  ASSERT_EQ(bytes.kind(), Value::Kind::kBytes);
+  ASSERT_EQ(bytes.bytes().size(), 1200000u);
+  EXPECT_EQ(bytes.bytes()[1199999], 0x7f);
+  TextBuffer base64;
+  recordset->AppendFieldText(1, base64);
+  EXPECT_EQ(base64.size(), 1600000u);
+}
+
+TEST_F(PostgresRecordsetTest, ServerErrorsCarryTheSqlstate) {
+  EXPECT_EQ(PostgresErrorNumber("42P01"), 16908420);
+  const struct {
+    const char* sql;
+    const char* sqlstate;
+    const char* message;
+  } kCases[] = {
+      {"SELEKT 1", "42601", "syntax error at or near \"SELEKT\""},
+      {"SELECT * FROM custmer", "42P01", "relation \"custmer\" does not exist"},
+      {"INSERT INTO customer VALUES (9, 'x')", "25006",
+       "cannot execute INSERT in a read-only transaction"},
+      {"CREATE TEMP TABLE t (i int)", "25006",
+       "cannot execute CREATE TABLE in a read-only transaction"},
+      // One statement only: a second cannot leave the read-only transaction.
+      {"COMMIT; DELETE FROM customer", "42601",
+       "cannot insert multiple commands into a prepared statement"},
+      {"COPY customer TO STDOUT", "0A000", "COPY gives no rows to export"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.sql);
+    try {
+      Open(c.sql);
+      ADD_FAILURE() << "opened";
+    } catch (const XmlError& error) {
+      ExpectServerError(error, c.sqlstate, c.message);
+    }
+  }
+  // The customers are all still there.
+  const auto count = Open("SELECT count(*) FROM customer");
+  EXPECT_EQ(TextOf(*count, 0), "3");
+}
+
+TEST_F(PostgresRecordsetTest, AnErrorHalfWayLeavesTheCursorAtEof) {
+  const auto recordset = Open("SELECT 10 / (3 - i) FROM generate_series(1, 5) AS i");
+  EXPECT_EQ(TextOf(*recordset, 0), "5");
+  recordset->MoveNext();
+  EXPECT_EQ(TextOf(*recordset, 0), "10");
+  try {
+    recordset->MoveNext();
+    ADD_FAILURE() << "moved";
+  } catch (const XmlError& error) {
+    ExpectServerError(error, "22012", "division by zero");
+  }
+  EXPECT_TRUE(recordset->Eof());
+  // The transaction failed; MoveFirst starts a new one.
+  recordset->MoveFirst();
+  EXPECT_EQ(TextOf(*recordset, 0), "5");
+}
+
+TEST_F(PostgresRecordsetTest, CallersConnectionIsLeftAsItWas) {
+  const testing::Connection connection = testing::ConnectToTestServer();
+  ASSERT_NE(connection, nullptr);
+  testing::Execute(connection.get(), "SET DateStyle = 'SQL, DMY'");
+  testing::Execute(connection.get(), "SET client_encoding = 'LATIN1'");
+  {
+    PostgresRecordset recordset(connection.get(), u"SELECT date '2024-02-29', 'Zoë'");
+    recordset.Open();
+    EXPECT_EQ(TextOf(recordset, 0), "2/29/2024");
+    EXPECT_EQ(TextOf(recordset, 1), "Zoë");
+    recordset.MoveNext();
+  }
+  EXPECT_EQ(PQtransactionStatus(connection.get()), PQTRANS_IDLE);
+  PGresult* result = PQexec(connection.get(), "SHOW DateStyle");
+  EXPECT_STREQ(PQgetvalue(result, 0, 0), "SQL, DMY");
+  PQclear(result);
+  EXPECT_STREQ(pg_encoding_to_char(PQclientEncoding(connection.get())), "LATIN1");
+
+  // Inside a transaction of the caller's, the recordset would not be read-only.
+  testing::Execute(connection.get(), "BEGIN");
+  PostgresRecordset inside(connection.get(), u"SELECT 1");
+  try {
+    inside.Open();
+    ADD_FAILURE() << "opened";
+  } catch (const XmlError& error) {
+    ExpectServerError(error, "25001", "the connection is busy or inside a transaction");
+  }
+  testing::Execute(connection.get(), "ROLLBACK");
+}
+
+TEST_F(PostgresRecordsetTest, TimestampsWithZoneReadInTheSessionsZone) {
+  PostgresRecordset recordset(
+      FromUtf8(PostgresServer::Get().SocketUri() + "&options=-c%20TimeZone%3DAsia/Kolkata"),
+      u"SELECT timestamptz '2024-02-29 08:45:01+00'");
+  recordset.Open();
+  EXPECT_EQ(TextOf(recordset, 0), "2/29/2024 2:15:01 PM");
+}
+
+TEST_F(PostgresRecordsetTest, CancelQueryStopsTheStatementOnTheServer) {
+  PostgresRecordset recordset(FromUtf8(PostgresServer::Get().SocketUri()), u"SELECT pg_sleep(60)");
+  std::atomic<bool> finished{false};
+  std::thread canceller([&recordset, &finished] {
+    // Again and again, since a cancel before the statement starts is lost.
+    while (!finished.load()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      recordset.CancelQuery();
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    recordset.Open();
+    ADD_FAILURE() << "opened";
+  } catch (const XmlError& error) {
+    ExpectServerError(error, "57014", "canceling statement due to user request");
+  }
+  finished.store(true);
+  canceller.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 }  // namespace
