@@ -1,0 +1,216 @@
+// `vornet export` against the test PostgreSQL server: the document, the
+// errors of a connection that fails, passwords kept out of the output, and
+// an interrupted export that cancels its query on the server.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "postgres/postgres_server.h"
+#include "sqlite/sqlite_fixture.h"
+
+extern char** environ;
+
+namespace vornet {
+namespace {
+
+using testing::PostgresServer;
+using testing::ReadFile;
+using testing::TempDir;
+
+// The tool started with the arguments, standard input empty and its other
+// output in files of the folder.
+class ToolProcess {
+ public:
+  ToolProcess(const std::vector<std::string>& arguments, const TempDir& dir)
+      : out_(dir / "stdout"), err_(dir / "stderr") {
+    std::vector<std::string> argv_strings = {VORNET_TOOL_PATH};
+    argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : argv_strings) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+
+  void Signal(int signal_number) const { ::kill(pid_, signal_number); }
+
+  // The wait status once the tool has ended.
+  int Wait() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    return status;
+  }
+
+  std::string out() const { return ReadFile(out_); }
+  std::string err() const { return ReadFile(err_); }
+
+ private:
+  std::filesystem::path out_, err_;
+  pid_t pid_ = -1;
+};
+
+struct ToolRun {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+ToolRun RunTool(const std::vector<std::string>& arguments, const TempDir& dir) {
+  ToolProcess tool(arguments, dir);
+  const int status = tool.Wait();
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, tool.out(), tool.err()};
+}
+
+class PostgresExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server_.ok()) << server_.problem(); }
+
+  const PostgresServer& server_ = PostgresServer::Get();
+  TempDir dir_;
+};
+
+TEST_F(PostgresExportTest, WritesTheDocumentFromEveryUriForm) {
+  const std::string expected =
+      "<?xml version=\"1.0\"?>\r\n<Customers>\r\n"
+      "<Customer>\r\n<id>1</id>\r\n<name>Ann Baker</name>\r\n<joined>3/14/2021</joined>\r\n"
+      "<vip>True</vip>\r\n</Customer>\r\n"
+      "<Customer>\r\n<id>2</id>\r\n<name>Zoë Ødegård</name>\r\n<joined>11/2/2022</joined>\r\n"
+      "<vip>False</vip>\r\n</Customer>\r\n"
+      "<Customer>\r\n<id>3</id>\r\n<name>Bob <& Co></name>\r\n<joined></joined>\r\n"
+      "<vip></vip>\r\n</Customer>\r\n"
+      "</Customers>\r\n";
+  const std::string socket = "?host=" + server_.Value("PGHOST") +
+                             "&port=" + server_.Value("PGPORT") +
+                             "&user=" + server_.Value("PGUSER");
+  const std::string sources[] = {
+      server_.SocketUri(),
+      "postgres:///" + server_.Value("PGDATABASE") + socket,
+      server_.PasswordUri(server_.Value("VORNET_PG_PASSWORD")),
+  };
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source);
+    const ToolRun run =
+        RunTool({"export", source, "SELECT id, name, joined, vip FROM customer ORDER BY id",
+                 "--start-tag", "Customers", "--row-tag", "Customer"},
+                dir_);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(PostgresExportTest, FailuresToConnectAreClearAndShowNoPassword) {
+  const std::string password = server_.Value("VORNET_PG_PASSWORD");
+  const std::string port = server_.Value("PGPORT");
+  const struct {
+    std::string name;
+    std::string source;
+    std::string error;
+  } kCases[] = {
+      {"wrong password", server_.PasswordUri(password + "x"),
+       "vornet: error 16777728: 08001: connection to server at \"127.0.0.1\", port " + port +
+           " failed: FATAL:  password authentication failed for user \"vornet_login\"\n"},
+      {"no server there", "postgresql://app:" + password + "@127.0.0.1:1/vornet",
+       "vornet: error 16777728: 08001: connection to server at \"127.0.0.1\", port 1 failed: "
+       "Connection refused Is the server running on that host and accepting TCP/IP "
+       "connections?\n"},
+      {"a password that libpq cannot read", "postgresql://app:" + password + "%zz@127.0.0.1/vornet",
+       "vornet: error 16777728: 08001: invalid percent-encoded token: \"***\"\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run =
+        RunTool({"export", c.source, "SELECT 1", "--output", (dir_ / "out.xml").string()}, dir_);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, c.error);
+    EXPECT_EQ(run.err.find(password), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "out.xml"));
+  }
+}
+
+TEST_F(PostgresExportTest, APasswordInTheUriAppearsNowhereInTheOutput) {
+  const std::string password = server_.Value("VORNET_PG_PASSWORD");
+  const std::string source = server_.PasswordUri(password);
+  const std::vector<std::vector<std::string>> kRuns = {
+      {"export", source, "SELECT current_user, 'x' AS y"},
+      {"export", source, "SELECT * FROM missing_table"},
+      {"export", source, "SELECT 1", "--bogus"},
+      {"export", "pgsql" + source.substr(source.find(':')), "SELECT 1"},
+  };
+  for (const auto& arguments : kRuns) {
+    SCOPED_TRACE(arguments[2]);
+    const ToolRun run = RunTool(arguments, dir_);
+    EXPECT_NE(run.out + run.err, "");
+    EXPECT_EQ((run.out + run.err).find(password), std::string::npos) << run.out << run.err;
+  }
+}
+
+// The number of statements of the test's own application still running.
+int RunningStatements(PGconn* admin, const std::string& application) {
+  const std::string sql =
+      "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND application_name = '" +
+      application + "'";
+  PGresult* result = PQexec(admin, sql.c_str());
+  const int count =
+      PQresultStatus(result) == PGRES_TUPLES_OK ? std::stoi(PQgetvalue(result, 0, 0)) : -1;
+  PQclear(result);
+  return count;
+}
+
+TEST_F(PostgresExportTest, AnInterruptCancelsTheQueryAndRemovesTheTemporaryFile) {
+  const testing::Connection admin = testing::ConnectToTestServer();
+  ASSERT_NE(admin, nullptr);
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    const std::string application =
+        "vornet-cancel-" + std::to_string(::getpid()) + "-" + std::to_string(signal_number);
+    const std::filesystem::path output = dir_ / "out.xml";
+    testing::CreateDatabase(dir_ / "unused.db", "");  // the folder holds more than the output
+    { std::ofstream(output) << "old"; }
+    ToolProcess tool({"export", server_.SocketUri() + "&application_name=" + application,
+                      "SELECT 1 UNION ALL SELECT 2 FROM pg_sleep(60)", "-o", output.string()},
+                     dir_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (RunningStatements(admin.get(), application) < 1 &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(RunningStatements(admin.get(), application), 1);
+    tool.Signal(signal_number);
+    const int status = tool.Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    // The statement is cancelled, not left to sleep out its minute.
+    const auto gone_by = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (RunningStatements(admin.get(), application) != 0 &&
+           std::chrono::steady_clock::now() < gone_by) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(RunningStatements(admin.get(), application), 0);
+    EXPECT_EQ(ReadFile(output), "old");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"out.xml", "stderr", "stdout", "unused.db"}));
+  }
+}
+
+}  // namespace
+}  // namespace vornet
