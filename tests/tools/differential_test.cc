@@ -1,8 +1,7 @@
 // The same table loaded into SQLite and into the test PostgreSQL server gives
-// the same document from `vornet export`, and from the builder in its markup
-// mode, but for the one exception that the README's type table names: a
-// SQLite date column holds text, which is written as it stands, while the
-// server's dates are dates, written in the conversion's date form.
+// the same document from `vornet export`, in every mode, but for the one exception that the
+// README's type table names: a SQLite date column holds text, which is written as it stands, while
+// the server's dates are dates, written in the conversion's date form.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -16,8 +15,6 @@
 #include <vector>
 
 #include "postgres/postgres_server.h"
-#include "recordset/postgres_recordset.h"
-#include "recordset/sqlite_recordset.h"
 #include "sqlite/sqlite_fixture.h"
 #include "vornet.h"
 
@@ -97,8 +94,10 @@ void LoadSqlite(const std::filesystem::path& path) {
         for (std::size_t h = 0; h + 1 < row[i]->size(); h += 2) {
           bytes.push_back(static_cast<unsigned char>(std::stoi(row[i]->substr(h, 2), nullptr, 16)));
         }
-        sqlite3_bind_blob(insert, column, bytes.data(), static_cast<int>(bytes.size()),
-                          SQLITE_TRANSIENT);
+        // A null pointer would bind NULL rather than an empty BLOB.
+        static const unsigned char kNone = 0;
+        sqlite3_bind_blob(insert, column, bytes.empty() ? &kNone : bytes.data(),
+                          static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
       } else {
         sqlite3_bind_text(insert, column, row[i]->c_str(), -1, SQLITE_TRANSIENT);
       }
@@ -143,18 +142,6 @@ std::string RunTool(const std::vector<std::string>& arguments, const TempDir& di
   return ReadFile(out);
 }
 
-// The document of the builder's AddRecordset in the markup mode.
-std::string MarkupDocument(const std::shared_ptr<RecordsetSource>& recordset) {
-  clsVornet builder;
-  MarkupSettings settings;
-  settings.well_formed = true;
-  builder.Markup(settings);
-  recordset->Open();
-  builder.CurrentRecordset(recordset);
-  builder.AddRecordset(u"Recordset", u"Row");
-  return ToUtf8(builder.XML());
-}
-
 TEST(Differential, SqliteAndPostgresGiveTheSameDocument) {
   const PostgresServer& server = PostgresServer::Get();
   ASSERT_TRUE(server.ok()) << server.problem();
@@ -168,10 +155,12 @@ TEST(Differential, SqliteAndPostgresGiveTheSameDocument) {
   const std::string postgres_query =
       std::string("SELECT ") + kColumns + " FROM " + table + " ORDER BY k";
 
-  // The tool's document, in each of its modes.
-  const std::vector<std::vector<std::string>> kModes = {{}, {"--cdata"}};
+  // The tool's document, in each of its modes: markup (the default), the
+  // builder's raw lines, CDATA in either.
+  const std::vector<std::vector<std::string>> kModes = {
+      {}, {"--null", "nil"}, {"--raw"}, {"--cdata"}, {"--raw", "--cdata"}};
   for (const auto& mode : kModes) {
-    SCOPED_TRACE(mode.empty() ? "default" : mode[0]);
+    SCOPED_TRACE(mode.empty() ? "markup" : mode[0] + (mode.size() > 1 ? " " + mode[1] : ""));
     std::vector<std::string> sqlite_run = {"export", (dir / "t.db").string(), sqlite_query};
     std::vector<std::string> postgres_run = {"export", server.SocketUri(), postgres_query};
     sqlite_run.insert(sqlite_run.end(), mode.begin(), mode.end());
@@ -181,14 +170,6 @@ TEST(Differential, SqliteAndPostgresGiveTheSameDocument) {
     ASSERT_NE(from_sqlite.find("<label>"), std::string::npos) << from_sqlite;
     EXPECT_EQ(from_postgres, WithServerDateForms(from_sqlite));
   }
-
-  // The builder's markup mode.
-  const std::string from_sqlite = MarkupDocument(
-      std::make_shared<SqliteRecordset>(FromUtf8((dir / "t.db").string()), FromUtf8(sqlite_query)));
-  const std::string from_postgres = MarkupDocument(
-      std::make_shared<PostgresRecordset>(FromUtf8(server.SocketUri()), FromUtf8(postgres_query)));
-  ASSERT_NE(from_sqlite.find("&lt;b&gt;&amp;amp;"), std::string::npos) << from_sqlite;
-  EXPECT_EQ(from_postgres, WithServerDateForms(from_sqlite));
 
   testing::Execute(admin.get(), "DROP TABLE " + table);
 }

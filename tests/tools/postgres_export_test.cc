@@ -92,7 +92,7 @@ TEST_F(PostgresExportTest, WritesTheDocumentFromEveryUriForm) {
       "<vip>True</vip>\r\n</Customer>\r\n"
       "<Customer>\r\n<id>2</id>\r\n<name>Zoë Ødegård</name>\r\n<joined>11/2/2022</joined>\r\n"
       "<vip>False</vip>\r\n</Customer>\r\n"
-      "<Customer>\r\n<id>3</id>\r\n<name>Bob <& Co></name>\r\n<joined></joined>\r\n"
+      "<Customer>\r\n<id>3</id>\r\n<name>Bob &lt;&amp; Co&gt;</name>\r\n<joined></joined>\r\n"
       "<vip></vip>\r\n</Customer>\r\n"
       "</Customers>\r\n";
   const std::string socket = "?host=" + server_.Value("PGHOST") +
