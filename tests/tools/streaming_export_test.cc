@@ -27,14 +27,19 @@ std::shared_ptr<MemoryRecordset> FiveRecords() {
   return recordset;
 }
 
+// Collects the bytes it is given.
+class StringSink : public ByteSink {
+ public:
+  void Write(const char* data, std::size_t size) override { bytes.append(data, size); }
+  std::string bytes;
+};
+
+// The tool's document, decoded back from its UTF-8.
 Text Streamed(const std::shared_ptr<RecordsetSource>& recordset, const ExportShape& shape) {
-  Text document;
+  StringSink sink;
   ProgressLine quiet(nullptr, false);
-  StreamExport(
-      recordset, shape,
-      [&document](const char16_t* text, std::size_t length) { document.append(text, length); },
-      quiet);
-  return document;
+  StreamExport(recordset, shape, sink, kCodePageUtf8, quiet);
+  return FromUtf8(sink.bytes);
 }
 
 Text Built(const std::shared_ptr<RecordsetSource>& recordset, const ExportShape& shape) {
@@ -83,23 +88,51 @@ TEST(StreamExport, NoRecordsGiveTheDeclarationAlone) {
             Text(clsVornet::DeclarationLine()));
 }
 
-TEST(StreamExport, RecordsetErrorStopsTheExportWithThatError) {
-  auto recordset = FiveRecords();
-  recordset->FailOn(MemoryRecordset::Operation::kMoveNext, 3, XmlError(4242, u"gone"));
-  Text document;
-  ProgressLine quiet(nullptr, false);
-  try {
-    StreamExport(
-        recordset, {u"S", u"R", false, false, {}, {}},
-        [&document](const char16_t* text, std::size_t length) { document.append(text, length); },
-        quiet);
-    ADD_FAILURE() << "no error";
-  } catch (const XmlError& error) {
-    EXPECT_EQ(error.Number(), 4242);
+TEST(StreamExport, FailsWhereAddRecordsetFails) {
+  // A recordset's own error, and more pending attributes than a start tag
+  // can take, stop both alike with the same error.
+  ExportShape crowded{u"S", u"R", false, false, {}, {}};
+  for (int i = 0; i < 32768; ++i) {
+    Text name = u"a";
+    AppendInteger(i, name);
+    crowded.attributes.emplace_back(std::move(name), u"v");
   }
-  // Only what was drained before the failure was handed on: here the
-  // declaration, since the body is drained every thousand records or more.
-  EXPECT_EQ(document, Text(clsVornet::DeclarationLine()));
+  struct Case {
+    const char* label;
+    ExportShape shape;
+    bool fail_move_next;
+    XmlError error;
+  };
+  const Case cases[] = {
+      {"recordset error", {u"S", u"R", false, false, {}, {}}, true, XmlError(4242, u"gone")},
+      {"32768 pending attributes", crowded, false, XmlError(6, u"Overflow")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::shared_ptr<MemoryRecordset> streamed = FiveRecords(), built = FiveRecords();
+    if (c.fail_move_next) {
+      for (const auto& recordset : {streamed, built}) {
+        recordset->FailOn(MemoryRecordset::Operation::kMoveNext, 3, c.error);
+      }
+    }
+    StringSink sink;
+    ProgressLine quiet(nullptr, false);
+    try {
+      StreamExport(streamed, c.shape, sink, kCodePageUtf8, quiet);
+      ADD_FAILURE() << "no error";
+    } catch (const XmlError& error) {
+      EXPECT_EQ(error, c.error);
+    }
+    try {
+      Built(built, c.shape);
+      ADD_FAILURE() << "AddRecordset raised nothing";
+    } catch (const XmlError& error) {
+      EXPECT_EQ(error, c.error);
+    }
+    // Nothing reached the bytes: the body is handed on by the megabyte, and
+    // the encoder still held the declaration.
+    EXPECT_EQ(sink.bytes, "");
+  }
 }
 
 }  // namespace

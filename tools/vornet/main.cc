@@ -67,7 +67,6 @@ void ReportReplacements(const InvalidCharacterReport& replaced) {
 }
 
 void RunExport(const ExportOptions& options, ProgressLine& progress) {
-  SetAnsiCodePage(options.code_page);
   const std::string query =
       options.query.has_value() ? *options.query : ReadQueryFile(*options.query_file);
   // The output is checked first: it costs nothing, while opening runs the
@@ -82,10 +81,8 @@ void RunExport(const ExportOptions& options, ProgressLine& progress) {
   // own error into ERR_NOT_OPEN.
   source.recordset->Open();
   InvalidCharacterReport replaced;
-  const std::int64_t rows = StreamExport(
-      source.recordset, ShapeOf(options),
-      [&target](const char16_t* text, std::size_t length) { target.Write(text, length); }, progress,
-      &replaced);
+  const std::int64_t rows = StreamExport(source.recordset, ShapeOf(options), target,
+                                         options.code_page, progress, &replaced);
   target.Commit();
   progress.Finish(rows);
   ReportReplacements(replaced);

@@ -12,7 +12,6 @@
 
 #include "exporter/xml_errs.h"
 #include "interruption.h"
-#include "runtime/code_page.h"
 #include "runtime/file_output.h"
 
 namespace vornet::tool {
@@ -59,8 +58,7 @@ OutputTarget::OutputTarget(OutputTarget&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
       path_(std::move(other.path_)),
       temporary_path_(std::exchange(other.temporary_path_, std::string())),
-      mode_(other.mode_),
-      encoded_(std::move(other.encoded_)) {}
+      mode_(other.mode_) {}
 
 OutputTarget::~OutputTarget() {
   if (temporary_path_.empty()) return;
@@ -69,10 +67,8 @@ OutputTarget::~OutputTarget() {
   ClearPendingFile();
 }
 
-void OutputTarget::Write(const char16_t* text, std::size_t length) {
-  encoded_.clear();
-  AppendAnsi(text, length, encoded_);
-  WriteAllBytes(descriptor_, encoded_.data(), encoded_.size());
+void OutputTarget::Write(const char* data, std::size_t size) {
+  WriteAllBytes(descriptor_, data, size);
 }
 
 void OutputTarget::Commit() {

@@ -1,4 +1,5 @@
-// OutputTarget is where the tool's document goes: standard output, or a file
+// OutputTarget is where the tool's bytes go, as a byte sink: standard
+// output, or a file
 // that is written under a temporary name in the same folder and renamed over
 // the file only when the whole document is written. An export that fails, or
 // is interrupted, leaves an existing file as it was and no partial file.
@@ -8,9 +9,11 @@
 #include <cstddef>
 #include <string>
 
+#include "runtime/sink.h"
+
 namespace vornet::tool {
 
-class OutputTarget {
+class OutputTarget final : public ByteSink {
  public:
   static OutputTarget StandardOutput();
 
@@ -21,15 +24,13 @@ class OutputTarget {
 
   OutputTarget(OutputTarget&& other) noexcept;
   OutputTarget& operator=(OutputTarget&&) = delete;
-  OutputTarget(const OutputTarget&) = delete;
-  OutputTarget& operator=(const OutputTarget&) = delete;
 
   // Removes the temporary file unless Commit succeeded.
-  ~OutputTarget();
+  ~OutputTarget() override;
 
-  // Writes text[0, length) encoded in the ANSI code page (code_page.h).
-  // Raises 61 "Disk full" or 57 "Device I/O error", as file output does.
-  void Write(const char16_t* text, std::size_t length);
+  // Writes the bytes whole. Raises 61 "Disk full" or 57 "Device I/O
+  // error", as file output does.
+  void Write(const char* data, std::size_t size) override;
 
   // Closes the file and puts it in place of the target; nothing for standard
   // output. Raises as Write does, or std::runtime_error when the rename fails.
@@ -46,7 +47,6 @@ class OutputTarget {
   std::string path_;            // "" for standard output
   std::string temporary_path_;  // "" for standard output and once renamed
   unsigned mode_;               // the permissions the finished file gets
-  std::string encoded_;         // reused between writes
 };
 
 }  // namespace vornet::tool

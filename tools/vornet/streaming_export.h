@@ -1,14 +1,12 @@
 // StreamExport writes a whole recordset as the document that AddRecordset
-// followed by PersistXML would write, byte for byte, but hands the text on
-// every few thousand records instead of holding all of it, so memory stays
-// bounded whatever the size of the result. It drives only the builder's
-// public calls, the same ones that AddRecordset makes.
+// followed by PersistXML writes, byte for byte, by running AddRecordset
+// itself with the builder's text streamed through an encoder into a byte
+// sink, so that memory stays bounded by bytes whatever the size of the
+// result.
 #ifndef VORNET_TOOLS_VORNET_STREAMING_EXPORT_H_
 #define VORNET_TOOLS_VORNET_STREAMING_EXPORT_H_
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -29,17 +27,16 @@ struct ExportShape {
   MarkupSettings markup;
 };
 
-// Receives the document in order: the declaration line first, then pieces
-// of whole lines.
-using TextWriter = std::function<void(const char16_t* text, std::size_t length)>;
-
-// Exports every record from the first and returns how many were written;
-// replaced, when given, receives the builder's InvalidCharacters report.
+// Exports every record from the first into out, encoded in code_page, and
+// returns how many were written; replaced, when given, receives the
+// builder's InvalidCharacters report. Rows are counted in 64 bits, so an
+// export does not stop at 2,147,483,647 rows, and numbered on past it.
 // Raises what the builder raises (ERR_NOT_OPEN for a recordset that cannot
-// be opened, a recordset's own errors) and what write raises; the text
-// handed on by then stays written.
+// be opened, 6 "Overflow" for more pending attributes than a start tag can
+// take, a recordset's own errors) and what out raises; the bytes handed on
+// by then stay written.
 std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
-                          const ExportShape& shape, const TextWriter& write,
+                          const ExportShape& shape, ByteSink& out, std::uint32_t code_page,
                           ProgressLine& progress, InvalidCharacterReport* replaced = nullptr);
 
 }  // namespace vornet::tool
