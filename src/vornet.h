@@ -7,8 +7,10 @@
 
 #include "exporter/clsVornet.h"
 #include "exporter/markup_settings.h"
+#include "exporter/value_form.h"
 #include "exporter/xml_errs.h"
 #include "exporter/xml_names.h"
+#include "exporter/xml_schema.h"
 #include "recordset/data_type.h"
 #include "recordset/memory_recordset.h"
 #include "recordset/object.h"
@@ -27,6 +29,7 @@
 #include "runtime/text_argument.h"
 #include "runtime/text_buffer.h"
 #include "runtime/xml_error.h"
+#include "runtime/xsd_conversion.h"
 #include "vornet_version.h"
 
 #endif  // VORNET_VORNET_H_

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "exporter/field_line.h"
+#include "recordset/data_type.h"
 
 namespace vornet {
 namespace {
@@ -37,6 +38,11 @@ Text clsVornet::XML() const {
 
 std::u16string_view clsVornet::DeclarationLine() { return kDeclarationLine; }
 
+void clsVornet::SetValueForm(ValueForm form) {
+  value_form_ = form;
+  column_records_.clear();
+}
+
 void clsVornet::SetOutputCodePage(std::uint32_t code_page) {
   CheckCodePage(code_page);
   output_code_page_ = code_page;
@@ -45,7 +51,12 @@ void clsVornet::SetOutputCodePage(std::uint32_t code_page) {
 Boolean clsVornet::AddDisconnectedField(TextArgument FieldName, const vornet::Value& Value) {
   field_text_.clear();
   try {
-    if (!Value.IsNull()) AppendText(Value, field_text_);
+    // A caller's value has no field type: a date is an xs:dateTime.
+    if (value_form_ == ValueForm::kXsd) {
+      AppendXsdText(Value, adVariant, field_text_);
+    } else if (!Value.IsNull()) {
+      AppendText(Value, field_text_);
+    }
   } catch (const XmlError&) {
     throw MakeXmlError(ERR_INVALID_VALUE);
   }

@@ -21,7 +21,9 @@
 #include "exporter/document_body.h"
 #include "exporter/markup_escape.h"
 #include "exporter/markup_settings.h"
+#include "exporter/value_form.h"
 #include "exporter/xml_errs.h"
+#include "exporter/xml_schema.h"
 #include "recordset/object.h"
 #include "recordset/recordset_source.h"
 #include "recordset/value.h"
@@ -164,6 +166,17 @@ class clsVornet {
   const MarkupSettings& Markup() const { return markup_; }
   const InvalidCharacterReport& InvalidCharacters() const { return invalid_characters_; }
 
+  // The form of the values in field elements (value_form.h), outside the
+  // automation members; kClassic, the default, writes every line as
+  // described above. It applies to the lines written while it is set, from
+  // every producer of field lines. Under kXsd the builder also records, by
+  // field position, what it wrote into each field's elements, for a schema
+  // of the document (xml_schema.h); setting the form and binding a
+  // recordset start a new record.
+  void SetValueForm(ValueForm form);
+  ValueForm value_form() const { return value_form_; }
+  const std::vector<ColumnRecord>& ColumnRecords() const { return column_records_; }
+
   // The declaration line that PersistXML writes: DeclarationLine(), or, in
   // the markup mode under Windows-1252, one that names that encoding.
   std::u16string_view PersistedDeclarationLine() const;
@@ -252,6 +265,11 @@ class clsVornet {
   Text spare_tag_;
 
   std::uint32_t output_code_page_ = kCodePageAnsi;
+
+  ValueForm value_form_ = ValueForm::kClassic;
+  // One entry per field position written under kXsd; it grows as fields
+  // come, so a field costs one test of its size.
+  std::vector<ColumnRecord> column_records_;
 
   MarkupSettings markup_;
   InvalidCharacterReport invalid_characters_;

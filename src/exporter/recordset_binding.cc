@@ -11,6 +11,7 @@ void clsVornet::CurrentRecordset(const std::shared_ptr<Object>& oRS) {
   std::shared_ptr<RecordsetSource> recordset = std::dynamic_pointer_cast<RecordsetSource>(oRS);
   if (recordset == nullptr) throw MakeXmlError(ERR_INVALID_OBJ);
   m_oRS = std::move(recordset);
+  column_records_.clear();
 
   // Only a State of exactly 1 counts as open here, and the Open attempt is
   // judged by the State read after it; a failing read or Open is absorbed.
@@ -62,13 +63,25 @@ inline void clsVornet::FieldToXML(std::int32_t field) {
   const std::int32_t type = m_oRS->FieldType(field);
   field_text_.clear();
   // A field of type adEmpty has empty content; its value is not read.
-  if (type != adEmpty) m_oRS->AppendFieldText(field, field_text_);
+  XsdContent content = XsdContent::Empty();
+  if (value_form_ == ValueForm::kXsd) {
+    if (type != adEmpty) content = m_oRS->AppendFieldXsdText(field, type, field_text_);
+    const auto position = static_cast<std::size_t>(field);
+    if (position >= column_records_.size()) [[unlikely]] {
+      column_records_.resize(position + 1);
+    }
+    column_records_[position].Add(content);
+  } else if (type != adEmpty) {
+    m_oRS->AppendFieldText(field, field_text_);
+  }
   field_name_.clear();
   m_oRS->AppendFieldName(field, field_name_);
-  // Only an empty text can be a NULL; the value is read again to tell.
+  // Only an empty text can be a NULL; the classic form reads the value again
+  // to tell, the xsd form said so when it wrote nothing.
   const bool markup_null = markup_.well_formed && field_text_.empty() &&
                            markup_.null_markup != NullMarkup::kEmptyElement && type != adEmpty &&
-                           m_oRS->FieldValue(field).IsNull();
+                           (value_form_ == ValueForm::kXsd ? content.kind == XsdContent::Kind::kNull
+                                                           : m_oRS->FieldValue(field).IsNull());
   // The recordset has been read for the last time, so the body's end is
   // taken only now: a source that appends to this builder while it is read
   // may have moved it. The end tag repeats the name from the line.

@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <string_view>
 
+#include "exporter/blank_text.h"
+#include "exporter/xml_names.h"
 #include "recordset/data_type.h"
-#include "runtime/runtime_errors.h"
 
 namespace vornet {
 namespace {
@@ -172,9 +173,9 @@ bool Admits(Members members, XsdType type, const ColumnRecord& record) {
 }
 
 // The declared type, widened by what the export wrote.
-Members FieldMembers(const SchemaField& field, SchemaNulls nulls) {
+Members FieldMembers(const SchemaField& field, NullMarkup nulls) {
   Members members = Bit(DeclaredMember(field.data_type));
-  bool empty_content = nulls == SchemaNulls::kEmpty;
+  bool empty_content = nulls == NullMarkup::kEmptyElement;
   if (field.recorded) {
     const ColumnRecord& record = field.record;
     for (unsigned t = 0; t <= static_cast<unsigned>(XsdType::kBase64Binary); ++t) {
@@ -184,7 +185,7 @@ Members FieldMembers(const SchemaField& field, SchemaNulls nulls) {
       if (type == XsdType::kLong) members &= ~kIntegerMembers;
       members |= Bit(MemberOf(type));
     }
-    empty_content = record.SawEmpty() || (record.SawNull() && nulls == SchemaNulls::kEmpty);
+    empty_content = record.SawEmpty() || (record.SawNull() && nulls == NullMarkup::kEmptyElement);
   }
   // Both admit the empty text themselves.
   if (empty_content && (members & (Bit(kString) | Bit(kBase64Binary))) == 0) {
@@ -261,10 +262,34 @@ class SchemaWriter {
   Text text_;
 };
 
+bool IsBlankName(const Text& name) { return TrimBlanks(name).empty(); }
+
+// A tag as TagStart writes it in the markup mode: without its spaces, in its
+// XML form.
+Text TagName(const Text& tag, MarkupCharset charset) {
+  return EncodeXmlName(RemoveSpaces(tag), charset);
+}
+
 }  // namespace
 
 Text XmlSchemaText(const SchemaShape& shape) {
-  if (shape.start_tag.empty()) throw RuntimeError(kInvalidProcedureCall);
+  if (IsBlankName(shape.start_tag)) {
+    throw NameWithoutXmlFormError(u"The start element of a schema's document");
+  }
+  const Text root = TagName(shape.start_tag, shape.charset);
+  // AddRow trims the row name before TagStart writes it.
+  const Text row_tag = TrimBlanks(shape.row_tag);
+  const Text row = row_tag.empty() ? Text() : TagName(row_tag, shape.charset);
+  std::vector<Text> attributes;
+  for (const Text& name : shape.attribute_names) {
+    if (name.empty()) throw NameWithoutXmlFormError(u"An attribute with an empty name");
+    attributes.push_back(EncodeXmlName(name, shape.charset, XmlNameUse::kAttribute));
+  }
+  std::vector<Text> names;
+  for (const SchemaField& field : shape.fields) {
+    if (field.name.empty()) throw NameWithoutXmlFormError(u"A field with an empty name");
+    names.push_back(EncodeXmlName(field.name, shape.charset));
+  }
 
   // Elements of one name in one content model must share one type, so the
   // fields of a name take the union of their types.
@@ -274,7 +299,7 @@ Text XmlSchemaText(const SchemaShape& shape) {
   for (std::size_t i = 0; i < count; ++i) members[i] = FieldMembers(shape.fields[i], shape.nulls);
   for (std::size_t i = 0; i < count; ++i) {
     for (std::size_t j = i + 1; j < count; ++j) {
-      if (shape.fields[i].name != shape.fields[j].name) continue;
+      if (names[i] != names[j]) continue;
       repeated_name = true;
       members[i] |= members[j];
       if ((members[i] & Bit(kString)) != 0) members[i] = Bit(kString);
@@ -294,14 +319,14 @@ Text XmlSchemaText(const SchemaShape& shape) {
     out.Line(2, {u"</xs:restriction>"});
     out.Line(1, {u"</xs:simpleType>"});
   }
-  out.Line(1, {u"<xs:element name=", SchemaWriter::Quoted(shape.start_tag), u">"});
+  out.Line(1, {u"<xs:element name=", SchemaWriter::Quoted(root), u">"});
   out.Line(2, {u"<xs:complexType>"});
 
-  const bool rows = !shape.row_tag.empty();
+  const bool rows = !row.empty();
   int depth = 3;
   if (rows) {
     out.Line(3, {u"<xs:sequence>"});
-    out.Line(4, {u"<xs:element name=", SchemaWriter::Quoted(shape.row_tag),
+    out.Line(4, {u"<xs:element name=", SchemaWriter::Quoted(row),
                  u" minOccurs=\"0\" maxOccurs=\"unbounded\">"});
     out.Line(5, {u"<xs:complexType>"});
     depth = 6;
@@ -310,7 +335,7 @@ Text XmlSchemaText(const SchemaShape& shape) {
   // its declarations an element meets would then be ambiguous, which a
   // schema may not be, so such rows are described as any sequence of their
   // fields' elements instead.
-  const bool omit = shape.nulls == SchemaNulls::kOmit;
+  const bool omit = shape.nulls == NullMarkup::kOmit;
   const bool any_order = omit && repeated_name;
   const std::u16string_view repeat =
       rows && !any_order ? u"" : u" minOccurs=\"0\" maxOccurs=\"unbounded\"";
@@ -319,11 +344,10 @@ Text XmlSchemaText(const SchemaShape& shape) {
   for (std::size_t i = 0; i < count; ++i) {
     bool written_before = false;
     for (std::size_t j = 0; any_order && j < i; ++j) {
-      written_before |= shape.fields[j].name == shape.fields[i].name;
+      written_before |= names[j] == names[i];
     }
     if (written_before) continue;
-    out.Field(depth + 1, shape.fields[i].name, members[i], occurs,
-              shape.nulls == SchemaNulls::kNil);
+    out.Field(depth + 1, names[i], members[i], occurs, shape.nulls == NullMarkup::kNil);
   }
   out.Line(depth, {any_order ? u"</xs:choice>" : u"</xs:sequence>"});
   if (rows) {
@@ -331,7 +355,7 @@ Text XmlSchemaText(const SchemaShape& shape) {
     out.Line(4, {u"</xs:element>"});
     out.Line(3, {u"</xs:sequence>"});
   }
-  for (const Text& name : shape.attribute_names) {
+  for (const Text& name : attributes) {
     out.Line(3, {u"<xs:attribute name=", SchemaWriter::Quoted(name),
                  u" type=\"xs:string\" use=\"required\"/>"});
   }

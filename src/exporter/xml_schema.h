@@ -14,6 +14,8 @@
 #include <limits>
 #include <vector>
 
+#include "exporter/markup_charset.h"
+#include "exporter/markup_settings.h"
 #include "runtime/text.h"
 #include "runtime/xsd_conversion.h"
 
@@ -56,12 +58,8 @@ class ColumnRecord {
   std::int64_t greatest_ = std::numeric_limits<std::int64_t>::min();
 };
 
-// How the document writes a Null: an empty element, an element with
-// xsi:nil="true", or no element.
-enum class SchemaNulls : std::uint8_t { kEmpty, kNil, kOmit };
-
 struct SchemaField {
-  Text name;                   // the element name as the document writes it
+  Text name;                   // as the recordset reports it
   std::int32_t data_type = 0;  // DataTypeEnum
   // What the export wrote, when it was recorded; without a record the field
   // admits its declared type, and empty content unless Nulls are left out.
@@ -69,19 +67,22 @@ struct SchemaField {
   ColumnRecord record;
 };
 
-// The names as the document writes them, after the builder's blank rules and
-// the markup mode's name encoding.
+// The export in the terms of AddRecordset and the markup mode: names as
+// given, which the schema writes in the form the document does (the
+// builder's blank rules, then the XML form for the document's charset).
 struct SchemaShape {
-  Text start_tag;  // the root element; must not be empty
+  Text start_tag;  // the root element; must have an XML form
   std::vector<Text> attribute_names;
-  Text row_tag;  // empty: the fields of every record stand in the root
+  Text row_tag;  // blank: the fields of every record stand in the root
   std::vector<SchemaField> fields;
-  SchemaNulls nulls = SchemaNulls::kEmpty;
+  NullMarkup nulls = NullMarkup::kEmptyElement;
+  MarkupCharset charset = MarkupCharset::kUnicode;
 };
 
 // The schema text, beginning with its XML declaration (UTF-8), lines ended by
-// CR LF. Raises XmlError 5 "Invalid procedure call or argument" for an empty
-// start tag: rows without a root element are no document.
+// CR LF. Raises the markup mode's NameWithoutXmlFormError for a blank start
+// tag (rows without a root element are no document), an empty field or
+// attribute name.
 Text XmlSchemaText(const SchemaShape& shape);
 
 }  // namespace vornet

@@ -30,7 +30,7 @@ SchemaField Recorded(const char16_t* name, std::int32_t data_type,
   return field;
 }
 
-SchemaShape Shape(std::vector<SchemaField> fields, SchemaNulls nulls = SchemaNulls::kEmpty) {
+SchemaShape Shape(std::vector<SchemaField> fields, NullMarkup nulls = NullMarkup::kEmptyElement) {
   SchemaShape shape;
   shape.start_tag = u"Customers";
   shape.attribute_names = {u"source"};
@@ -128,7 +128,7 @@ TEST(XmlSchema, DeclaredTypesAcceptTheirFormsAndRefuseOthers) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.data_type) + " " + c.accepted);
     const std::string schema =
-        ToUtf8(XmlSchemaText(Shape({Field(u"v", c.data_type)}, SchemaNulls::kNil)));
+        ToUtf8(XmlSchemaText(Shape({Field(u"v", c.data_type)}, NullMarkup::kNil)));
     const auto accepted = ValidateAgainstSchema(schema, Document({{{"v", c.accepted}}}));
     EXPECT_TRUE(accepted.schema_ok && accepted.valid) << accepted.messages;
     if (c.refused != nullptr) {
@@ -184,7 +184,7 @@ TEST(XmlSchema, RecordedValuesWidenTheDeclaredType) {
     EXPECT_TRUE(widened.schema_ok && widened.valid) << widened.messages;
     SchemaField unrecorded = Field(u"v", c.field.data_type);
     const auto declared = ValidateAgainstSchema(
-        ToUtf8(XmlSchemaText(Shape({unrecorded}, SchemaNulls::kNil))), document);
+        ToUtf8(XmlSchemaText(Shape({unrecorded}, NullMarkup::kNil))), document);
     EXPECT_FALSE(declared.valid);
   }
 }
@@ -203,7 +203,7 @@ TEST(XmlSchema, NullForms) {
   };
   {
     SCOPED_TRACE("nil");
-    const std::string schema = ToUtf8(XmlSchemaText(Shape(fields(), SchemaNulls::kNil)));
+    const std::string schema = ToUtf8(XmlSchemaText(Shape(fields(), NullMarkup::kNil)));
     const auto result = ValidateAgainstSchema(
         schema, Document({{{"id", "1"}, {"when xsi:nil='true'", ""}}}, nil_attribute));
     EXPECT_TRUE(result.valid) << result.messages << schema;
@@ -212,7 +212,7 @@ TEST(XmlSchema, NullForms) {
   }
   {
     SCOPED_TRACE("omit");
-    const std::string schema = ToUtf8(XmlSchemaText(Shape(fields(), SchemaNulls::kOmit)));
+    const std::string schema = ToUtf8(XmlSchemaText(Shape(fields(), NullMarkup::kOmit)));
     const auto result =
         ValidateAgainstSchema(schema, Document({{{"id", "1"}}, {{"when", "2024-01-02"}}, {}}));
     EXPECT_TRUE(result.valid) << result.messages << schema;
@@ -225,14 +225,14 @@ TEST(XmlSchema, NullForms) {
 // Two fields of one name (a join's c.name and s.name) share one type, and
 // with left-out Nulls they are described without ambiguity.
 TEST(XmlSchema, RepeatedFieldNames) {
-  for (SchemaNulls nulls : {SchemaNulls::kEmpty, SchemaNulls::kOmit}) {
+  for (NullMarkup nulls : {NullMarkup::kEmptyElement, NullMarkup::kOmit}) {
     SCOPED_TRACE(static_cast<int>(nulls));
     SchemaShape shape = Shape(
         {Field(u"name", adInteger), Field(u"id", adInteger), Field(u"name", adDouble)}, nulls);
     const std::string schema = ToUtf8(XmlSchemaText(shape));
     const auto result = ValidateAgainstSchema(
         schema, Document({{{"name", "1"}, {"id", "2"}, {"name", "2.5"}}, {{"id", "3"}}}));
-    if (nulls == SchemaNulls::kOmit) {
+    if (nulls == NullMarkup::kOmit) {
       EXPECT_TRUE(result.schema_ok && result.valid) << result.messages << schema;
     } else {
       EXPECT_TRUE(result.schema_ok) << result.messages << schema;
@@ -256,14 +256,35 @@ TEST(XmlSchema, FieldsWithoutRowElements) {
   EXPECT_FALSE(ValidateAgainstSchema(schema, "<Customers source='s'><id>1</id></Customers>").valid);
 }
 
-TEST(XmlSchema, EmptyStartTagRaises) {
-  SchemaShape shape = Shape({Field(u"id", adInteger)});
-  shape.start_tag.clear();
-  try {
-    XmlSchemaText(shape);
-    ADD_FAILURE() << "no error";
-  } catch (const XmlError& e) {
-    EXPECT_EQ(e.Number(), 5);
+// The names are those the markup mode writes: tags without their spaces,
+// the row tag trimmed, every name in its XML form for the charset.
+TEST(XmlSchema, NamesTakeTheDocumentsForm) {
+  SchemaShape shape =
+      Shape({Field(u"order date", adDBDate), Field(u"2024", adInteger), Field(u"中", adInteger)});
+  shape.start_tag = u"My Orders";
+  shape.row_tag = u"\t Row ";
+  shape.attribute_names = {u"xmlns", u"a:b"};
+  shape.charset = MarkupCharset::kWindows1252;
+  const std::string schema = ToUtf8(XmlSchemaText(shape));
+  for (const char* name : {"\"MyOrders\"", "\"Row\"", "\"order_x0020_date\"", "\"_x0032_024\"",
+                           "\"_x4E2D_\"", "\"_x0078_mlns\"", "\"a_x003A_b\""}) {
+    EXPECT_NE(schema.find(std::string("name=") + name), std::string::npos) << name << schema;
+  }
+}
+
+TEST(XmlSchema, NamesWithoutXmlFormRaise) {
+  for (int which = 0; which < 3; ++which) {
+    SCOPED_TRACE(which);
+    SchemaShape shape = Shape({Field(u"id", adInteger)});
+    if (which == 0) shape.start_tag = u" \t";
+    if (which == 1) shape.fields[0].name.clear();
+    if (which == 2) shape.attribute_names = {u""};
+    try {
+      XmlSchemaText(shape);
+      ADD_FAILURE() << "no error";
+    } catch (const XmlError& e) {
+      EXPECT_EQ(e.Number(), kErrNameWithoutXmlForm);
+    }
   }
 }
 
