@@ -210,6 +210,11 @@ class clsVornet {
   Boolean AddSingleField(std::u16string_view FieldName);
   bool StackIsEmpty() const;
 
+  // The record of the field at a position under the xsd form, and the mark
+  // of a field that wrote no element.
+  ColumnRecord& RecordOf(std::int32_t field);
+  void RecordMissing(std::int32_t field);
+
   // The markup mode's producers of lines (markup_lines.cc).
   //
   // The charset that lines are written for: the one of the output code page

@@ -66,11 +66,7 @@ inline void clsVornet::FieldToXML(std::int32_t field) {
   XsdContent content = XsdContent::Empty();
   if (value_form_ == ValueForm::kXsd) {
     if (type != adEmpty) content = m_oRS->AppendFieldXsdText(field, type, field_text_);
-    const auto position = static_cast<std::size_t>(field);
-    if (position >= column_records_.size()) [[unlikely]] {
-      column_records_.resize(position + 1);
-    }
-    column_records_[position].Add(content);
+    RecordOf(field).Add(content);
   } else if (type != adEmpty) {
     m_oRS->AppendFieldText(field, field_text_);
   }
@@ -126,11 +122,13 @@ Boolean clsVornet::AddSingleField(std::u16string_view FieldName) {
   // Every failure of one field is absorbed: a missing name, no current
   // record, a value that cannot be read or turned into text. FieldToXML
   // leaves the body as it was when it raises.
+  std::int32_t field = -1;
   try {
-    const std::int32_t field = m_oRS->FieldIndex(FieldName);
-    if (!IsWritableField(field)) return False;
-    FieldToXML(field);
-    return True;
+    field = m_oRS->FieldIndex(FieldName);
+    if (IsWritableField(field)) {
+      FieldToXML(field);
+      return True;
+    }
   } catch (const MarkupError&) {
     // The markup mode's refusals are the caller's to see, not a field that
     // cannot be read.
@@ -138,8 +136,10 @@ Boolean clsVornet::AddSingleField(std::u16string_view FieldName) {
   } catch (const XmlError&) {
     // Nor is the failure of an attached sink.
     if (std::exchange(sink_failed_, false)) throw;
-    return False;
+    // Otherwise absorbed: the field writes nothing.
   }
+  if (field >= 0) RecordMissing(field);
+  return False;
 }
 
 void clsVornet::AddFieldAt(std::int32_t field) {
@@ -147,13 +147,26 @@ void clsVornet::AddFieldAt(std::int32_t field) {
   // the same name each carry their own value.
   RecordsetReady();
   try {
-    if (IsWritableField(field)) FieldToXML(field);
+    if (IsWritableField(field)) return FieldToXML(field);
   } catch (const MarkupError&) {
     throw;
   } catch (const XmlError&) {
     // Absorbed as AddField absorbs it.
     if (std::exchange(sink_failed_, false)) throw;
   }
+  RecordMissing(field);
+}
+
+ColumnRecord& clsVornet::RecordOf(std::int32_t field) {
+  const auto position = static_cast<std::size_t>(field);
+  if (position >= column_records_.size()) [[unlikely]] {
+    column_records_.resize(position + 1);
+  }
+  return column_records_[position];
+}
+
+void clsVornet::RecordMissing(std::int32_t field) {
+  if (value_form_ == ValueForm::kXsd) RecordOf(field).AddMissing();
 }
 
 }  // namespace vornet

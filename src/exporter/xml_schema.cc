@@ -272,6 +272,21 @@ Text TagName(const Text& tag, MarkupCharset charset) {
 
 }  // namespace
 
+std::vector<SchemaField> SchemaFieldsOf(RecordsetSource& recordset,
+                                        const std::vector<ColumnRecord>& records) {
+  std::vector<SchemaField> fields(static_cast<std::size_t>(recordset.FieldCount()));
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const auto position = static_cast<std::int32_t>(i);
+    fields[i].name = recordset.FieldName(position);
+    fields[i].data_type = recordset.FieldType(position);
+    if (i < records.size()) {
+      fields[i].recorded = true;
+      fields[i].record = records[i];
+    }
+  }
+  return fields;
+}
+
 Text XmlSchemaText(const SchemaShape& shape) {
   if (IsBlankName(shape.start_tag)) {
     throw NameWithoutXmlFormError(u"The start element of a schema's document");
@@ -285,18 +300,32 @@ Text XmlSchemaText(const SchemaShape& shape) {
     if (name.empty()) throw NameWithoutXmlFormError(u"An attribute with an empty name");
     attributes.push_back(EncodeXmlName(name, shape.charset, XmlNameUse::kAttribute));
   }
+  // The builder writes no element for a field of an object, fixed binary or
+  // user-defined type, and leaves out the element of a value it could not
+  // write: the first are not described, the second are optional.
+  std::vector<const SchemaField*> fields;
   std::vector<Text> names;
+  bool any_optional = shape.nulls == NullMarkup::kOmit;
   for (const SchemaField& field : shape.fields) {
     if (field.name.empty()) throw NameWithoutXmlFormError(u"A field with an empty name");
+    switch (field.data_type) {
+      case adIDispatch:
+      case adIUnknown:
+      case adBinary:
+      case adUserDefined:
+        continue;
+    }
+    fields.push_back(&field);
     names.push_back(EncodeXmlName(field.name, shape.charset));
+    any_optional |= field.recorded && field.record.SawMissing();
   }
 
   // Elements of one name in one content model must share one type, so the
   // fields of a name take the union of their types.
-  const std::size_t count = shape.fields.size();
+  const std::size_t count = fields.size();
   std::vector<Members> members(count);
   bool repeated_name = false;
-  for (std::size_t i = 0; i < count; ++i) members[i] = FieldMembers(shape.fields[i], shape.nulls);
+  for (std::size_t i = 0; i < count; ++i) members[i] = FieldMembers(*fields[i], shape.nulls);
   for (std::size_t i = 0; i < count; ++i) {
     for (std::size_t j = i + 1; j < count; ++j) {
       if (names[i] != names[j]) continue;
@@ -331,17 +360,18 @@ Text XmlSchemaText(const SchemaShape& shape) {
     out.Line(5, {u"<xs:complexType>"});
     depth = 6;
   }
-  // Left-out Nulls make every field optional; with a name repeated, which of
+  // Left-out Nulls make a field optional; with a name repeated, which of
   // its declarations an element meets would then be ambiguous, which a
   // schema may not be, so such rows are described as any sequence of their
   // fields' elements instead.
-  const bool omit = shape.nulls == NullMarkup::kOmit;
-  const bool any_order = omit && repeated_name;
+  const bool any_order = any_optional && repeated_name;
   const std::u16string_view repeat =
       rows && !any_order ? u"" : u" minOccurs=\"0\" maxOccurs=\"unbounded\"";
   out.Line(depth, {any_order ? u"<xs:choice" : u"<xs:sequence", repeat, u">"});
-  const std::u16string_view occurs = omit && !any_order ? u" minOccurs=\"0\"" : u"";
   for (std::size_t i = 0; i < count; ++i) {
+    const bool optional =
+        shape.nulls == NullMarkup::kOmit || (fields[i]->recorded && fields[i]->record.SawMissing());
+    const std::u16string_view occurs = optional && !any_order ? u" minOccurs=\"0\"" : u"";
     bool written_before = false;
     for (std::size_t j = 0; any_order && j < i; ++j) {
       written_before |= names[j] == names[i];

@@ -16,6 +16,7 @@
 
 #include "exporter/markup_charset.h"
 #include "exporter/markup_settings.h"
+#include "recordset/recordset_source.h"
 #include "runtime/text.h"
 #include "runtime/xsd_conversion.h"
 
@@ -42,10 +43,16 @@ class ColumnRecord {
     }
   }
 
-  // Whether a value of the type, a Null, an Empty value was seen.
+  // A record of the field that wrote no element: a value that could not be
+  // read or turned into text, or that holds an object.
+  void AddMissing() { saw_missing_ = true; }
+
+  // Whether a value of the type, a Null, an Empty value, a missing element
+  // was seen.
   bool Saw(XsdType type) const { return (types_ >> static_cast<unsigned>(type) & 1u) != 0; }
   bool SawNull() const { return saw_null_; }
   bool SawEmpty() const { return saw_empty_; }
+  bool SawMissing() const { return saw_missing_; }
   // The range of the integers seen; only meaningful when Saw(kLong).
   std::int64_t LeastInteger() const { return least_; }
   std::int64_t GreatestInteger() const { return greatest_; }
@@ -54,6 +61,7 @@ class ColumnRecord {
   std::uint32_t types_ = 0;  // bit n: a value of XsdType n
   bool saw_null_ = false;
   bool saw_empty_ = false;
+  bool saw_missing_ = false;
   std::int64_t least_ = std::numeric_limits<std::int64_t>::max();
   std::int64_t greatest_ = std::numeric_limits<std::int64_t>::min();
 };
@@ -78,6 +86,12 @@ struct SchemaShape {
   NullMarkup nulls = NullMarkup::kEmptyElement;
   MarkupCharset charset = MarkupCharset::kUnicode;
 };
+
+// The fields of a recordset as a schema describes them: names and data types
+// as the recordset reports them, each with the record of an export when
+// records holds one for its position (clsVornet::ColumnRecords()).
+std::vector<SchemaField> SchemaFieldsOf(RecordsetSource& recordset,
+                                        const std::vector<ColumnRecord>& records);
 
 // The schema text, beginning with its XML declaration (UTF-8), lines ended by
 // CR LF. Raises the markup mode's NameWithoutXmlFormError for a blank start
