@@ -2,8 +2,6 @@
 // selected, so that a file holds what the system's file output would write.
 #include <windows.h>
 
-#include <climits>
-
 #include "runtime/code_page.h"
 #include "runtime/runtime_errors.h"
 
