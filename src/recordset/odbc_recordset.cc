@@ -4,12 +4,14 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <utility>
 
 #include "recordset/data_type.h"
+#include "recordset/password_mask.h"
 #include "recordset/recordset_errors.h"
 #include "runtime/conversion.h"
 #include "runtime/ole_date.h"
@@ -28,73 +30,6 @@ bool Succeeded(SQLRETURN result) {
 }
 
 SQLWCHAR* Wide(Text& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
-
-bool IsPasswordKey(std::string_view key) {
-  while (!key.empty() && key.front() == ' ') key.remove_prefix(1);
-  while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
-  std::string upper(key);
-  for (char& c : upper) c = AsciiUpper(c);
-  return upper == "PWD" || upper == "PASSWORD";
-}
-
-// Calls visit(key, value_start, value_end) for each attribute of a
-// connection string: "KEY=value;KEY={value; with braces};...".
-template <typename Visit>
-void ForEachAttribute(std::string_view text, Visit&& visit) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t equals = text.find('=', at);
-    if (equals == std::string_view::npos) return;
-    const std::string_view key = text.substr(at, equals - at);
-    std::size_t end = equals + 1;
-    if (end < text.size() && text[end] == '{') {
-      // A braced value runs to the closing brace; "}}" stands for one.
-      ++end;
-      while (end < text.size()) {
-        if (text[end] == '}') {
-          if (end + 1 < text.size() && text[end + 1] == '}') {
-            end += 2;
-            continue;
-          }
-          ++end;
-          break;
-        }
-        ++end;
-      }
-    }
-    end = std::min(text.find(';', end), text.size());
-    visit(key, equals + 1, end);
-    at = end + 1;
-  }
-}
-
-// The passwords that a connection string holds, as they may appear in a
-// message: the value itself and, for a braced one, its inside.
-std::vector<std::string> PasswordsOf(std::string_view text) {
-  std::vector<std::string> passwords;
-  ForEachAttribute(text, [&](std::string_view key, std::size_t start, std::size_t end) {
-    if (!IsPasswordKey(key) || end <= start) return;
-    std::string_view value = text.substr(start, end - start);
-    passwords.emplace_back(value);
-    if (value.size() >= 2 && value.front() == '{' && value.back() == '}') {
-      passwords.emplace_back(value.substr(1, value.size() - 2));
-    }
-  });
-  return passwords;
-}
-
-std::string Scrubbed(std::string message, const std::vector<std::string>& passwords) {
-  for (const std::string& password : passwords) {
-    if (password.empty()) continue;
-    for (std::size_t at = message.find(password); at != std::string::npos;
-         at = message.find(password, at + 3)) {
-      message.replace(at, password.size(), "***");
-    }
-  }
-  return message;
-}
 
 void AppendTwoDigits(int value, std::string& out) {
   out += static_cast<char>('0' + value / 10 % 10);
@@ -126,20 +61,6 @@ Text IsoText(int year, int month, int day, bool has_date, int hour, int minute, 
 }
 
 }  // namespace
-
-std::string MaskConnectionString(std::string_view connection_string) {
-  std::string masked;
-  std::size_t copied = 0;
-  ForEachAttribute(connection_string,
-                   [&](std::string_view key, std::size_t start, std::size_t end) {
-                     if (!IsPasswordKey(key)) return;
-                     masked.append(connection_string.substr(copied, start - copied));
-                     masked += "***";
-                     copied = end;
-                   });
-  masked.append(connection_string.substr(copied));
-  return masked;
-}
 
 std::int32_t DataTypeOfSqlType(int sql_type, bool unsigned_integer) {
   switch (sql_type) {
@@ -220,7 +141,7 @@ void OdbcRecordset::RaiseError(short handle_type, void* handle) const {
     throw XmlError(1, u"The ODBC driver reported an error without a description");
   }
   throw XmlError(number != 0 ? number : 1,
-                 FromUtf8(Scrubbed(std::move(description), PasswordsOf(connection_string_))));
+                 FromUtf8(WithoutSecrets(std::move(description), PasswordsIn(connection_string_))));
 }
 
 void OdbcRecordset::Check(short result, short handle_type, void* handle) const {

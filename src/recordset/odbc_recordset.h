@@ -27,10 +27,6 @@
 
 namespace vornet {
 
-// The connection string with the value of every PWD= (and PASSWORD=)
-// attribute replaced by "***", braces included, for messages that echo it.
-std::string MaskConnectionString(std::string_view connection_string);
-
 // The data type number (DataTypeEnum) for an ODBC SQL type as SQLDescribeCol
 // reports it; unsigned_integer for integer columns without a sign.
 std::int32_t DataTypeOfSqlType(int sql_type, bool unsigned_integer);

@@ -35,8 +35,19 @@ std::size_t ValueEnd(std::string_view text, std::size_t at) {
     return i < text.size() ? i + 1 : text.size();
   }
   if (at < text.size() && text[at] == '{') {
-    const std::size_t close = text.find('}', at);
-    return close == std::string_view::npos ? text.size() : close + 1;
+    // ODBC's braced value, in which "}}" stands for one brace.
+    std::size_t i = at + 1;
+    while (i < text.size()) {
+      if (text[i] == '}') {
+        if (i + 1 < text.size() && text[i + 1] == '}') {
+          i += 2;
+          continue;
+        }
+        return i + 1;
+      }
+      ++i;
+    }
+    return text.size();
   }
   std::size_t i = at;
   while (i < text.size() && !IsSeparator(text[i]) && text[i] != '#') ++i;
@@ -126,6 +137,15 @@ std::vector<std::string> PasswordsIn(std::string_view connection) {
   std::vector<std::string> secrets;
   for (const Span& span : PasswordSpans(connection)) {
     std::string raw(connection.substr(span.begin, span.length));
+    if (raw.size() >= 2 && raw.front() == '{' && raw.back() == '}') {
+      // A message may quote the value inside its braces, "}}" undone.
+      std::string inside;
+      for (std::size_t i = 1; i + 1 < raw.size(); ++i) {
+        inside += raw[i];
+        if (raw[i] == '}' && raw[i + 1] == '}') ++i;
+      }
+      if (!inside.empty()) secrets.push_back(std::move(inside));
+    }
     std::string decoded = PercentDecoded(raw);
     if (decoded != raw && !decoded.empty()) secrets.push_back(std::move(decoded));
     secrets.push_back(std::move(raw));

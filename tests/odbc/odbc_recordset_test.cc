@@ -8,6 +8,7 @@
 #include <string>
 
 #include "odbc/odbc_fixture.h"
+#include "recordset/password_mask.h"
 #include "sqlite/sqlite_fixture.h"
 #include "vornet.h"
 
@@ -78,24 +79,6 @@ void ExpectColumns(OdbcRecordset& recordset, const std::vector<ColumnCase>& colu
     recordset.MoveNext();
   }
   EXPECT_TRUE(recordset.Eof());
-}
-
-TEST(OdbcConnectionString, PasswordsAreMasked) {
-  const struct {
-    const char* text;
-    const char* masked;
-  } kCases[] = {
-      {"DSN=sales;UID=app;PWD=secret", "DSN=sales;UID=app;PWD=***"},
-      {"PWD=secret;DSN=sales", "PWD=***;DSN=sales"},
-      {"DSN=x;pwd={se;cr}}et};UID=a", "DSN=x;pwd=***;UID=a"},
-      {"DSN=x; Password =hidden", "DSN=x; Password =***"},
-      {"DSN=x;UID=PWD", "DSN=x;UID=PWD"},
-      {"DSN=x", "DSN=x"},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(MaskConnectionString(c.text), c.masked);
-  }
 }
 
 TEST_F(OdbcRecordsetTest, SqliteDriverTypesAndValues) {
@@ -200,7 +183,7 @@ TEST_F(OdbcRecordsetTest, ErrorsCarrySqlstateAndNativeNumber) {
 TEST_F(OdbcRecordsetTest, WritesNeverStay) {
   CreateDatabase(dir_ / "test.db", "CREATE TABLE t(id INTEGER);");
   for (const std::string& connection : {SqliteConnection(), MariadbOdbcConnection()}) {
-    SCOPED_TRACE(MaskConnectionString(connection));
+    SCOPED_TRACE(MaskPasswords(connection));
     const std::string table = connection == SqliteConnection() ? "t" : "names";
     try {
       auto recordset = OpenQuery(connection, "DELETE FROM " + table);

@@ -22,7 +22,11 @@ TEST(PasswordMask, MasksEveryFormOfPassword) {
        "postgresql://app@db/shop?sslmode=require&password=***&connect_timeout=5",
        {"xyz"}},
       {"host=db password='a b\\'c' user=app", "host=db password=*** user=app", {"'a b\\'c'"}},
-      {"DSN=sales;UID=app;PWD={x;y};", "DSN=sales;UID=app;PWD=***;", {"{x;y}"}},
+      {"DSN=sales;UID=app;PWD={x;y};", "DSN=sales;UID=app;PWD=***;", {"x;y", "{x;y}"}},
+      // ODBC doubles a closing brace inside a braced value.
+      {"DSN=x;pwd={se;cr}}et};UID=a", "DSN=x;pwd=***;UID=a", {"se;cr}et", "{se;cr}}et}"}},
+      {"DSN=x; Password =hidden", "DSN=x; Password =***", {"hidden"}},
+      {"DSN=x;UID=PWD", "DSN=x;UID=PWD", {}},
       {"postgresql://app@db/shop", "postgresql://app@db/shop", {}},
       {"postgresql://db/shop?passwordless=1", "postgresql://db/shop?passwordless=1", {}},
       {"shop.db", "shop.db", {}},
