@@ -15,6 +15,7 @@
 #include "markup/xml_reader.h"
 #include "recordset/sqlite_recordset.h"
 #include "sqlite/sqlite_fixture.h"
+#include "tools/tool_runner.h"
 #include "usage.h"
 #include "vornet.h"
 
@@ -23,45 +24,9 @@ namespace {
 
 using testing::CreateDatabase;
 using testing::ReadFile;
+using testing::RunTool;
 using testing::TempDir;
-
-struct ToolRun {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
-
-std::string ShellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
-// Runs the tool with the arguments; its standard input is empty and its
-// standard error a file, so it shows no progress.
-ToolRun RunTool(const std::vector<std::string>& arguments, const TempDir& dir) {
-  std::string command = ShellQuote(VORNET_TOOL_PATH);
-  for (const std::string& argument : arguments) {
-    command += ' ';
-    command += ShellQuote(argument);
-  }
-  const std::filesystem::path out = dir / "stdout", err = dir / "stderr";
-  command += " </dev/null >";
-  command += ShellQuote(out.string());
-  command += " 2>";
-  command += ShellQuote(err.string());
-  const int status = std::system(command.c_str());
-  ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
-  return run;
-}
+using testing::ToolRun;
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "command_line.h"
+#include "mariadb_uri.h"
 
 namespace vornet::tool {
 namespace {
@@ -24,6 +25,11 @@ TEST(SourceLocation, ReadsEachForm) {
       {"postgres:///shop", {Kind::kPostgres, "postgres:///shop"}},
       {"PostgreSQL://db/shop?sslmode=require",
        {Kind::kPostgres, "PostgreSQL://db/shop?sslmode=require"}},
+      {"mysql://app@db/shop", {Kind::kMariadb, "mysql://app@db/shop"}},
+      {"MariaDB:///shop?socket=/run/m.sock",
+       {Kind::kMariadb, "MariaDB:///shop?socket=/run/m.sock"}},
+      {"odbc:DSN=sales;UID=app", {Kind::kOdbc, "DSN=sales;UID=app"}},
+      {"ODBC:Driver={X};Database=a.db", {Kind::kOdbc, "Driver={X};Database=a.db"}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.argument);
@@ -39,6 +45,58 @@ TEST(SourceLocation, AnotherSchemeIsAUsageErrorThatHidesThePassword) {
     EXPECT_EQ(std::string(error.what()),
               "unknown kind of SOURCE 'pgsql://app:***@db/shop'; SOURCE is one of\n" +
                   std::string(SourceForms()));
+  }
+}
+
+TEST(SourceLocation, MalformedServerSourcesAreUsageErrors) {
+  const struct {
+    const char* argument;
+    const char* message;
+  } kCases[] = {
+      {"odbc:", "SOURCE 'odbc:' names no connection string"},
+      {"mysql://app:s3cret@db:99999/shop", "bad port '99999' in a mysql:// SOURCE"},
+      {"mysql://db/shop/more", "a mysql:// SOURCE names one database: /DATABASE"},
+      {"mysql://app:s3cret@db/shop?sslmode=1",
+       "unknown parameter 'sslmode' in a mysql:// SOURCE; the one known is socket=PATH (TLS and "
+       "other settings go in the [client] group of ~/.my.cnf)"},
+      {"mysql://app:s3%zzcret@db/shop", "bad %-escape in the password of a mysql:// SOURCE"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.argument);
+    try {
+      ParseSourceLocation(c.argument);
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+}
+
+TEST(MariadbUri, ReadsEveryPart) {
+  const struct {
+    const char* uri;
+    MariadbLogin login;
+  } kCases[] = {
+      {"mysql://app@db/shop", {"db", 0, "", "app", std::nullopt, "shop", ""}},
+      {"mariadb://app:p%40ss@db.example:3307/shop",
+       {"db.example", 3307, "", "app", "p@ss", "shop", ""}},
+      // An unencoded '@' in the password: the user information ends at the last one.
+      {"mysql://app:p@ss@db/shop", {"db", 0, "", "app", "p@ss", "shop", ""}},
+      {"mysql:///shop?socket=%2Ftmp%2Fm.sock",
+       {"", 0, "/tmp/m.sock", "", std::nullopt, "shop", ""}},
+      {"mysql://[::1]:3306", {"::1", 3306, "", "", std::nullopt, "", ""}},
+      {"MySQL://localhost", {"localhost", 0, "", "", std::nullopt, "", ""}},
+      {"mysql://app:@db", {"db", 0, "", "app", "", "", ""}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.uri);
+    const MariadbLogin login = ParseMariadbUri(c.uri);
+    EXPECT_EQ(login.host, c.login.host);
+    EXPECT_EQ(login.port, c.login.port);
+    EXPECT_EQ(login.unix_socket, c.login.unix_socket);
+    EXPECT_EQ(login.user, c.login.user);
+    EXPECT_EQ(login.password, c.login.password);
+    EXPECT_EQ(login.database, c.login.database);
   }
 }
 

@@ -1,6 +1,9 @@
 #include "source_location.h"
 
 #include "command_line.h"
+#include "mariadb_uri.h"
+#include "recordset/mariadb_recordset.h"
+#include "recordset/odbc_recordset.h"
 #include "recordset/password_mask.h"
 #include "recordset/postgres_recordset.h"
 #include "recordset/sqlite_recordset.h"
@@ -10,6 +13,7 @@ namespace vornet::tool {
 namespace {
 
 constexpr std::string_view kSqlitePrefix = "sqlite:";
+constexpr std::string_view kOdbcPrefix = "odbc:";
 constexpr std::string_view kPostgresSchemes[] = {"postgresql://", "postgres://"};
 
 bool StartsWithFolded(std::string_view text, std::string_view prefix) {
@@ -44,12 +48,24 @@ void CancelPostgres(RecordsetSource& recordset) noexcept {
 std::string_view SourceForms() {
   return "  FILE, sqlite:FILE              a SQLite database file, opened read-only\n"
          "  postgresql://[USER@][HOST][:PORT][/DATABASE][?PARAM=VALUE&...]\n"
-         "  postgres://...                 a PostgreSQL server (libpq's URI)\n";
+         "  postgres://...                 a PostgreSQL server (libpq's URI)\n"
+         "  mysql://[USER@][HOST][:PORT][/DATABASE][?socket=PATH]\n"
+         "  mariadb://...                  a MariaDB or MySQL server\n"
+         "  odbc:CONNECTION-STRING         any ODBC data source ('odbc:DSN=sales;UID=app')\n";
 }
 
 SourceLocation ParseSourceLocation(const std::string& argument) {
   for (std::string_view scheme : kPostgresSchemes) {
     if (StartsWithFolded(argument, scheme)) return {SourceLocation::Kind::kPostgres, argument};
+  }
+  if (IsMariadbUri(argument)) {
+    ParseMariadbUri(argument);  // a bad form is a usage error now, not at export
+    return {SourceLocation::Kind::kMariadb, argument};
+  }
+  if (StartsWithFolded(argument, kOdbcPrefix)) {
+    std::string connection = argument.substr(kOdbcPrefix.size());
+    if (connection.empty()) throw UsageError("SOURCE 'odbc:' names no connection string");
+    return {SourceLocation::Kind::kOdbc, std::move(connection)};
   }
   if (HasUriScheme(argument)) {
     throw UsageError("unknown kind of SOURCE '" + DisplayedSource(argument) +
@@ -67,11 +83,23 @@ Source MakeSource(const SourceLocation& location, const std::string& query) {
   switch (location.kind) {
     case SourceLocation::Kind::kPostgres:
       return {std::make_shared<PostgresRecordset>(FromUtf8(location.target), FromUtf8(query)),
-              CancelPostgres};
+              CancelPostgres, nullptr};
+    case SourceLocation::Kind::kMariadb: {
+      auto recordset =
+          std::make_shared<MariadbRecordset>(ParseMariadbUri(location.target), FromUtf8(query));
+      return {recordset, CancelThread::Wake,
+              std::make_shared<CancelThread>([recordset] { recordset->Cancel(); })};
+    }
+    case SourceLocation::Kind::kOdbc: {
+      auto recordset = std::make_shared<OdbcRecordset>(location.target, FromUtf8(query));
+      return {recordset, CancelThread::Wake,
+              std::make_shared<CancelThread>([recordset] { recordset->Cancel(); })};
+    }
     case SourceLocation::Kind::kSqlite:
       break;
   }
-  return {std::make_shared<SqliteRecordset>(FromUtf8(location.target), FromUtf8(query)), nullptr};
+  return {std::make_shared<SqliteRecordset>(FromUtf8(location.target), FromUtf8(query)), nullptr,
+          nullptr};
 }
 
 }  // namespace vornet::tool

@@ -9,23 +9,26 @@
 #include <string>
 #include <string_view>
 
+#include "cancel_thread.h"
 #include "recordset/recordset_source.h"
 
 namespace vornet::tool {
 
 struct SourceLocation {
-  enum class Kind { kSqlite, kPostgres };
+  enum class Kind { kSqlite, kPostgres, kMariadb, kOdbc };
   Kind kind = Kind::kSqlite;
-  // A SQLite file path (without the "sqlite:" prefix), or the connection
-  // text of a server as given.
+  // A SQLite file path (without the "sqlite:" prefix), an ODBC connection
+  // string (without "odbc:"), or the URI of a server as given.
   std::string target;
 
   friend bool operator==(const SourceLocation&, const SourceLocation&) = default;
 };
 
 // Reads SOURCE: "sqlite:PATH" or a path is a SQLite file; "postgresql://..."
-// and "postgres://..." are libpq URIs. Raises UsageError, naming the
-// accepted forms, for an empty SOURCE or another "scheme://" form.
+// and "postgres://..." are libpq URIs; "mysql://..." and "mariadb://..."
+// MariaDB URIs (mariadb_uri.h); "odbc:..." an ODBC connection string.
+// Raises UsageError, naming the accepted forms, for an empty SOURCE or
+// another "scheme://" form, and for a MariaDB URI of a bad form.
 SourceLocation ParseSourceLocation(const std::string& argument);
 
 // SOURCE as it may be shown: every password replaced by "***".
@@ -36,10 +39,12 @@ std::string_view SourceForms();
 
 // A closed recordset over the query at the location, and how to cancel the
 // query it runs: cancel is async-signal-safe, or null for a source without
-// a server to tell.
+// a server to tell. A source that cannot cancel inside a signal handler
+// cancels through cancel_thread, which lives as long as the Source.
 struct Source {
   std::shared_ptr<RecordsetSource> recordset;
   void (*cancel)(RecordsetSource& recordset) noexcept = nullptr;
+  std::shared_ptr<CancelThread> cancel_thread;
 };
 Source MakeSource(const SourceLocation& location, const std::string& query);
 

@@ -1,0 +1,143 @@
+// End-to-end tests of `vornet export` against the test MariaDB server, both
+// natively (mysql://) and through its ODBC driver (odbc:).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mariadb/mariadb_fixture.h"
+#include "odbc/odbc_fixture.h"
+#include "tools/tool_runner.h"
+#include "vornet.h"
+
+extern char** environ;
+
+namespace vornet {
+namespace {
+
+using testing::MariadbOdbcConnection;
+using testing::MariadbOption;
+using testing::MariadbServerInfo;
+using testing::RunTool;
+using testing::TempDir;
+using testing::TestMariadbLogin;
+using testing::ToolRun;
+
+constexpr char kLongQuery[] =
+    "SELECT SUM(a.seq * b.seq) AS interrupted_by_test FROM seq_1_to_1000000 a, "
+    "seq_1_to_1000000 b";
+
+class ServerExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::UseTestDrivers();
+    // The native path takes the password from the environment, as a user
+    // would give it without putting it on the command line.
+    ::setenv("MYSQL_PWD", MariadbOption("password").c_str(), 1);
+  }
+
+  // The test database through the socket, without a password in the URI.
+  static std::string MariadbUri() {
+    return "mysql://" + MariadbOption("user") + "@localhost/" + MariadbOption("database") +
+           "?socket=" + MariadbServerInfo()["MARIADB_SOCKET"];
+  }
+
+  // How many of the server's statements are the test's long query; other
+  // tests that run at the same time use other texts.
+  static int Running() {
+    MariadbRecordset list(TestMariadbLogin(),
+                          u"SELECT COUNT(*) FROM information_schema.processlist WHERE "
+                          u"info LIKE 'SELECT SUM(a.seq * b.seq) AS interrupted_by_test%'");
+    list.Open();
+    return static_cast<int>(list.FieldValue(0).integer());
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(ServerExportTest, NativeAndOdbcPathsWriteTheSameDocument) {
+  const std::string expected =
+      "<?xml version=\"1.0\"?>\r\n<Names>\r\n<Item>\r\n<id>1</id>\r\n<Name>one</Name>\r\n"
+      "</Item>\r\n<Item>\r\n<id>2</id>\r\n<Name>two</Name>\r\n</Item>\r\n</Names>\r\n";
+  for (const std::string& source :
+       {MariadbUri(), "mariadb" + MariadbUri().substr(5), "odbc:" + MariadbOdbcConnection()}) {
+    SCOPED_TRACE(source.substr(0, 8));
+    const ToolRun run = RunTool({"export", source, "SELECT id, Name FROM names ORDER BY id",
+                                 "--start-tag", "Names", "--row-tag", "Item"},
+                                dir_);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(ServerExportTest, PasswordsNeverAppearInOutput) {
+  const std::string socket = MariadbServerInfo()["MARIADB_SOCKET"];
+  const std::string wrong = "Wr0ng-Pa55-word";
+  const struct {
+    std::string source;
+    const char* error;
+  } kCases[] = {
+      {"mysql://vornet:" + wrong + "@localhost/vornet_test?socket=" + socket,
+       "vornet: error 1045: Access denied for user 'vornet'@'localhost' (using password: YES)\n"},
+      {"odbc:DRIVER={VornetMariaDB};SOCKET=" + socket + ";UID=vornet;PWD=" + wrong,
+       "vornet: error 1045: 28000: "},
+      {"odbc:DRIVER={VornetMariaDB};SOCKET=" + socket + ";UID=vornet;PWD={" + wrong + "}",
+       "vornet: error 1045: 28000: "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.error);
+    const ToolRun run = RunTool({"export", c.source, "SELECT 1"}, dir_);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind(c.error, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find(wrong), std::string::npos) << run.err;
+  }
+  // The right password in the URI works, and is not echoed either.
+  const std::string password = MariadbOption("password");
+  const ToolRun run = RunTool(
+      {"export", "mysql://vornet:" + password + "@/vornet_test?socket=" + socket, "SELECT 1 AS x"},
+      dir_);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+}
+
+// An interrupted export stops its query on the server and leaves no file.
+TEST_F(ServerExportTest, InterruptionCancelsTheQuery) {
+  for (const std::string& source : {MariadbUri(), "odbc:" + MariadbOdbcConnection()}) {
+    SCOPED_TRACE(source.substr(0, 5));
+    ASSERT_EQ(Running(), 0);
+    const std::string output = (dir_ / "out.xml").string();
+    std::vector<std::string> arguments = {VORNET_TOOL_PATH, "export", source,
+                                          kLongQuery,       "-o",     output};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, VORNET_TOOL_PATH, nullptr, nullptr, argv.data(), environ), 0);
+    for (int i = 0; i < 100 && Running() == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(Running(), 1);
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    int running = 1;
+    for (int i = 0; i < 50 && (running = Running()) != 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(running, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
+  }
+}
+
+}  // namespace
+}  // namespace vornet
