@@ -3,8 +3,8 @@
 namespace vornet::tool {
 
 std::string_view ShortUsage() {
-  return "Usage: vornet export DATABASE QUERY [options]\n"
-         "       vornet export DATABASE --query-file FILE [options]\n"
+  return "Usage: vornet export SOURCE QUERY [options]\n"
+         "       vornet export SOURCE --query-file FILE [options]\n"
          "       vornet --help | --version\n"
          "Run 'vornet export --help' for the options.\n";
 }
@@ -12,24 +12,26 @@ std::string_view ShortUsage() {
 std::string_view GeneralHelp() {
   return "vornet turns the result of a database query into an XML document.\n"
          "\n"
-         "Usage: vornet export DATABASE QUERY [options]\n"
+         "Usage: vornet export SOURCE QUERY [options]\n"
          "       vornet export --help     the options of export, with examples\n"
          "       vornet --help            this text\n"
          "       vornet --version         the version\n"
          "\n"
-         "export runs QUERY against the SQLite file DATABASE and writes one start\n"
-         "element holding one row element per record and one element per field:\n"
+         "export runs QUERY against SOURCE, a SQLite file or a PostgreSQL server,\n"
+         "and writes one start element holding one row element per record and one\n"
+         "element per field:\n"
          "\n"
          "  vornet export shop.db 'SELECT id, name FROM customer' --output customers.xml\n"
+         "  vornet export postgresql://app@db.example/shop 'SELECT * FROM customer'\n"
          "\n"
          "Exit status: 0 on success, 1 when the export fails, 2 for bad usage.\n";
 }
 
 std::string_view ExportHelp() {
-  return "Usage: vornet export DATABASE QUERY [options]\n"
-         "       vornet export DATABASE --query-file FILE [options]\n"
+  return "Usage: vornet export SOURCE QUERY [options]\n"
+         "       vornet export SOURCE --query-file FILE [options]\n"
          "\n"
-         "Runs QUERY, one SQL statement, against DATABASE and writes the result as\n"
+         "Runs QUERY, one SQL statement, against SOURCE and writes the result as\n"
          "XML: a declaration line, then a start element holding one row element\n"
          "per record, each holding one element per field, every line ended by\n"
          "CR LF.\n"
@@ -46,8 +48,19 @@ std::string_view ExportHelp() {
          "  default:  <Sample_x0020_Number>Bikini &amp; Kili</Sample_x0020_Number>\n"
          "  --raw:    <Sample Number>Bikini & Kili</Sample Number>\n"
          "\n"
-         "DATABASE  a SQLite file, opened read-only; a \"sqlite:\" prefix is allowed.\n"
+         "SOURCE    a SQLite file, opened read-only; a \"sqlite:\" prefix is allowed.\n"
          "            vornet export sqlite:shop.db 'SELECT * FROM customer'\n"
+         "          or a PostgreSQL server: postgresql://[USER@][HOST][:PORT][/DATABASE]\n"
+         "          [?PARAM=VALUE&...] (or postgres://), libpq's URI; the query runs in\n"
+         "          a read-only transaction, and rows stream as they arrive.\n"
+         "            vornet export postgresql://app@db.example/shop 'SELECT * FROM customer'\n"
+         "            vornet export postgresql:///shop 'SELECT 1'    (the local socket)\n"
+         "          A password does not belong on the command line, where other users\n"
+         "          can read it: put it in ~/.pgpass (or the file PGPASSFILE names),\n"
+         "          in PGPASSWORD, or in a service file (?service=NAME). TLS settings\n"
+         "          go in the URI: ?sslmode=verify-full&sslrootcert=FILE. libpq's\n"
+         "          environment variables (PGHOST, PGUSER, ...) fill in what the URI\n"
+         "          leaves out. A password that is in the URI is shown as ***.\n"
          "QUERY     SQL text.\n"
          "            vornet export shop.db 'SELECT id, name AS customer FROM customer'\n"
          "\n"
@@ -97,6 +110,7 @@ std::string_view ExportHelp() {
          "\n"
          "Errors go to standard error as one line, for example\n"
          "  vornet: error 1: no such table: custmer\n"
+         "  vornet: error 16908420: 42P01: relation \"custmer\" does not exist\n"
          "and the exit status is 1; bad usage exits with 2.\n";
 }
 

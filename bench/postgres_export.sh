@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# Times `vornet export` from a PostgreSQL server against
+# `psql -c "COPY (SELECT ...) TO STDOUT"` of the same query (the cost of
+# reading the rows: the floor) and against the server's own query_to_xml
+# through psql, side by side in one run, on a generated table of 1,000,000
+# rows and eight mixed columns (fixed seed), at 100,000 rows and at all of
+# them. Reports the wall time and the tool's peak memory (maximum resident
+# set size) and the peak memory of the server process that ran the query
+# (VmHWM), for each size. query_to_xml builds the whole document in the
+# server, about 17 KB per row, so it runs at the smaller size only unless
+# XML_ROWS says otherwise.
+#
+# The server is the tests' own (tests/servers/postgres-server), started in a
+# temporary folder and stopped at the end.
+#
+# Usage: bench/postgres_export.sh [BUILD_DIR]     (default: build/bench)
+# Environment: ROWS (1000000), SEED (42), RUNS (3; the best wall time counts),
+#              XML_ROWS (100000).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/bench}
+rows=${ROWS:-1000000}
+seed=${SEED:-42}
+runs=${RUNS:-3}
+xml_rows=${XML_ROWS:-100000}
+
+"$root/scripts/install-deps"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNET_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" --target vornet_cli >/dev/null
+tool=$build/tools/vornet/vornet
+
+work=$(mktemp -d)
+state=$work/server.env
+trap '"$root/tests/servers/postgres-server" stop "$state"; rm -rf "$work"' EXIT
+VORNET_PG_OWNER_PID=$$ "$root/tests/servers/postgres-server" start "$state" >/dev/null
+set -a
+. "$state"
+set +a
+psql=("$VORNET_PG_BIN/psql" -X -q -v ON_ERROR_STOP=1)
+
+# Eight columns from a MINSTD generator with a fixed seed: integers, text
+# (some beyond ASCII, some with markup), doubles, numerics, Booleans, dates,
+# timestamps, NULLs and bytes.
+"${psql[@]}" <<SQL
+CREATE TABLE bench AS
+WITH RECURSIVE r(i, x) AS (
+  SELECT 1::bigint, $seed::bigint
+  UNION ALL
+  SELECT i + 1, (x * 48271) % 2147483647 FROM r WHERE i < $rows)
+SELECT i AS id,
+       'customer ' || (x % 100000) ||
+         CASE x % 7 WHEN 0 THEN ' Zoë' WHEN 1 THEN ' & <Co>' ELSE '' END AS name,
+       (x % 1000000) / 100.0::float8 AS amount,
+       ((x % 100000000) / 100.0)::numeric(12,2) AS price,
+       (x % 2 = 0) AS active,
+       date '2000-01-01' + (x % 9000)::int AS day,
+       CASE WHEN x % 3 = 0 THEN NULL
+            ELSE timestamp '2000-01-01' + (x % 700000000) * interval '1 second' END AS seen,
+       CASE WHEN x % 5 = 0 THEN NULL ELSE decode(lpad(to_hex(x), 8, '0'), 'hex') END AS tag
+FROM r;
+VACUUM ANALYZE bench;
+SQL
+
+# run_once COMMAND...: one run; sets wall (seconds) and rss (peak, KiB).
+run_once() {
+  /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null
+  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {
+           n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' \
+         "$work/time.txt")
+  rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+}
+
+# run_watched APPLICATION COMMAND...: run_once while sampling the VmHWM of
+# the server process that serves APPLICATION; sets backend (KiB).
+run_watched() {
+  local application=$1
+  shift
+  rm -f "$work/done"
+  (
+    pid=""
+    hwm=0
+    while [ ! -f "$work/done" ]; do
+      if [ -z "$pid" ]; then
+        pid=$("${psql[@]}" -At -c "SELECT pid FROM pg_stat_activity
+                                   WHERE application_name = '$application'
+                                   ORDER BY backend_start DESC LIMIT 1" 2>/dev/null || true)
+      fi
+      if [ -n "$pid" ]; then
+        now=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+        [ -n "$now" ] && [ "$now" -gt "$hwm" ] && hwm=$now
+      fi
+      sleep 0.02
+    done
+    echo "$hwm" >"$work/hwm"
+  ) &
+  local watcher=$!
+  run_once env PGAPPNAME="$application" "$@"
+  touch "$work/done"
+  wait "$watcher"
+  backend=$(cat "$work/hwm")
+}
+
+# record NAME: folds the last run into wall_NAME (the best), peak_NAME and
+# server_NAME (the largest).
+record() {
+  local best_name=wall_$1 peak_name=peak_$1 server_name=server_$1
+  if [ -z "${!best_name:-}" ] || awk -v a="$wall" -v b="${!best_name}" 'BEGIN {exit !(a < b)}'; then
+    printf -v "$best_name" '%s' "$wall"
+  fi
+  if [ "$rss" -gt "${!peak_name:-0}" ]; then printf -v "$peak_name" '%s' "$rss"; fi
+  if [ -z "${!server_name:-}" ] || [ "${backend:-0}" -gt "${!server_name}" ]; then
+    printf -v "$server_name" "%s" "${backend:-0}"
+  fi
+}
+
+uri="postgresql:///$PGDATABASE?host=$PGHOST&port=$PGPORT&user=$PGUSER"
+sizes=($((rows / 10)) "$rows")
+for ((round = 0; round < runs; round++)); do
+  for n in "${sizes[@]}"; do
+    query="SELECT * FROM bench WHERE id <= $n"
+    backend=0
+    run_watched copy "${psql[@]}" -c "COPY ($query) TO STDOUT" -o "$work/out.copy"
+    record "copy_$n"
+    run_watched vornet "$tool" export "$uri&application_name=vornet" "$query" \
+      --output "$work/out.xml" --quiet
+    record "xml_$n"
+    if [ "$n" -le "$xml_rows" ]; then
+      run_watched query_to_xml "${psql[@]}" -At \
+        -c "SELECT query_to_xml('$query', true, false, '')" -o "$work/out.qxml"
+      record "qxml_$n"
+    fi
+  done
+done
+
+mib() { awk -v k="$1" 'BEGIN {printf "%.1f MiB", k / 1024}'; }
+echo "PostgreSQL $VORNET_PG_VERSION, $rows rows, seed $seed, best of $runs"
+printf '%-32s %10s %14s %16s\n' "" "wall" "client peak" "server VmHWM"
+for n in "${sizes[@]}"; do
+  for kind in copy xml qxml; do
+    wall_name=wall_${kind}_$n peak_name=peak_${kind}_$n server_name=server_${kind}_$n
+    [ -n "${!wall_name:-}" ] || continue
+    case $kind in
+      copy) label="psql COPY (the floor)" ;;
+      xml) label="vornet export" ;;
+      qxml) label="query_to_xml through psql" ;;
+    esac
+    printf '%-32s %9ss %14s %16s\n' "$label, $n rows" "${!wall_name}" "$(mib "${!peak_name}")" \
+      "$(mib "${!server_name:-0}")"
+  done
+  copy_name=wall_copy_$n xml_name=wall_xml_$n
+  awk -v a="${!xml_name}" -v b="${!copy_name}" -v n="$n" \
+    'BEGIN {printf "  vornet export / COPY at %d rows: %.2f\n", n, a / b}'
+done
