@@ -1,5 +1,6 @@
 #include "exporter/xml_schema.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -298,7 +299,11 @@ Text XmlSchemaText(const SchemaShape& shape) {
   std::vector<Text> attributes;
   for (const Text& name : shape.attribute_names) {
     if (name.empty()) throw NameWithoutXmlFormError(u"An attribute with an empty name");
-    attributes.push_back(EncodeXmlName(name, shape.charset, XmlNameUse::kAttribute));
+    // A name given twice keeps its first value, as AddAttribute does.
+    Text encoded = EncodeXmlName(name, shape.charset, XmlNameUse::kAttribute);
+    if (std::find(attributes.begin(), attributes.end(), encoded) == attributes.end()) {
+      attributes.push_back(std::move(encoded));
+    }
   }
   // The builder writes no element for a field of an object, fixed binary or
   // user-defined type, and leaves out the element of a value it could not

@@ -28,6 +28,8 @@ TEST(CommandLine, ExportDefaults) {
   EXPECT_TRUE(options.markup.well_formed);
   EXPECT_EQ(options.markup.null_markup, NullMarkup::kEmptyElement);
   EXPECT_EQ(options.markup.invalid_characters, InvalidCharacterMarkup::kReplace);
+  EXPECT_EQ(options.values, ValueForm::kXsd);
+  EXPECT_FALSE(options.schema.has_value());
 }
 
 TEST(CommandLine, ExportOptionsInAnyOrderAndBothForms) {
@@ -49,6 +51,18 @@ TEST(CommandLine, ExportOptionsInAnyOrderAndBothForms) {
   EXPECT_EQ(options.output, "final.xml");  // the last one counts
   EXPECT_EQ(options.code_page, 1252u);
   EXPECT_FALSE(options.markup.well_formed);
+  EXPECT_EQ(options.values, ValueForm::kClassic);  // --raw is the library's own output
+}
+
+TEST(CommandLine, ValueFormsAndSchema) {
+  const auto options = [](Arguments arguments) {
+    arguments.insert(arguments.begin(), {"export", "shop.db", "SELECT 1"});
+    return ParseCommandLine(arguments).options;
+  };
+  EXPECT_EQ(options({"--values", "classic"}).values, ValueForm::kClassic);
+  EXPECT_EQ(options({"--values=xsd"}).values, ValueForm::kXsd);
+  EXPECT_EQ(options({"--raw", "--values", "classic"}).values, ValueForm::kClassic);
+  EXPECT_EQ(options({"--schema", "s.xsd", "--null", "omit"}).schema, "s.xsd");
 }
 
 TEST(CommandLine, MarkupOptions) {
@@ -132,6 +146,22 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
        "--null shapes the well-formed output and cannot go with --raw"},
       {{"export", "shop.db", "SELECT 1", "--invalid-chars", "error", "--raw"},
        "--invalid-chars shapes the well-formed output and cannot go with --raw"},
+      {{"export", "shop.db", "SELECT 1", "--values", "iso"},
+       "unknown --values 'iso' (use xsd or classic)"},
+      {{"export", "shop.db", "SELECT 1", "--values=xsd", "--raw"},
+       "--raw writes the library's own value forms and cannot go with --values xsd"},
+      {{"export", "shop.db", "SELECT 1", "--schema", ""}, "option --schema needs a file name"},
+      {{"export", "shop.db", "SELECT 1", "--schema", "s.xsd", "--raw"},
+       "--schema describes the well-formed output, and --raw writes names and values as they "
+       "are, which no schema can describe; leave out --raw"},
+      {{"export", "shop.db", "SELECT 1", "--schema", "s.xsd", "--values", "classic"},
+       "--schema describes the xsd value forms (true, 2025-04-09T19:45:33), and --values "
+       "classic writes others (True, 4/9/2025 7:45:33 PM); leave out --values classic"},
+      {{"export", "shop.db", "SELECT 1", "--schema", "s.xsd", "--number-rows"},
+       "--schema cannot describe numbered row elements (Row1, Row2, ...): a schema names each "
+       "element it allows; leave out --number-rows"},
+      {{"export", "shop.db", "SELECT 1", "--schema", "a.xml", "-o", "a.xml"},
+       "--schema and --output name the same file"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.message);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "postgres/postgres_server.h"
+#include "schema_validation.h"
 #include "sqlite/sqlite_fixture.h"
 #include "vornet.h"
 
@@ -155,10 +157,11 @@ TEST(Differential, SqliteAndPostgresGiveTheSameDocument) {
   const std::string postgres_query =
       std::string("SELECT ") + kColumns + " FROM " + table + " ORDER BY k";
 
-  // The tool's document, in each of its modes: markup (the default), the
-  // builder's raw lines, CDATA in either.
+  // The tool's document, in each of its modes: markup with the xsd forms
+  // (the default), with the classic forms, the builder's raw lines, CDATA.
+  // The xsd forms of the dates are the same from either source.
   const std::vector<std::vector<std::string>> kModes = {
-      {}, {"--null", "nil"}, {"--raw"}, {"--cdata"}, {"--raw", "--cdata"}};
+      {}, {"--null", "nil"}, {"--values", "classic"}, {"--raw"}, {"--cdata"}, {"--raw", "--cdata"}};
   for (const auto& mode : kModes) {
     SCOPED_TRACE(mode.empty() ? "markup" : mode[0] + (mode.size() > 1 ? " " + mode[1] : ""));
     std::vector<std::string> sqlite_run = {"export", (dir / "t.db").string(), sqlite_query};
@@ -168,7 +171,20 @@ TEST(Differential, SqliteAndPostgresGiveTheSameDocument) {
     const std::string from_sqlite = RunTool(sqlite_run, dir);
     const std::string from_postgres = RunTool(postgres_run, dir);
     ASSERT_NE(from_sqlite.find("<label>"), std::string::npos) << from_sqlite;
-    EXPECT_EQ(from_postgres, WithServerDateForms(from_sqlite));
+    const bool classic = std::find(mode.begin(), mode.end(), "--raw") != mode.end() ||
+                         std::find(mode.begin(), mode.end(), "classic") != mode.end();
+    EXPECT_EQ(from_postgres, classic ? WithServerDateForms(from_sqlite) : from_sqlite);
+    if (classic) continue;
+    // Each source's document validates against the schema of its own export.
+    for (std::vector<std::string> run : {sqlite_run, postgres_run}) {
+      SCOPED_TRACE(run[1]);
+      const std::string schema_path = (dir / "doc.xsd").string();
+      run.insert(run.end(), {"--schema", schema_path});
+      const std::string document = RunTool(run, dir);
+      const std::string schema = ReadFile(schema_path);
+      const auto result = testing::ValidateAgainstSchema(schema, document);
+      EXPECT_TRUE(result.schema_ok && result.valid) << result.messages << schema;
+    }
   }
 
   testing::Execute(admin.get(), "DROP TABLE " + table);

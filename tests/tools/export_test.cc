@@ -14,6 +14,7 @@
 
 #include "markup/xml_reader.h"
 #include "recordset/sqlite_recordset.h"
+#include "schema_validation.h"
 #include "sqlite/sqlite_fixture.h"
 #include "tools/tool_runner.h"
 #include "usage.h"
@@ -127,6 +128,8 @@ std::string PersistedDocument(const std::filesystem::path& database, const Shape
                               const MarkupSettings& markup, const std::string& path) {
   clsVornet builder;
   builder.Markup(markup);
+  // The tool's default writes the xsd forms; --raw the library's own.
+  builder.SetValueForm(markup.well_formed ? ValueForm::kXsd : ValueForm::kClassic);
   builder.CData(shape.cdata ? True : False);
   for (const auto& [name, value] : shape.attributes) {
     builder.AddAttribute(FromUtf8(name), FromUtf8(value));
@@ -141,7 +144,9 @@ std::string PersistedDocument(const std::filesystem::path& database, const Shape
 }
 
 // The tool's default output against the builder's markup mode, and --raw
-// against the builder as it always was.
+// against the builder as it always was. Where a schema can describe the
+// document, the default output validates against its own --schema, with
+// every form of Null.
 void ExpectSameAsPersistXML(const std::filesystem::path& database, const std::vector<Shape>& shapes,
                             const TempDir& dir) {
   for (const bool raw : {true, false})
@@ -176,6 +181,19 @@ void ExpectSameAsPersistXML(const std::filesystem::path& database, const std::ve
         const std::string streamed = ReadText((dir / "tool.xml").string());
         EXPECT_EQ(streamed.size(), persisted.size());
         EXPECT_TRUE(streamed == persisted);
+        if (raw || shape.number_rows) continue;
+        for (const char* nulls : {"empty", "nil", "omit"}) {
+          SCOPED_TRACE(nulls);
+          std::vector<std::string> with_schema = arguments;
+          with_schema.insert(with_schema.end(),
+                             {"--null", nulls, "--schema", (dir / "tool.xsd").string()});
+          const ToolRun schema_run = RunTool(with_schema, dir);
+          ASSERT_EQ(schema_run.exit_code, 0) << schema_run.err;
+          const std::string schema = ReadText((dir / "tool.xsd").string());
+          const auto result =
+              testing::ValidateAgainstSchema(schema, ReadText((dir / "tool.xml").string()));
+          EXPECT_TRUE(result.schema_ok && result.valid) << result.messages << schema;
+        }
       }
     }
 }
@@ -418,6 +436,79 @@ TEST_F(ExportTest, DefaultOutputReadsBackWithEveryNameAndValue) {
       }
     }
   }
+}
+
+// The hostile names and values of the markup mode, and values that do not
+// fit their columns' types, validate against the document's own schema.
+TEST_F(ExportTest, HostileTableValidatesAgainstItsSchema) {
+  CreateDatabase(dir_ / "hostile.db",
+                 "CREATE TABLE s(\"Sample Number\" TEXT, \"2024\" INTEGER, \"a:b\" REAL,"
+                 " \"_x0020_\" BOOLEAN, \"when\" DATE, note TEXT, bin BLOB);"
+                 "INSERT INTO s VALUES('Bikini & Kili', 1, 1e300, 1, '2024-02-29 10:11:12.345',"
+                 " 'a < b' || char(13, 10) || '中 😀', x'00');"
+                 "INSERT INTO s VALUES('Côte d''Ivoire', 'n/a', 'x', 7, 'soon',"
+                 " char(1) || ']]>' || char(2), 'text');"
+                 "INSERT INTO s VALUES(NULL, 2.5, NULL, NULL, 45000.5, NULL, NULL);");
+  for (const char* encoding : {"utf-8", "windows-1252"}) {
+    for (const char* nulls : {"empty", "nil", "omit"}) {
+      for (const bool cdata : {false, true}) {
+        SCOPED_TRACE(std::string(encoding) + " " + nulls + (cdata ? " --cdata" : ""));
+        std::vector<std::string> arguments = {
+            "export",
+            (dir_ / "hostile.db").string(),
+            "SELECT *, s.\"2024\" AS \"2024\", count(*) OVER () FROM s ORDER BY rowid",
+            "--attribute",
+            "from=Côte d'Ivoire & co",
+            "--attribute",
+            "xmlns=x",
+            "--start-tag",
+            "Sample Set",
+            "--row-tag",
+            " Sample ",
+            "--encoding",
+            encoding,
+            "--null",
+            nulls,
+            "-o",
+            Path("out.xml"),
+            "--schema",
+            Path("out.xsd"),
+            "--quiet"};
+        if (cdata) arguments.push_back("--cdata");
+        const ToolRun run = RunTool(arguments, dir_);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const std::string schema = ReadText(Path("out.xsd"));
+        const auto result = testing::ValidateAgainstSchema(schema, ReadText(Path("out.xml")));
+        EXPECT_TRUE(result.schema_ok && result.document_ok && result.valid)
+            << result.messages << schema;
+      }
+    }
+  }
+}
+
+TEST_F(ExportTest, SchemaIsWrittenAtomicallyBesideTheDocument) {
+  const std::string out = Path("out.xml"), xsd = Path("out.xsd");
+  std::ofstream(xsd) << "precious\n";
+  // A failed export leaves both files as they were, and no temporary file.
+  const ToolRun failed = RunTool(
+      {"export", database_.string(), "SELECT missing FROM t", "-o", out, "--schema", xsd}, dir_);
+  EXPECT_EQ(failed.exit_code, 1);
+  EXPECT_EQ(ReadText(xsd), "precious\n");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"out.xsd", "t.db"}));
+  // A schema that cannot be written is refused before the query runs.
+  const ToolRun refused =
+      RunTool({"export", database_.string(), "SELECT 1", "--schema", dir_.path().string()}, dir_);
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err, "vornet: error 30040: Invalid file name\n");
+  // A good one replaces it, with the document on standard output.
+  const ToolRun good =
+      RunTool({"export", database_.string(), "SELECT * FROM t ORDER BY id", "--schema", xsd}, dir_);
+  ASSERT_EQ(good.exit_code, 0) << good.err;
+  EXPECT_NE(ReadText(xsd).find("<xs:element name=\"ok\" type=\"xs:boolean\"/>"), std::string::npos)
+      << ReadText(xsd);
+  const auto result = testing::ValidateAgainstSchema(ReadText(xsd), good.out);
+  EXPECT_TRUE(result.valid) << result.messages;
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"out.xsd", "t.db"}));
 }
 
 TEST_F(ExportTest, InvalidCharactersAsErrorsStopWithTheRowAndColumn) {

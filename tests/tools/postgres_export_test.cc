@@ -88,10 +88,10 @@ class PostgresExportTest : public ::testing::Test {
 TEST_F(PostgresExportTest, WritesTheDocumentFromEveryUriForm) {
   const std::string expected =
       "<?xml version=\"1.0\"?>\r\n<Customers>\r\n"
-      "<Customer>\r\n<id>1</id>\r\n<name>Ann Baker</name>\r\n<joined>3/14/2021</joined>\r\n"
-      "<vip>True</vip>\r\n</Customer>\r\n"
-      "<Customer>\r\n<id>2</id>\r\n<name>Zoë Ødegård</name>\r\n<joined>11/2/2022</joined>\r\n"
-      "<vip>False</vip>\r\n</Customer>\r\n"
+      "<Customer>\r\n<id>1</id>\r\n<name>Ann Baker</name>\r\n<joined>2021-03-14</joined>\r\n"
+      "<vip>true</vip>\r\n</Customer>\r\n"
+      "<Customer>\r\n<id>2</id>\r\n<name>Zoë Ødegård</name>\r\n<joined>2022-11-02</joined>\r\n"
+      "<vip>false</vip>\r\n</Customer>\r\n"
       "<Customer>\r\n<id>3</id>\r\n<name>Bob &lt;&amp; Co&gt;</name>\r\n<joined></joined>\r\n"
       "<vip></vip>\r\n</Customer>\r\n"
       "</Customers>\r\n";

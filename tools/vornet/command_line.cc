@@ -33,6 +33,12 @@ InvalidCharacterMarkup ParseInvalidCharacters(const std::string& name) {
   throw UsageError("unknown --invalid-chars '" + name + "' (use replace or error)");
 }
 
+ValueForm ParseValues(const std::string& name) {
+  if (name == "xsd") return ValueForm::kXsd;
+  if (name == "classic") return ValueForm::kClassic;
+  throw UsageError("unknown --values '" + name + "' (use xsd or classic)");
+}
+
 std::pair<std::string, std::string> ParseAttribute(const std::string& text) {
   const std::size_t equals = text.find('=');
   if (equals == std::string::npos || equals == 0) {
@@ -42,7 +48,8 @@ std::pair<std::string, std::string> ParseAttribute(const std::string& text) {
 }
 
 // Applies one option that takes a value.
-void SetOption(std::string_view name, const std::string& value, ExportOptions& options) {
+void SetOption(std::string_view name, const std::string& value, ExportOptions& options,
+               bool& values_given) {
   if (name == "--start-tag") {
     options.start_tag = value;
   } else if (name == "--row-tag") {
@@ -58,6 +65,12 @@ void SetOption(std::string_view name, const std::string& value, ExportOptions& o
     options.markup.null_markup = ParseNull(value);
   } else if (name == "--invalid-chars") {
     options.markup.invalid_characters = ParseInvalidCharacters(value);
+  } else if (name == "--values") {
+    options.values = ParseValues(value);
+    values_given = true;
+  } else if (name == "--schema") {
+    if (value.empty()) throw UsageError("option --schema needs a file name");
+    options.schema = value;
   } else {  // --query-file
     options.query_file = value;
   }
@@ -66,7 +79,7 @@ void SetOption(std::string_view name, const std::string& value, ExportOptions& o
 bool TakesValue(std::string_view name) {
   return name == "--start-tag" || name == "--row-tag" || name == "--attribute" ||
          name == "--output" || name == "-o" || name == "--encoding" || name == "--query-file" ||
-         name == "--null" || name == "--invalid-chars";
+         name == "--null" || name == "--invalid-chars" || name == "--values" || name == "--schema";
 }
 
 // Applies a flag; false when name is no flag of the tool.
@@ -85,11 +98,43 @@ bool SetFlag(std::string_view name, ExportOptions& options) {
   return true;
 }
 
+// What a schema cannot describe: names and values as they are (a name that
+// is no XML name, a value that is no form of its type), the classic value
+// forms ("True" is no xs:boolean), a row element whose name changes from row
+// to row, and the schema in place of the document.
+void CheckSchemaOptions(const ExportOptions& options) {
+  if (!options.schema.has_value()) return;
+  if (!options.markup.well_formed) {
+    throw UsageError(
+        "--schema describes the well-formed output, and --raw writes names and values as they "
+        "are, which no schema can describe; leave out --raw");
+  }
+  if (options.values == ValueForm::kClassic) {
+    throw UsageError(
+        "--schema describes the xsd value forms (true, 2025-04-09T19:45:33), and --values "
+        "classic writes others (True, 4/9/2025 7:45:33 PM); leave out --values classic");
+  }
+  if (options.number_rows) {
+    throw UsageError(
+        "--schema cannot describe numbered row elements (Row1, Row2, ...): a schema names each "
+        "element it allows; leave out --number-rows");
+  }
+  if (options.output.has_value() && *options.output == *options.schema) {
+    throw UsageError("--schema and --output name the same file");
+  }
+}
+
 // The options that only the markup mode knows, and the one shape it cannot
 // write.
-void CheckMarkupOptions(const ExportOptions& options) {
+void CheckMarkupOptions(ExportOptions& options, bool values_given) {
   const MarkupSettings defaults{.well_formed = true};
   if (!options.markup.well_formed) {
+    // --raw is the library's own output, its conversion included.
+    if (values_given && options.values == ValueForm::kXsd) {
+      throw UsageError(
+          "--raw writes the library's own value forms and cannot go with --values xsd");
+    }
+    options.values = ValueForm::kClassic;
     if (options.markup.null_markup != defaults.null_markup) {
       throw UsageError("--null shapes the well-formed output and cannot go with --raw");
     }
@@ -108,6 +153,7 @@ void CheckMarkupOptions(const ExportOptions& options) {
 CommandLine ParseExport(const std::vector<std::string>& arguments) {
   CommandLine command_line{Command::kExport, {}};
   ExportOptions& options = command_line.options;
+  bool values_given = false;
   std::vector<std::string> positional;
   bool options_ended = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -127,9 +173,9 @@ CommandLine ParseExport(const std::vector<std::string>& arguments) {
     const std::string name = argument.substr(0, equals);
     if (TakesValue(name)) {
       if (equals != std::string::npos) {
-        SetOption(name, argument.substr(equals + 1), options);
+        SetOption(name, argument.substr(equals + 1), options, values_given);
       } else if (i + 1 < arguments.size()) {
-        SetOption(name, arguments[++i], options);
+        SetOption(name, arguments[++i], options, values_given);
       } else {
         throw UsageError("option " + name + " needs a value");
       }
@@ -150,7 +196,8 @@ CommandLine ParseExport(const std::vector<std::string>& arguments) {
   }
   options.source = ParseSourceLocation(positional[0]);
   if (wanted == 2) options.query = positional[1];
-  CheckMarkupOptions(options);
+  CheckSchemaOptions(options);
+  CheckMarkupOptions(options, values_given);
   return command_line;
 }
 

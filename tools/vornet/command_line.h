@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "exporter/markup_settings.h"
+#include "exporter/value_form.h"
 #include "source_location.h"
 
 namespace vornet::tool {
@@ -34,6 +35,11 @@ struct ExportOptions {
   // The builder's markup mode: on unless --raw, which writes names and
   // values as they are.
   MarkupSettings markup{.well_formed = true};
+  // The form of values: the XML Schema forms unless --values classic or
+  // --raw, which writes the library's own conversion.
+  ValueForm values = ValueForm::kXsd;
+  // Where --schema writes the XML Schema of the document; none: no schema.
+  std::optional<std::string> schema;
 };
 
 enum class Command { kHelp, kExportHelp, kVersion, kExport };

@@ -48,10 +48,31 @@ ExportShape ShapeOf(const ExportOptions& options) {
   shape.number_rows = options.number_rows;
   shape.cdata = options.cdata;
   shape.markup = options.markup;
+  shape.values = options.values;
   for (const auto& [name, value] : options.attributes) {
     shape.attributes.emplace_back(FromUtf8(name), FromUtf8(value));
   }
   return shape;
+}
+
+// The schema of the document the export wrote, from what each field held.
+void WriteSchema(const ExportShape& shape, std::uint32_t code_page, std::vector<SchemaField> fields,
+                 const std::vector<ColumnRecord>& records, OutputTarget& target) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    // Every record is written in full, so a field that wrote nothing yet
+    // was never reached: there were no rows.
+    fields[i].recorded = i < records.size();
+    if (fields[i].recorded) fields[i].record = records[i];
+  }
+  SchemaShape schema;
+  schema.start_tag = shape.start_tag;
+  for (const auto& attribute : shape.attributes) schema.attribute_names.push_back(attribute.first);
+  schema.row_tag = shape.row_tag;
+  schema.fields = std::move(fields);
+  schema.nulls = shape.markup.null_markup;
+  schema.charset = MarkupCharsetFor(code_page);
+  const std::string text = ToUtf8(XmlSchemaText(schema));
+  target.Write(text.data(), text.size());
 }
 
 // Data was changed to make the document well-formed: the user hears of it
@@ -74,16 +95,30 @@ void RunExport(const ExportOptions& options, ProgressLine& progress) {
   OutputTarget target = options.output.has_value() && *options.output != "-"
                             ? OutputTarget::File(*options.output)
                             : OutputTarget::StandardOutput();
+  // The schema goes beside the document the same way: written under a
+  // temporary name, in place only once the export has succeeded.
+  std::optional<OutputTarget> schema_target;
+  if (options.schema.has_value()) schema_target.emplace(OutputTarget::File(*options.schema));
   const Source source = MakeSource(options.source, query);
   std::optional<CancelOnInterrupt> cancel_on_interrupt;
   if (source.cancel != nullptr) cancel_on_interrupt.emplace(source.cancel, *source.recordset);
   // Opened here rather than by the builder, which would turn the database's
   // own error into ERR_NOT_OPEN.
   source.recordset->Open();
+  // The fields are read before the export, while the recordset has its
+  // first row; their record comes from the export itself.
+  std::vector<SchemaField> fields;
+  if (schema_target.has_value()) fields = SchemaFieldsOf(*source.recordset, {});
   InvalidCharacterReport replaced;
-  const std::int64_t rows = StreamExport(source.recordset, ShapeOf(options), target,
-                                         options.code_page, progress, &replaced);
+  std::vector<ColumnRecord> records;
+  const ExportShape shape = ShapeOf(options);
+  const std::int64_t rows = StreamExport(source.recordset, shape, target, options.code_page,
+                                         progress, &replaced, &records);
+  if (schema_target.has_value()) {
+    WriteSchema(shape, options.code_page, std::move(fields), records, *schema_target);
+  }
   target.Commit();
+  if (schema_target.has_value()) schema_target->Commit();
   progress.Finish(rows);
   ReportReplacements(replaced);
 }

@@ -4,9 +4,11 @@ namespace vornet::tool {
 
 std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
                           const ExportShape& shape, ByteSink& out, std::uint32_t code_page,
-                          ProgressLine& progress, InvalidCharacterReport* replaced) {
+                          ProgressLine& progress, InvalidCharacterReport* replaced,
+                          std::vector<ColumnRecord>* records) {
   clsVornet builder;
   builder.Markup(shape.markup);
+  builder.SetValueForm(shape.values);
   builder.SetOutputCodePage(code_page);
   builder.SetWideRowCounter(true);
   builder.CData(shape.cdata);
@@ -24,6 +26,7 @@ std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
   builder.DetachSink();
   text.Flush();
   if (replaced != nullptr) *replaced = builder.InvalidCharacters();
+  if (records != nullptr) *records = builder.ColumnRecords();
   return rows;
 }
 

@@ -25,11 +25,13 @@ struct ExportShape {
   bool cdata = false;
   std::vector<std::pair<Text, Text>> attributes;
   MarkupSettings markup;
+  ValueForm values = ValueForm::kClassic;
 };
 
 // Exports every record from the first into out, encoded in code_page, and
 // returns how many were written; replaced, when given, receives the
-// builder's InvalidCharacters report. Rows are counted in 64 bits, so an
+// builder's InvalidCharacters report, and records its ColumnRecords (what
+// each field's elements held, under the xsd value form). Rows are counted in 64 bits, so an
 // export does not stop at 2,147,483,647 rows, and numbered on past it.
 // Raises what the builder raises (ERR_NOT_OPEN for a recordset that cannot
 // be opened, 6 "Overflow" for more pending attributes than a start tag can
@@ -37,7 +39,8 @@ struct ExportShape {
 // by then stay written.
 std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
                           const ExportShape& shape, ByteSink& out, std::uint32_t code_page,
-                          ProgressLine& progress, InvalidCharacterReport* replaced = nullptr);
+                          ProgressLine& progress, InvalidCharacterReport* replaced = nullptr,
+                          std::vector<ColumnRecord>* records = nullptr);
 
 }  // namespace vornet::tool
 
