@@ -50,7 +50,8 @@ bool SameText(std::u16string_view a, std::u16string_view b) {
 }  // namespace
 
 void MemoryRecordset::AppendField(Text name, std::int32_t type) {
-  if (!values_.empty()) throw std::logic_error("MemoryRecordset: field added after rows");
+  // Tested on the row count: a row of no fields adds no value.
+  if (row_count_ != 0) throw std::logic_error("MemoryRecordset: field added after rows");
   std::int32_t first_match = static_cast<std::int32_t>(fields_.size());
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (EqualsIgnoringAsciiCase(fields_[i].name, name)) {
@@ -70,45 +71,22 @@ void MemoryRecordset::AddRow(std::vector<Value> values) {
   ++row_count_;
 }
 
-void MemoryRecordset::FailOn(Operation operation, std::int64_t call_number, XmlError error) {
-  failures_.push_back({operation, call_number, std::move(error)});
-}
-
-std::int64_t MemoryRecordset::Calls(Operation operation) const {
-  return calls_[static_cast<std::size_t>(operation)];
-}
-
-void MemoryRecordset::RaiseDueFailure(Operation operation, std::int64_t call) const {
-  for (const Failure& failure : failures_) {
-    if (failure.operation == operation && failure.call_number == call) throw failure.error;
-  }
-}
-
 void MemoryRecordset::RaiseItemNotFound() { throw ItemNotFoundError(); }
 
-std::int32_t MemoryRecordset::State() {
-  Enter(Operation::kState);
-  return state_;
-}
+std::int32_t MemoryRecordset::State() { return state_; }
 
 void MemoryRecordset::Open() {
-  Enter(Operation::kOpen);
   if (open_error_.has_value()) throw *open_error_;
   state_ = opened_state_;
 }
 
 bool MemoryRecordset::Eof() {
-  Enter(Operation::kEof);
   return RowCount() == 0 || position_ >= static_cast<std::int64_t>(RowCount());
 }
 
-bool MemoryRecordset::Bof() {
-  Enter(Operation::kBof);
-  return RowCount() == 0 || position_ < 0;
-}
+bool MemoryRecordset::Bof() { return RowCount() == 0 || position_ < 0; }
 
 void MemoryRecordset::MoveFirst() {
-  Enter(Operation::kMoveFirst);
   if (forward_only_) {
     throw OperationNotAllowedError();
   }
@@ -116,20 +94,15 @@ void MemoryRecordset::MoveFirst() {
 }
 
 void MemoryRecordset::MoveNext() {
-  Enter(Operation::kMoveNext);
   if (position_ >= static_cast<std::int64_t>(RowCount())) {
     throw NoCurrentRecordError();
   }
   ++position_;
 }
 
-std::int32_t MemoryRecordset::FieldCount() {
-  Enter(Operation::kFieldCount);
-  return static_cast<std::int32_t>(fields_.size());
-}
+std::int32_t MemoryRecordset::FieldCount() { return static_cast<std::int32_t>(fields_.size()); }
 
 std::int32_t MemoryRecordset::FieldIndex(std::u16string_view name) {
-  Enter(Operation::kFieldIndex);
   // Callers mostly pass a field's own name, field after field: an exact
   // match answers with the first field that its name matches, as the scan
   // below would, and the search starts after the field found last, where
@@ -158,36 +131,24 @@ std::int32_t MemoryRecordset::FindField(std::u16string_view name) {
   throw ItemNotFoundError();
 }
 
-Text MemoryRecordset::FieldName(std::int32_t index) {
-  Enter(Operation::kFieldName);
-  return FieldAt(index).name;
-}
+Text MemoryRecordset::FieldName(std::int32_t index) { return FieldAt(index).name; }
 
-std::int32_t MemoryRecordset::FieldType(std::int32_t index) {
-  Enter(Operation::kFieldType);
-  return FieldAt(index).type;
-}
+std::int32_t MemoryRecordset::FieldType(std::int32_t index) { return FieldAt(index).type; }
 
 void MemoryRecordset::RaiseNoCurrentRecord() { throw NoCurrentRecordError(); }
 
-Value MemoryRecordset::FieldValue(std::int32_t index) {
-  Enter(Operation::kFieldValue);
-  return CurrentValue(index);
-}
+Value MemoryRecordset::FieldValue(std::int32_t index) { return CurrentValue(index); }
 
 bool MemoryRecordset::FieldHoldsObject(std::int32_t index) {
-  Enter(Operation::kFieldValue);
   return CurrentValue(index).IsObject();
 }
 
 void MemoryRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
-  Enter(Operation::kFieldValue);
   const Value& value = CurrentValue(index);
   if (!value.IsNull()) AppendText(value, out);
 }
 
 void MemoryRecordset::AppendFieldName(std::int32_t index, TextBuffer& out) {
-  Enter(Operation::kFieldName);
   out.Append(FieldAt(index).name);
 }
 

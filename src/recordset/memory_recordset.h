@@ -3,12 +3,12 @@
 // the first field whose name matches without regard to ASCII case.
 //
 // For tests it can be steered: it can start closed, have Open fail or leave
-// a state with extra bits, refuse MoveFirst as a forward-only cursor does (kOperationNotAllowed),
-// and raise a given error at the n-th call of any operation.
+// a state with extra bits, and refuse MoveFirst as a forward-only cursor does
+// (kOperationNotAllowed). FaultInjectingRecordset fails the n-th call of any
+// operation of it, as of any other source.
 #ifndef VORNET_RECORDSET_MEMORY_RECORDSET_H_
 #define VORNET_RECORDSET_MEMORY_RECORDSET_H_
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,24 +22,11 @@ namespace vornet {
 
 class MemoryRecordset : public RecordsetSource {
  public:
-  enum class Operation : std::uint8_t {
-    kState,
-    kOpen,
-    kEof,
-    kBof,
-    kMoveFirst,
-    kMoveNext,
-    kFieldCount,
-    kFieldIndex,
-    kFieldName,
-    kFieldType,
-    kFieldValue,
-  };
-
   // An open recordset without fields or rows, standing at its first record.
   MemoryRecordset() = default;
 
-  // Appends a field; only before the first row is added.
+  // Appends a field; only before the first row is added, so that every row
+  // holds one value per field (raises std::logic_error after a row).
   void AppendField(Text name, std::int32_t type);
 
   // Appends a record; values holds one value per field, in field order.
@@ -61,13 +48,6 @@ class MemoryRecordset : public RecordsetSource {
   // The cursor: -1 stands before the first record, RowCount() past the last.
   void SetPosition(std::int64_t position) { position_ = position; }
   std::int64_t Position() const { return position_; }
-
-  // The call_number-th call of the operation (counting every call since
-  // construction, from 1) raises error instead of doing its work.
-  void FailOn(Operation operation, std::int64_t call_number, XmlError error);
-
-  // How many times the operation has been called.
-  std::int64_t Calls(Operation operation) const;
 
   std::int32_t State() override;
   void Open() override;
@@ -91,22 +71,6 @@ class MemoryRecordset : public RecordsetSource {
     // The first field whose name matches this one without regard to case.
     std::int32_t first_match;
   };
-  struct Failure {
-    Operation operation;
-    std::int64_t call_number;
-    XmlError error;
-  };
-
-  static constexpr std::size_t kOperationCount = 11;
-
-  // Counts the call and raises an injected failure that is due. The count is
-  // all that a recordset without injected failures pays on every call.
-  void Enter(Operation operation) {
-    const std::int64_t call = ++calls_[static_cast<std::size_t>(operation)];
-    if (!failures_.empty()) [[unlikely]]
-      RaiseDueFailure(operation, call);
-  }
-  [[gnu::cold]] void RaiseDueFailure(Operation operation, std::int64_t call) const;
   // FieldIndex past its first guess: the exact names from the guess on, then
   // the names without regard to case; raises when none matches.
   std::int32_t FindField(std::u16string_view name);
@@ -142,8 +106,6 @@ class MemoryRecordset : public RecordsetSource {
   bool forward_only_ = false;
   std::int64_t position_ = 0;
   std::size_t lookup_hint_ = 0;  // where FieldIndex looks first
-  std::array<std::int64_t, kOperationCount> calls_{};
-  std::vector<Failure> failures_;
 };
 
 }  // namespace vornet

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/errors.h"
 #include "vornet.h"
 
 namespace vornet::testing {
@@ -40,15 +41,11 @@ inline std::shared_ptr<MemoryRecordset> ThreePeople() {
                         {Value::FromInteger(3), Value::FromText(u"Cy")}});
 }
 
-// Runs f and returns the number of the XmlError it raises, or -1.
-template <typename F>
-std::int32_t ErrorNumberOf(F&& f) {
-  try {
-    f();
-  } catch (const XmlError& error) {
-    return error.Number();
-  }
-  return -1;
+// A recordset that fails chosen calls of the one it wraps.
+using Op = FaultInjectingRecordset::Operation;
+inline std::shared_ptr<FaultInjectingRecordset> WithFaults(
+    std::shared_ptr<RecordsetSource> recordset) {
+  return std::make_shared<FaultInjectingRecordset>(std::move(recordset));
 }
 
 // An object that is not a recordset, with or without a default value.

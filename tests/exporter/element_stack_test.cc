@@ -90,7 +90,7 @@ TEST(PendingAttributes, WalkStopsPastTheSixteenBitPosition) {
       EXPECT_NE(Body(builder).find(u" a32766='v'>\r\n"), Text::npos);
       continue;
     }
-    EXPECT_EQ(ErrorNumberOf([&] { builder.TagStart(u"x"); }), kOverflow);
+    EXPECT_EQ(ErrorOf([&] { builder.TagStart(u"x"); }), RuntimeError(kOverflow));
     EXPECT_EQ(Body(builder), u"");
     // The name was pushed before the failure, so an end tag follows.
     builder.TagEnd();

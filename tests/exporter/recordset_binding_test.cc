@@ -5,17 +5,15 @@
 namespace vornet::testing {
 namespace {
 
-using Op = MemoryRecordset::Operation;
-
 XmlError SourceError() { return XmlError(-2147217900, u"Syntax error in query"); }
 
 TEST(RecordsetBinding, ExportsNeedABoundRecordset) {
   clsVornet builder;
   builder.TagStart(u"x");
   const Text before = builder.XML();
-  EXPECT_EQ(ErrorNumberOf([&] { builder.AddField(u"id"); }), ERR_NO_RECORDSET);
-  EXPECT_EQ(ErrorNumberOf([&] { builder.AddRow(u"r"); }), ERR_NO_RECORDSET);
-  EXPECT_EQ(ErrorNumberOf([&] { builder.AddRecordset(u"s"); }), ERR_NO_RECORDSET);
+  EXPECT_EQ(ErrorOf([&] { builder.AddField(u"id"); }), MakeXmlError(ERR_NO_RECORDSET));
+  EXPECT_EQ(ErrorOf([&] { builder.AddRow(u"r"); }), MakeXmlError(ERR_NO_RECORDSET));
+  EXPECT_EQ(ErrorOf([&] { builder.AddRecordset(u"s"); }), MakeXmlError(ERR_NO_RECORDSET));
   EXPECT_EQ(builder.XML(), before);
 }
 
@@ -46,9 +44,9 @@ TEST(RecordsetBinding, NonRecordsetKeepsTheEarlierBinding) {
   clsVornet builder;
   const auto people = ThreePeople();
   builder.CurrentRecordset(people);
-  EXPECT_EQ(ErrorNumberOf([&] { builder.CurrentRecordset(std::make_shared<PlainObject>()); }),
-            ERR_INVALID_OBJ);
-  EXPECT_EQ(ErrorNumberOf([&] { builder.CurrentRecordset(nullptr); }), ERR_INVALID_OBJ);
+  EXPECT_EQ(ErrorOf([&] { builder.CurrentRecordset(std::make_shared<PlainObject>()); }),
+            MakeXmlError(ERR_INVALID_OBJ));
+  EXPECT_EQ(ErrorOf([&] { builder.CurrentRecordset(nullptr); }), MakeXmlError(ERR_INVALID_OBJ));
   EXPECT_EQ(builder.AddField(u"name"), True);
   EXPECT_EQ(Body(builder), u"<name>Ann</name>\r\n");
 }
@@ -57,8 +55,9 @@ TEST(RecordsetBinding, ClosedRecordsetIsOpenedWhenBound) {
   clsVornet builder;
   const auto people = ThreePeople();
   people->SetState(adStateClosed);
-  builder.CurrentRecordset(people);
-  EXPECT_EQ(people->Calls(Op::kOpen), 1);
+  const auto counted = WithFaults(people);
+  builder.CurrentRecordset(counted);
+  EXPECT_EQ(counted->Calls(Op::kOpen), 1);
   EXPECT_EQ(people->State(), adStateOpen);
 }
 
@@ -67,11 +66,12 @@ TEST(RecordsetBinding, RecordsetThatCannotOpenStaysBound) {
   const auto people = ThreePeople();
   people->SetState(adStateClosed);
   people->SetOpenError(SourceError());
-  EXPECT_EQ(ErrorNumberOf([&] { builder.CurrentRecordset(people); }), ERR_NOT_OPEN);
+  const auto counted = WithFaults(people);
+  EXPECT_EQ(ErrorOf([&] { builder.CurrentRecordset(counted); }), MakeXmlError(ERR_NOT_OPEN));
   // Every export tries Open again and fails the same way.
-  EXPECT_EQ(ErrorNumberOf([&] { builder.AddField(u"id"); }), ERR_NOT_OPEN);
-  EXPECT_EQ(ErrorNumberOf([&] { builder.AddRecordset(); }), ERR_NOT_OPEN);
-  EXPECT_EQ(people->Calls(Op::kOpen), 3);
+  EXPECT_EQ(ErrorOf([&] { builder.AddField(u"id"); }), MakeXmlError(ERR_NOT_OPEN));
+  EXPECT_EQ(ErrorOf([&] { builder.AddRecordset(); }), MakeXmlError(ERR_NOT_OPEN));
+  EXPECT_EQ(counted->Calls(Op::kOpen), 3);
   people->SetOpenError(std::nullopt);
   EXPECT_EQ(builder.AddField(u"id"), True);
 }
@@ -81,18 +81,19 @@ TEST(RecordsetBinding, StateWithExtraBitsIsReadyButNotOpen) {
   const auto people = ThreePeople();
   people->SetState(adStateOpen | 4);
   people->SetOpenedState(adStateOpen | 4);
-  EXPECT_EQ(ErrorNumberOf([&] { builder.CurrentRecordset(people); }), ERR_NOT_OPEN);
-  EXPECT_EQ(people->Calls(Op::kOpen), 1);
+  const auto counted = WithFaults(people);
+  EXPECT_EQ(ErrorOf([&] { builder.CurrentRecordset(counted); }), MakeXmlError(ERR_NOT_OPEN));
+  EXPECT_EQ(counted->Calls(Op::kOpen), 1);
   EXPECT_EQ(builder.AddField(u"id"), True);  // any non-zero State is ready
-  EXPECT_EQ(people->Calls(Op::kOpen), 1);
+  EXPECT_EQ(counted->Calls(Op::kOpen), 1);
 }
 
 TEST(RecordsetBinding, FailingStateReadPassesThroughReady) {
   clsVornet builder;
-  const auto people = ThreePeople();
+  const auto people = WithFaults(ThreePeople());
   builder.CurrentRecordset(people);
   people->FailOn(Op::kState, people->Calls(Op::kState) + 1, SourceError());
-  EXPECT_EQ(ErrorNumberOf([&] { builder.AddField(u"id"); }), SourceError().Number());
+  EXPECT_EQ(ErrorOf([&] { builder.AddField(u"id"); }), SourceError());
 }
 
 TEST(FieldExport, SingleRecordCases) {
@@ -139,7 +140,9 @@ TEST(FieldExport, LookupFailuresAreAbsorbed) {
   people->SetPosition(-1);  // BOF
   EXPECT_EQ(builder.AddField(u"id"), False);
   people->SetPosition(0);
-  people->FailOn(Op::kFieldValue, people->Calls(Op::kFieldValue) + 2, SourceError());
+  const auto faulty = WithFaults(people);
+  builder.CurrentRecordset(faulty);
+  faulty->FailOn(Op::kFieldValue, 2, SourceError());
   EXPECT_EQ(builder.AddField(u"id"), False);  // the second read of the value fails
   EXPECT_EQ(Body(builder), u"");
 }
@@ -191,10 +194,10 @@ TEST(FieldExport, AllValuesOnEmptyOrForwardOnlyRecordsets) {
 
 TEST(FieldExport, WalkStopsOnAFailingMoveNext) {
   clsVornet builder;
-  const auto people = ThreePeople();
+  const auto people = WithFaults(ThreePeople());
   builder.CurrentRecordset(people);
   people->FailOn(Op::kMoveNext, 2, SourceError());
-  EXPECT_EQ(ErrorNumberOf([&] { builder.AddField(u"id", True); }), SourceError().Number());
+  EXPECT_EQ(ErrorOf([&] { builder.AddField(u"id", True); }), SourceError());
   EXPECT_EQ(Body(builder), u"<id>1</id>\r\n<id>2</id>\r\n");
 }
 

@@ -5,8 +5,6 @@
 namespace vornet::testing {
 namespace {
 
-using Op = MemoryRecordset::Operation;
-
 XmlError SourceError() {
   return XmlError(3704, u"Operation is not allowed when the object is closed.");
 }
@@ -112,12 +110,12 @@ TEST(AddRecordset, SecondExportStartsAgainFromOne) {
 
 TEST(AddRecordset, FailureMidwayKeepsLinesAndOpenElementsAndRestoresAttributes) {
   clsVornet builder;
-  const auto people = ThreePeople();
+  const auto people = WithFaults(ThreePeople());
   builder.CurrentRecordset(people);
   builder.AddAttribute(u"a", u"1");
   // The second row's Bof read fails: its row element was not yet opened.
   people->FailOn(Op::kBof, 2, SourceError());
-  EXPECT_EQ(ErrorNumberOf([&] { builder.AddRecordset(u"S", u"R"); }), SourceError().Number());
+  EXPECT_EQ(ErrorOf([&] { builder.AddRecordset(u"S", u"R"); }), SourceError());
   EXPECT_EQ(Body(builder), u"<S a='1'>\r\n<R>\r\n<id>1</id>\r\n<name>Ann</name>\r\n</R>\r\n");
   // The start element is still open, and the client's attribute still pending.
   builder.TagStart(u"t");
@@ -130,10 +128,10 @@ TEST(AddRecordset, FailureMidwayKeepsLinesAndOpenElementsAndRestoresAttributes) 
 
 TEST(AddRecordset, FailureInsideARowLeavesTheRowOpen) {
   clsVornet builder;
-  const auto people = ThreePeople();
+  const auto people = WithFaults(ThreePeople());
   builder.CurrentRecordset(people);
   people->FailOn(Op::kFieldName, 3, SourceError());  // AddRow reads the second name of row 1
-  EXPECT_EQ(ErrorNumberOf([&] { builder.AddRecordset(u"S", u"R"); }), SourceError().Number());
+  EXPECT_EQ(ErrorOf([&] { builder.AddRecordset(u"S", u"R"); }), SourceError());
   EXPECT_EQ(Body(builder), u"<S>\r\n<R>\r\n<id>1</id>\r\n");
   builder.TagEnd();
   builder.TagEnd();
@@ -144,7 +142,7 @@ TEST(AddRecordset, OverflowingAttributesFailBeforeTheSwap) {
   clsVornet builder;
   builder.CurrentRecordset(ThreePeople());
   for (int i = 0; i < 32768; ++i) builder.AddAttribute(FromUtf8(std::to_string(i)), u"");
-  EXPECT_EQ(ErrorNumberOf([&] { builder.AddRecordset(u"", u"R"); }), kOverflow);
+  EXPECT_EQ(ErrorOf([&] { builder.AddRecordset(u"", u"R"); }), RuntimeError(kOverflow));
   EXPECT_EQ(Body(builder), u"");
 }
 
@@ -167,12 +165,13 @@ TEST(AddRow, AtEofOrBofWritesNothing) {
     clsVornet builder;
     const auto people = ThreePeople();
     people->SetPosition(position);
-    builder.CurrentRecordset(people);
+    const auto counted = WithFaults(people);
+    builder.CurrentRecordset(counted);
     EXPECT_EQ(builder.AddRow(u"Row"), False);
     EXPECT_EQ(Body(builder), u"");
     // Both Eof and Bof are read, whatever the first one says.
-    EXPECT_EQ(people->Calls(Op::kEof), 1);
-    EXPECT_EQ(people->Calls(Op::kBof), 1);
+    EXPECT_EQ(counted->Calls(Op::kEof), 1);
+    EXPECT_EQ(counted->Calls(Op::kBof), 1);
   }
 }
 

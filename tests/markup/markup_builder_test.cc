@@ -308,9 +308,9 @@ TEST_F(MarkupTest, InvalidCharactersAreCountedOrRefusedWithTheirPlace) {
     clsVornet builder;
     builder.Markup({.well_formed = true, .invalid_characters = InvalidCharacterMarkup::kError});
     builder.AddAttribute(u"source", u"\u0002");
-    EXPECT_EQ(ErrorNumberOf([&] { builder.TagStart(u"a"); }), kErrInvalidCharacter);
+    EXPECT_EQ(ErrorOf([&] { builder.TagStart(u"a"); }).Number(), kErrInvalidCharacter);
     EXPECT_EQ(
-        ErrorNumberOf([&] { builder.AddDisconnectedField(u"d", Value::FromText(u"\u0003")); }),
+        ErrorOf([&] { builder.AddDisconnectedField(u"d", Value::FromText(u"\u0003")); }).Number(),
         kErrInvalidCharacter);
     EXPECT_EQ(Body(builder), u"");
   }

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
+
+#include "common/errors.h"
 #include "vornet.h"
 
 namespace vornet {
 namespace {
 
-using Op = MemoryRecordset::Operation;
+using Op = FaultInjectingRecordset::Operation;
+using testing::ErrorOf;
 
 TEST(MemoryRecordset, CursorAndFields) {
   MemoryRecordset recordset;
@@ -23,22 +28,14 @@ TEST(MemoryRecordset, CursorAndFields) {
   recordset.MoveNext();
   EXPECT_TRUE(recordset.Eof());
   EXPECT_EQ(recordset.FieldCount(), 2);
-  const auto number_of = [](auto&& f) {
-    try {
-      f();
-    } catch (const XmlError& error) {
-      return error.Number();
-    }
-    return 0;
-  };
-  EXPECT_EQ(number_of([&] { recordset.FieldValue(0); }), kNoCurrentRecord);
-  EXPECT_EQ(number_of([&] { recordset.MoveNext(); }), kNoCurrentRecord);
-  EXPECT_EQ(number_of([&] { recordset.FieldIndex(u"missing"); }), kItemNotFound);
-  EXPECT_EQ(number_of([&] { recordset.FieldName(2); }), kItemNotFound);
+  EXPECT_EQ(ErrorOf([&] { recordset.FieldValue(0); }), NoCurrentRecordError());
+  EXPECT_EQ(ErrorOf([&] { recordset.MoveNext(); }), NoCurrentRecordError());
+  EXPECT_EQ(ErrorOf([&] { recordset.FieldIndex(u"missing"); }), ItemNotFoundError());
+  EXPECT_EQ(ErrorOf([&] { recordset.FieldName(2); }), ItemNotFoundError());
   recordset.MoveFirst();
   EXPECT_EQ(recordset.Position(), 0);
   recordset.SetForwardOnly(true);
-  EXPECT_EQ(number_of([&] { recordset.MoveFirst(); }), kOperationNotAllowed);
+  EXPECT_EQ(ErrorOf([&] { recordset.MoveFirst(); }), OperationNotAllowedError());
 }
 
 TEST(MemoryRecordset, EmptyRecordsetIsAtBothEnds) {
@@ -48,18 +45,63 @@ TEST(MemoryRecordset, EmptyRecordsetIsAtBothEnds) {
   EXPECT_TRUE(recordset.Bof());
 }
 
-TEST(MemoryRecordset, InjectedFailureHitsOnlyItsCall) {
+// Rows hold one value per field, so no field may follow the first row, even
+// a row of no fields, which holds no value at all.
+TEST(MemoryRecordset, NoFieldAfterTheFirstRow) {
+  MemoryRecordset recordset;
+  recordset.AddRow({});
+  EXPECT_THROW(recordset.AppendField(u"late", adInteger), std::logic_error);
+  EXPECT_EQ(recordset.FieldCount(), 0);
+  EXPECT_EQ(ErrorOf([&] { recordset.FieldValue(0); }), ItemNotFoundError());
+}
+
+TEST(MemoryRecordset, OpenCanFailOrLeaveExtraBits) {
   MemoryRecordset recordset;
   recordset.SetState(adStateClosed);
+  recordset.SetOpenError(XmlError(-6, u"gone"));
+  EXPECT_EQ(ErrorOf([&] { recordset.Open(); }), XmlError(-6, u"gone"));
+  EXPECT_EQ(recordset.State(), adStateClosed);
+  recordset.SetOpenError(std::nullopt);
+  recordset.SetOpenedState(3);
+  recordset.Open();
+  EXPECT_EQ(recordset.State(), 3);
+}
+
+TEST(FaultInjectingRecordset, FailsOnlyTheChosenCallAndForwardsTheRest) {
+  auto memory = std::make_shared<MemoryRecordset>();
+  memory->AppendField(u"id", adInteger);
+  memory->AddRow({Value::FromInteger(7)});
+  memory->SetState(adStateClosed);
+  FaultInjectingRecordset recordset(memory);
   recordset.FailOn(Op::kOpen, 2, XmlError(-5, u"locked"));
+  recordset.FailOn(Op::kFieldValue, 2, XmlError(-7, u"torn"));
+
   recordset.Open();
   EXPECT_EQ(recordset.State(), adStateOpen);
-  EXPECT_THROW(recordset.Open(), XmlError);
+  EXPECT_EQ(ErrorOf([&] { recordset.Open(); }), XmlError(-5, u"locked"));
   recordset.Open();
   EXPECT_EQ(recordset.Calls(Op::kOpen), 3);
-  recordset.SetOpenError(XmlError(-6, u"gone"));
-  recordset.SetOpenedState(3);
-  EXPECT_THROW(recordset.Open(), XmlError);
+
+  // The three reads of a value are one operation; the failed one does not
+  // reach the source, the others get its answers.
+  EXPECT_FALSE(recordset.FieldHoldsObject(0));
+  TextBuffer text;
+  EXPECT_EQ(ErrorOf([&] { recordset.AppendFieldText(0, text); }), XmlError(-7, u"torn"));
+  EXPECT_EQ(text.view(), u"");
+  EXPECT_EQ(recordset.FieldValue(0).integer(), 7);
+  EXPECT_EQ(recordset.Calls(Op::kFieldValue), 3);
+  recordset.AppendFieldName(0, text);
+  EXPECT_EQ(recordset.FieldName(0), u"id");
+  EXPECT_EQ(recordset.Calls(Op::kFieldName), 2);
+  EXPECT_EQ(recordset.FieldIndex(u"ID"), 0);
+  EXPECT_EQ(recordset.FieldType(0), adInteger);
+  EXPECT_EQ(recordset.FieldCount(), 1);
+  EXPECT_FALSE(recordset.Eof() || recordset.Bof());
+  recordset.MoveNext();
+  EXPECT_TRUE(recordset.Eof());
+  recordset.MoveFirst();
+  EXPECT_EQ(memory->Position(), 0);
+  EXPECT_EQ(&recordset.target(), memory.get());
 }
 
 }  // namespace

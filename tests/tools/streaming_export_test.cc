@@ -109,10 +109,11 @@ TEST(StreamExport, FailsWhereAddRecordsetFails) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    std::shared_ptr<MemoryRecordset> streamed = FiveRecords(), built = FiveRecords();
+    const auto streamed = std::make_shared<FaultInjectingRecordset>(FiveRecords());
+    const auto built = std::make_shared<FaultInjectingRecordset>(FiveRecords());
     if (c.fail_move_next) {
       for (const auto& recordset : {streamed, built}) {
-        recordset->FailOn(MemoryRecordset::Operation::kMoveNext, 3, c.error);
+        recordset->FailOn(FaultInjectingRecordset::Operation::kMoveNext, 3, c.error);
       }
     }
     StringSink sink;

@@ -34,6 +34,7 @@
 #include "host/test_recordset.h"
 #include "identifiers_win.h"
 #include "recordset/data_type.h"
+#include "recordset/memory_recordset.h"
 #include "recordset/recordset_errors.h"
 #include "vornet_idl.h"
 

@@ -11,7 +11,9 @@
 
 #include "error_info.h"
 #include "identifiers_win.h"
+#include "recordset/memory_recordset.h"
 #include "recordset/recordset_errors.h"
+#include "recordset/recordset_wrapper.h"
 #include "recordset/value.h"
 #include "runtime/text.h"
 #include "variant_value.h"
@@ -19,8 +21,18 @@
 namespace {
 
 using vornet::MemoryRecordset;
+using vornet::RecordsetSource;
+using vornet::RecordsetWrapper;
 using vornet::Value;
 using vornet::XmlError;
+
+// The cursor of the in-memory recordset under any wrappers around it.
+std::int64_t PositionOf(RecordsetSource& recordset) {
+  if (auto* wrapper = dynamic_cast<RecordsetWrapper*>(&recordset)) {
+    return PositionOf(wrapper->target());
+  }
+  return dynamic_cast<MemoryRecordset&>(recordset).Position();
+}
 
 struct MemberName {
   const wchar_t* name;
@@ -115,7 +127,7 @@ void SetDispatch(IDispatch* object, VARIANT& result) {
 
 class FieldObject final : public NamedDispatch {
  public:
-  FieldObject(std::shared_ptr<MemoryRecordset> recordset, std::int32_t index,
+  FieldObject(std::shared_ptr<RecordsetSource> recordset, std::int32_t index,
               std::shared_ptr<CallLog> log)
       : NamedDispatch({{L"Value", DISPID_VALUE}, {L"Name", 1}, {L"Type", 2}}, std::move(log)),
         recordset_(std::move(recordset)),
@@ -138,13 +150,13 @@ class FieldObject final : public NamedDispatch {
     }
   }
 
-  std::shared_ptr<MemoryRecordset> recordset_;
+  std::shared_ptr<RecordsetSource> recordset_;
   std::int32_t index_;
 };
 
 class FieldsObject final : public NamedDispatch {
  public:
-  FieldsObject(std::shared_ptr<MemoryRecordset> recordset, std::shared_ptr<CallLog> log)
+  FieldsObject(std::shared_ptr<RecordsetSource> recordset, std::shared_ptr<CallLog> log)
       : NamedDispatch({{L"Item", DISPID_VALUE}, {L"Count", 1}}, std::move(log)),
         recordset_(std::move(recordset)) {}
 
@@ -167,7 +179,7 @@ class FieldsObject final : public NamedDispatch {
     SetDispatch(new FieldObject(recordset_, index, log()), result);
   }
 
-  std::shared_ptr<MemoryRecordset> recordset_;
+  std::shared_ptr<RecordsetSource> recordset_;
 };
 
 enum RecordsetMember : DISPID {
@@ -183,7 +195,7 @@ enum RecordsetMember : DISPID {
 
 class RecordsetObject final : public NamedDispatch {
  public:
-  RecordsetObject(std::shared_ptr<MemoryRecordset> recordset, std::shared_ptr<CallLog> log)
+  RecordsetObject(std::shared_ptr<RecordsetSource> recordset, std::shared_ptr<CallLog> log)
       : NamedDispatch({{L"State", kState},
                        {L"Open", kOpen},
                        {L"EOF", kEof},
@@ -227,16 +239,16 @@ class RecordsetObject final : public NamedDispatch {
         return;
       default:
         V_VT(&result) = VT_I4;
-        V_I4(&result) = static_cast<LONG>(recordset_->Position());
+        V_I4(&result) = static_cast<LONG>(PositionOf(*recordset_));
     }
   }
 
-  std::shared_ptr<MemoryRecordset> recordset_;
+  std::shared_ptr<RecordsetSource> recordset_;
 };
 
 }  // namespace
 
-IDispatch* NewTestRecordset(std::shared_ptr<MemoryRecordset> recordset,
+IDispatch* NewTestRecordset(std::shared_ptr<RecordsetSource> recordset,
                             std::shared_ptr<CallLog> log) {
   return new RecordsetObject(std::move(recordset), std::move(log));
 }
