@@ -1,36 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
+#include "common/temp_dir.h"
 #include "exporter/builder_fixture.h"
 
 namespace vornet::testing {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class Persistence : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vornet-persist-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    SetAnsiCodePage(kCodePageWindows1252);
-    std::filesystem::remove_all(folder_);
-  }
+  void TearDown() override { SetAnsiCodePage(kCodePageWindows1252); }
   Text Path(const std::string& name) const { return FromUtf8((folder_ / name).string()); }
 
-  std::filesystem::path folder_;
+  TempDir dir_;
+  const std::filesystem::path& folder_ = dir_.path();
 };
 
 TEST(OutputPath, Composition) {
@@ -150,7 +136,7 @@ TEST(OutputCodePage, OnlyKnownCodePagesAreTaken) {
   clsVornet builder;
   EXPECT_EQ(builder.OutputCodePage(), kCodePageAnsi);
   builder.SetOutputCodePage(kCodePageUtf8);
-  EXPECT_EQ(ErrorNumberOf([&] { builder.SetOutputCodePage(437); }), 5);
+  EXPECT_EQ(ErrorOf([&] { builder.SetOutputCodePage(437); }), RuntimeError(kInvalidProcedureCall));
   EXPECT_EQ(builder.OutputCodePage(), kCodePageUtf8);
   builder.Clear();
   EXPECT_EQ(builder.OutputCodePage(), kCodePageUtf8);
@@ -161,7 +147,7 @@ TEST_F(Persistence, FailuresBeforeTheWriteChangeNothing) {
   struct Case {
     const char* label;
     Text directory, file;
-    std::int32_t error;
+    XML_ERRS error;
   };
   const Case cases[] = {
       {"no name", u"", u"", ERR_NOFILENAME},
@@ -176,7 +162,7 @@ TEST_F(Persistence, FailuresBeforeTheWriteChangeNothing) {
     builder.OutputFile(c.file);
     builder.TagStart(u"open");
     const Text before = builder.XML();
-    EXPECT_EQ(ErrorNumberOf([&] { builder.PersistXML(); }), c.error);
+    EXPECT_EQ(ErrorOf([&] { builder.PersistXML(); }), MakeXmlError(c.error));
     EXPECT_EQ(builder.XML(), before);
     builder.TagEnd();  // the element is still open
     EXPECT_EQ(builder.XML(), before + u"</open>\r\n");

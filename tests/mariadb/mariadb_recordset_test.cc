@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "common/errors.h"
 #include "mariadb/mariadb_fixture.h"
 #include "sqlite/sqlite_fixture.h"
 #include "vornet.h"
@@ -18,21 +19,11 @@
 namespace vornet {
 namespace {
 
+using testing::ErrorOf;
 using testing::MariadbOption;
 using testing::MariadbServerInfo;
 using testing::TempDir;
 using testing::TestMariadbLogin;
-
-template <typename F>
-XmlError ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const XmlError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no error raised";
-  return XmlError(0, u"");
-}
 
 std::unique_ptr<MariadbRecordset> OpenQuery(const std::string& sql,
                                             MariadbLogin login = TestMariadbLogin()) {
@@ -151,8 +142,8 @@ TEST(MariadbRecordset, CursorAndLookup) {
   // The lookup ignores case and finds the first of two fields of one name.
   EXPECT_EQ(recordset->FieldIndex(u"NAME"), 1);
   EXPECT_EQ(recordset->FieldIndex(u"name"), 1);
-  EXPECT_EQ(ErrorOf([&] { recordset->FieldIndex(u"nothing"); }).Number(), kItemNotFound);
-  EXPECT_EQ(ErrorOf([&] { recordset->FieldType(3); }).Number(), kItemNotFound);
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldIndex(u"nothing"); }), ItemNotFoundError());
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldType(3); }), ItemNotFoundError());
   recordset->MoveNext();
   // MoveFirst in the middle runs the statement again.
   recordset->MoveFirst();
@@ -161,9 +152,9 @@ TEST(MariadbRecordset, CursorAndLookup) {
   recordset->MoveNext();
   EXPECT_TRUE(recordset->Eof());
   EXPECT_FALSE(recordset->Bof());
-  EXPECT_EQ(ErrorOf([&] { recordset->MoveNext(); }).Number(), kNoCurrentRecord);
-  EXPECT_EQ(ErrorOf([&] { recordset->FieldValue(0); }).Number(), kNoCurrentRecord);
-  EXPECT_EQ(ErrorOf([&] { recordset->Open(); }).Number(), kOperationNotAllowed);
+  EXPECT_EQ(ErrorOf([&] { recordset->MoveNext(); }), NoCurrentRecordError());
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldValue(0); }), NoCurrentRecordError());
+  EXPECT_EQ(ErrorOf([&] { recordset->Open(); }), OperationNotAllowedError());
   // And once more from the end.
   recordset->MoveFirst();
   EXPECT_EQ(FieldText(*recordset, 2), "x");
@@ -175,7 +166,7 @@ TEST(MariadbRecordset, CursorAndLookup) {
 
   MariadbRecordset closed(TestMariadbLogin(), u"SELECT 1");
   EXPECT_EQ(closed.State(), adStateClosed);
-  EXPECT_EQ(ErrorOf([&] { closed.Eof(); }).Number(), kOperationNotAllowed);
+  EXPECT_EQ(ErrorOf([&] { closed.Eof(); }), OperationNotAllowedError());
 }
 
 TEST(MariadbRecordset, ServerErrorsCarryTheirNumberAndMessage) {

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "common/temp_dir.h"
 #include "runtime/code_page.h"
 #include "runtime/code_page_fixture.h"
 #include "runtime/encoding_sink.h"
@@ -20,28 +19,15 @@ namespace vornet {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadFile;
 
 // Each test writes into a fresh temporary folder of its own.
 class FileSinkTest : public CodePageTest {
  protected:
-  void SetUp() override {
-    CodePageTest::SetUp();
-    std::string pattern = (fs::temp_directory_path() / "vornet-file-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-    CodePageTest::TearDown();
-  }
-
   Text PathOf(const std::string& name) const { return FromUtf8((folder_ / name).string()); }
 
-  static std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  testing::TempDir dir_;
+  const fs::path& folder_ = dir_.path();
 
   // Writes text to a new file in the folder and returns the file's bytes.
   std::string WriteAndRead(const Text& text) {
@@ -54,8 +40,6 @@ class FileSinkTest : public CodePageTest {
     file->Close();
     return ReadFile(folder_ / "out.xml");
   }
-
-  fs::path folder_;
 };
 
 TEST_F(FileSinkTest, CreatesTheFileAndWritesExactlyTheText) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/errors.h"
 #include "sqlite/sqlite_fixture.h"
 #include "vornet.h"
 
@@ -15,19 +16,8 @@ namespace vornet {
 namespace {
 
 using testing::CreateDatabase;
+using testing::ErrorOf;
 using testing::TempDir;
-
-// Runs f and returns the XmlError it raises; fails the test when it raises none.
-template <typename F>
-XmlError ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const XmlError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no error raised";
-  return XmlError(0, u"");
-}
 
 Text Utf16(const std::filesystem::path& path) { return FromUtf8(path.string()); }
 
@@ -90,11 +80,11 @@ TEST(SqliteDataType, FromDeclaredType) {
 TEST_F(SqliteRecordsetTest, ClosedUntilOpenThenOpenOnce) {
   SqliteRecordset recordset(Utf16(path_), u"SELECT id FROM item");
   EXPECT_EQ(recordset.State(), adStateClosed);
-  EXPECT_EQ(ErrorOf([&] { recordset.FieldCount(); }).Number(), kOperationNotAllowed);
-  EXPECT_EQ(ErrorOf([&] { recordset.Eof(); }).Number(), kOperationNotAllowed);
+  EXPECT_EQ(ErrorOf([&] { recordset.FieldCount(); }), OperationNotAllowedError());
+  EXPECT_EQ(ErrorOf([&] { recordset.Eof(); }), OperationNotAllowedError());
   recordset.Open();
   EXPECT_EQ(recordset.State(), adStateOpen);
-  EXPECT_EQ(ErrorOf([&] { recordset.Open(); }).Number(), kOperationNotAllowed);
+  EXPECT_EQ(ErrorOf([&] { recordset.Open(); }), OperationNotAllowedError());
   EXPECT_EQ(recordset.State(), adStateOpen);
 }
 
@@ -222,10 +212,10 @@ TEST_F(SqliteRecordsetTest, NamesAsReportedAndLookupIgnoresAsciiCase) {
     EXPECT_EQ(recordset->FieldIndex(lookup.name), lookup.index);
   }
   // Folding is ASCII only.
-  EXPECT_EQ(ErrorOf([&] { recordset->FieldIndex(u"PRIX É"); }).Number(), kItemNotFound);
-  EXPECT_EQ(ErrorOf([&] { recordset->FieldIndex(u"missing"); }).Number(), kItemNotFound);
-  EXPECT_EQ(ErrorOf([&] { recordset->FieldName(4); }).Number(), kItemNotFound);
-  EXPECT_EQ(ErrorOf([&] { recordset->FieldValue(-1); }).Number(), kItemNotFound);
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldIndex(u"PRIX É"); }), ItemNotFoundError());
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldIndex(u"missing"); }), ItemNotFoundError());
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldName(4); }), ItemNotFoundError());
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldValue(-1); }), ItemNotFoundError());
 }
 
 TEST_F(SqliteRecordsetTest, CursorWalksOnceAndMoveFirstRunsAgain) {
@@ -235,11 +225,11 @@ TEST_F(SqliteRecordsetTest, CursorWalksOnceAndMoveFirstRunsAgain) {
   ASSERT_EQ(first_pass.size(), 3u);
   EXPECT_TRUE(recordset->Eof());
   EXPECT_FALSE(recordset->Bof());
-  EXPECT_EQ(ErrorOf([&] { recordset->MoveNext(); }).Number(), kNoCurrentRecord);
-  EXPECT_EQ(ErrorOf([&] { recordset->FieldValue(0); }).Number(), kNoCurrentRecord);
+  EXPECT_EQ(ErrorOf([&] { recordset->MoveNext(); }), NoCurrentRecordError());
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldValue(0); }), NoCurrentRecordError());
   TextBuffer out;
   out.Append(u"x");
-  EXPECT_EQ(ErrorOf([&] { recordset->AppendFieldText(0, out); }).Number(), kNoCurrentRecord);
+  EXPECT_EQ(ErrorOf([&] { recordset->AppendFieldText(0, out); }), NoCurrentRecordError());
   EXPECT_EQ(out.view(), u"x");
 
   recordset->MoveFirst();
@@ -324,7 +314,7 @@ TEST_F(SqliteRecordsetTest, StepErrorRaisesAndLeavesTheCursorAtEof) {
   EXPECT_EQ(error.Number(), SQLITE_ERROR);
   EXPECT_EQ(error.Description(), u"integer overflow");
   EXPECT_TRUE(recordset->Eof());
-  EXPECT_EQ(ErrorOf([&] { recordset->FieldValue(0); }).Number(), kNoCurrentRecord);
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldValue(0); }), NoCurrentRecordError());
 }
 
 TEST_F(SqliteRecordsetTest, ExportsThroughTheBuilderTwice) {
@@ -348,8 +338,8 @@ TEST_F(SqliteRecordsetTest, ExportsThroughTheBuilderTwice) {
 TEST_F(SqliteRecordsetTest, BindingARecordsetThatCannotOpenRaisesNotOpen) {
   auto recordset = std::make_shared<SqliteRecordset>(Utf16(dir_ / "missing.db"), u"SELECT 1");
   clsVornet builder;
-  EXPECT_EQ(ErrorOf([&] { builder.CurrentRecordset(recordset); }).Number(), ERR_NOT_OPEN);
-  EXPECT_EQ(ErrorOf([&] { builder.AddRecordset(); }).Number(), ERR_NOT_OPEN);
+  EXPECT_EQ(ErrorOf([&] { builder.CurrentRecordset(recordset); }), MakeXmlError(ERR_NOT_OPEN));
+  EXPECT_EQ(ErrorOf([&] { builder.AddRecordset(); }), MakeXmlError(ERR_NOT_OPEN));
 }
 
 }  // namespace
