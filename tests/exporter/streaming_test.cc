@@ -89,7 +89,7 @@ TEST(Streaming, SinkErrorsAreNeverAbsorbed) {
   CollectingSink sink;
   sink.limit_ = 100;
   builder.AttachSink(sink);
-  EXPECT_EQ(ErrorNumberOf([&] { builder.AddField(u"text"); }), 61);
+  EXPECT_EQ(ErrorOf([&] { builder.AddField(u"text"); }), RuntimeError(kDiskFull));
   // The next field error is the field's own again, and absorbed.
   sink.limit_ = static_cast<std::size_t>(-1);
   EXPECT_EQ(builder.AddField(u"missing"), False);
