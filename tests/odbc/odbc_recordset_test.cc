@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "common/errors.h"
 #include "odbc/odbc_fixture.h"
 #include "recordset/password_mask.h"
 #include "sqlite/sqlite_fixture.h"
@@ -16,20 +17,10 @@ namespace vornet {
 namespace {
 
 using testing::CreateDatabase;
+using testing::ErrorOf;
 using testing::MariadbOdbcConnection;
 using testing::MariadbOption;
 using testing::TempDir;
-
-template <typename F>
-XmlError ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const XmlError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no error raised";
-  return XmlError(0, u"");
-}
 
 class OdbcRecordsetTest : public ::testing::Test {
  protected:
@@ -134,16 +125,16 @@ TEST_F(OdbcRecordsetTest, CursorAndLookup) {
                  "CREATE TABLE t(id INTEGER, Name TEXT); INSERT INTO t VALUES(1, 'a'), (2, 'b');");
   auto recordset = OpenQuery(SqliteConnection(), "SELECT id, Name, id AS name FROM t ORDER BY id");
   EXPECT_EQ(recordset->FieldIndex(u"NAME"), 1);
-  EXPECT_EQ(ErrorOf([&] { recordset->FieldIndex(u"none"); }).Number(), kItemNotFound);
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldIndex(u"none"); }), ItemNotFoundError());
   recordset->MoveNext();
   recordset->MoveFirst();
   EXPECT_EQ(FieldText(*recordset, 1), "a");
   recordset->MoveNext();
   recordset->MoveNext();
   EXPECT_TRUE(recordset->Eof());
-  EXPECT_EQ(ErrorOf([&] { recordset->MoveNext(); }).Number(), kNoCurrentRecord);
-  EXPECT_EQ(ErrorOf([&] { recordset->FieldValue(0); }).Number(), kNoCurrentRecord);
-  EXPECT_EQ(ErrorOf([&] { recordset->Open(); }).Number(), kOperationNotAllowed);
+  EXPECT_EQ(ErrorOf([&] { recordset->MoveNext(); }), NoCurrentRecordError());
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldValue(0); }), NoCurrentRecordError());
+  EXPECT_EQ(ErrorOf([&] { recordset->Open(); }), OperationNotAllowedError());
 
   auto empty = OpenQuery(SqliteConnection(), "SELECT * FROM t WHERE id = 0");
   EXPECT_TRUE(empty->Eof());
