@@ -7,14 +7,15 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void AppendCodePoint(char32_t c, Text& out) {
+char16_t* PutCodePoint(char32_t c, char16_t* to) {
   if (c < 0x10000) {
-    out.push_back(static_cast<char16_t>(c));
+    *to++ = static_cast<char16_t>(c);
   } else {
     c -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    *to++ = static_cast<char16_t>(0xD800 + (c >> 10));
+    *to++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
   }
+  return to;
 }
 
 void AppendCodePointUtf8(char32_t c, std::string& out) {
@@ -39,15 +40,13 @@ bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 }  // namespace
 
-Text FromUtf8(std::string_view utf8) {
-  Text out;
-  out.reserve(utf8.size());
+char16_t* DecodeUtf8(std::string_view utf8, char16_t* to) {
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto* end = p + utf8.size();
   while (p < end) {
     const unsigned char b = *p;
     if (b < 0x80) {
-      out.push_back(b);
+      *to++ = b;
       ++p;
       continue;
     }
@@ -67,7 +66,7 @@ Text FromUtf8(std::string_view utf8) {
       if (b == 0xF0) low = 0x90;
       if (b == 0xF4) high = 0x8F;
     } else {
-      out.push_back(static_cast<char16_t>(kReplacement));
+      *to++ = static_cast<char16_t>(kReplacement);
       ++p;
       continue;
     }
@@ -88,13 +87,19 @@ Text FromUtf8(std::string_view utf8) {
     }
     if (!ok) {
       // The maximal bad subpart ends where the first unfit byte stands.
-      out.push_back(static_cast<char16_t>(kReplacement));
+      *to++ = static_cast<char16_t>(kReplacement);
       p = q;
       continue;
     }
-    AppendCodePoint(c, out);
+    to = PutCodePoint(c, to);
     p = q;
   }
+  return to;
+}
+
+Text FromUtf8(std::string_view utf8) {
+  Text out(utf8.size(), u'\0');
+  out.resize(static_cast<std::size_t>(DecodeUtf8(utf8, out.data()) - out.data()));
   return out;
 }
 

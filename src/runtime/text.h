@@ -15,6 +15,11 @@ using Text = std::u16string;
 // subpart, so no input is dropped silently.
 Text FromUtf8(std::string_view utf8);
 
+// FromUtf8 into to, which has room for utf8.size() units (no UTF-8 sequence
+// is shorter than the UTF-16 it decodes to); returns the end of what was
+// written.
+char16_t* DecodeUtf8(std::string_view utf8, char16_t* to);
+
 // Encodes as UTF-8. A lone surrogate becomes U+FFFD.
 std::string ToUtf8(std::u16string_view text);
 

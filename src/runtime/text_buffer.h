@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "runtime/text.h"
 
@@ -20,8 +21,17 @@ namespace vornet {
 class TextBuffer {
  public:
   TextBuffer() = default;
-  TextBuffer(TextBuffer&&) noexcept = default;
-  TextBuffer& operator=(TextBuffer&&) noexcept = default;
+  // A buffer moved from is empty, without capacity, and usable again.
+  TextBuffer(TextBuffer&& other) noexcept
+      : data_(std::move(other.data_)),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  TextBuffer& operator=(TextBuffer&& other) noexcept {
+    data_ = std::move(other.data_);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    return *this;
+  }
   TextBuffer(const TextBuffer&) = delete;
   TextBuffer& operator=(const TextBuffer&) = delete;
 
@@ -145,16 +155,14 @@ inline void TruncateText(TextBuffer& out, std::size_t size) { out.Truncate(size)
 inline void AppendToText(Text& out, std::u16string_view text) { out += text; }
 inline void AppendToText(TextBuffer& out, std::u16string_view text) { out.Append(text); }
 
-// Appends UTF-8 text decoded as FromUtf8 decodes it. The ASCII run that most
-// text consists of is copied unit by unit; only the rest goes through a
-// decoded copy.
+// Appends UTF-8 text decoded as FromUtf8 decodes it, straight into out: room
+// for one unit per byte is taken, the text decoded into it and the rest given
+// back, so a value costs no copy and, once out has grown, no allocation.
 template <typename Out>
 void AppendFromUtf8(std::string_view utf8, Out& out) {
-  std::size_t ascii = 0;
-  while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
-  char16_t* to = ExtendText(out, ascii);
-  for (std::size_t k = 0; k < ascii; ++k) to[k] = static_cast<char16_t>(utf8[k]);
-  if (ascii < utf8.size()) AppendToText(out, FromUtf8(utf8.substr(ascii)));
+  const std::size_t at = out.size();
+  char16_t* const start = ExtendText(out, utf8.size());
+  TruncateText(out, at + static_cast<std::size_t>(DecodeUtf8(utf8, start) - start));
 }
 
 }  // namespace vornet

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace vornet {
 namespace {
@@ -24,6 +25,23 @@ TEST(TextBuffer, AppendKeepsEveryUnitAcrossGrowth) {
     ASSERT_EQ(buffer.view(), expected);
   }
   EXPECT_GE(buffer.capacity(), buffer.size());
+}
+
+TEST(TextBuffer, MovedFromIsEmptyAndUsable) {
+  TextBuffer source;
+  source.Append(u"taken");
+  TextBuffer constructed(std::move(source));
+  EXPECT_EQ(constructed.view(), u"taken");
+  TextBuffer assigned;
+  assigned.Append(u"old");
+  assigned = std::move(constructed);
+  EXPECT_EQ(assigned.view(), u"taken");
+  for (TextBuffer* moved_from : {&source, &constructed}) {
+    EXPECT_TRUE(moved_from->empty());
+    EXPECT_EQ(moved_from->capacity(), 0u);
+    moved_from->Append(u"again");
+    EXPECT_EQ(moved_from->view(), u"again");
+  }
 }
 
 TEST(TextBuffer, ExtendTruncateAndLiterals) {

@@ -33,10 +33,10 @@ TEST(SqliteHotPath, FieldReadsAllocateNothingPerRow) {
   testing::CreateDatabase(
       dir / "rows.db",
       "CREATE TABLE t(id INTEGER, name TEXT, amount REAL, ok BOOLEAN, data BLOB, day DATE,"
-      " note TEXT, extra);"
+      " note TEXT, extra, intl TEXT);"
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
       "INSERT INTO t SELECT i, 'name number ' || i, i / 4.0, i % 2, x'0102030405',"
-      " '2024-01-01', NULL, i FROM n;");
+      " '2024-01-01', NULL, i, 'caf' || char(233, 32, 8364, 32, 20013, 128512) || i FROM n;");
   SqliteRecordset recordset(FromUtf8((dir / "rows.db").string()), u"SELECT *, name AS NAME FROM t");
   recordset.Open();
 
