@@ -49,13 +49,13 @@ void clsVornet::SetOutputCodePage(std::uint32_t code_page) {
 }
 
 Boolean clsVornet::AddDisconnectedField(TextArgument FieldName, const vornet::Value& Value) {
-  field_text_.clear();
+  disconnected_text_.clear();
   try {
     // A caller's value has no field type: a date is an xs:dateTime.
     if (value_form_ == ValueForm::kXsd) {
-      AppendXsdText(Value, adVariant, field_text_);
+      AppendXsdText(Value, adVariant, disconnected_text_);
     } else if (!Value.IsNull()) {
-      AppendText(Value, field_text_);
+      AppendText(Value, disconnected_text_);
     }
   } catch (const XmlError&) {
     throw MakeXmlError(ERR_INVALID_VALUE);
@@ -65,15 +65,15 @@ Boolean clsVornet::AddDisconnectedField(TextArgument FieldName, const vornet::Va
     const std::size_t line_start = line.size();
     line.Append(u'<');
     line.Append(FieldName.view());
-    CompleteMarkupFieldLine(line_start, field_text_.view(), Value.IsNull(),
+    CompleteMarkupFieldLine(line_start, disconnected_text_.view(), Value.IsNull(),
                             MarkupPlace::Kind::kDisconnectedField, line);
     StreamIfFull();
     return True;
   }
-  if (GoesStraightToSink(field_text_.size())) [[unlikely]] {
-    StreamFieldLine(FieldName, field_text_.view());
+  if (GoesStraightToSink(disconnected_text_.size())) [[unlikely]] {
+    StreamFieldLine(FieldName, disconnected_text_.view());
   } else {
-    AppendFieldLine(FieldName, field_text_.view(), m_bCData == True, m_sXML.Tail());
+    AppendFieldLine(FieldName, disconnected_text_.view(), m_bCData == True, m_sXML.Tail());
     StreamIfFull();
   }
   return True;

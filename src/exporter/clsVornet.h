@@ -267,6 +267,9 @@ class clsVornet {
   Text row_name_;
   TextBuffer row_field_name_;
   TextBuffer field_text_;
+  // AddDisconnectedField's own, so that a source may call it while a field's
+  // value is being read into field_text_.
+  TextBuffer disconnected_text_;
   Text spare_tag_;
 
   std::uint32_t output_code_page_ = kCodePageAnsi;

@@ -3,6 +3,14 @@
 // position. Every operation raises XmlError on failure, with the number and
 // description that the source gives. The builder holds a source through a
 // counted reference and never closes it.
+//
+// Re-entry: while one of these operations runs, the source may call the
+// builder that reads it with TagStart, TagEnd, AddAttribute,
+// ClearAttributes, AddDisconnectedField or Clear. What such a call appends
+// lands before the line of the field being read, whose text the builder
+// gathers first and writes only after its last read. The source must not
+// export through that builder (AddField, AddRow, AddRecordset) or bind it to
+// another recordset from within a read.
 #ifndef VORNET_RECORDSET_RECORDSET_SOURCE_H_
 #define VORNET_RECORDSET_RECORDSET_SOURCE_H_
 

@@ -201,5 +201,33 @@ TEST(FieldExport, WalkStopsOnAFailingMoveNext) {
   EXPECT_EQ(Body(builder), u"<id>1</id>\r\n<id>2</id>\r\n");
 }
 
+// A source that, while a value is read, appends to the builder reading it:
+// enough lines to open new chunks of the body, so that the chunks the body
+// held move.
+class ReenteringRecordset : public MemoryRecordset {
+ public:
+  void AppendFieldText(std::int32_t index, TextBuffer& out) override {
+    for (int i = 0; i < 20000; ++i) builder->AddDisconnectedField(u"inner", Value::FromInteger(7));
+    MemoryRecordset::AppendFieldText(index, out);
+  }
+  clsVornet* builder = nullptr;
+};
+
+TEST(FieldExport, SourceMayAppendToTheBuilderWhileItIsRead) {
+  auto recordset = std::make_shared<ReenteringRecordset>();
+  recordset->AppendField(u"name", adVarWChar);
+  recordset->AddRow({Value::FromText(u"Ann")});
+  clsVornet builder;
+  recordset->builder = &builder;
+  builder.CurrentRecordset(recordset);
+  builder.AddDisconnectedField(u"first", Value::FromInteger(1));
+  EXPECT_EQ(builder.AddField(u"name"), True);
+
+  Text expected = u"<first>1</first>\r\n";
+  for (int i = 0; i < 20000; ++i) expected += u"<inner>7</inner>\r\n";
+  expected += u"<name>Ann</name>\r\n";
+  EXPECT_EQ(Body(builder), expected);
+}
+
 }  // namespace
 }  // namespace vornet::testing
