@@ -1,20 +1,25 @@
-// The same table loaded into SQLite and into the test PostgreSQL server gives
-// the same document from `vornet export`, in every mode, but for the one exception that the
-// README's type table names: a SQLite date column holds text, which is written as it stands, while
-// the server's dates are dates, written in the conversion's date form.
+// The same table loaded into SQLite, the test PostgreSQL server and the test
+// MariaDB server gives the same document from `vornet export`, read natively
+// and through each database's ODBC driver, in every mode, but for the
+// exceptions that the README's type tables name, each stated below where it
+// applies.
 #include <gtest/gtest.h>
+#include <mysql.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "mariadb/mariadb_fixture.h"
+#include "odbc/odbc_fixture.h"
 #include "postgres/postgres_server.h"
 #include "schema_validation.h"
 #include "sqlite/sqlite_fixture.h"
@@ -23,6 +28,8 @@
 namespace vornet {
 namespace {
 
+using testing::MariadbOption;
+using testing::MariadbServerInfo;
 using testing::PostgresServer;
 using testing::ReadFile;
 using testing::TempDir;
@@ -135,6 +142,57 @@ void LoadPostgres(PGconn* connection, const std::string& table) {
   }
 }
 
+// Loads the rows into a new MariaDB table of the given name; BOOLEAN is
+// TINYINT(1) there.
+void LoadMariadb(const std::string& table) {
+  MYSQL* connection = mysql_init(nullptr);
+  const std::string option_file = MariadbServerInfo()["MARIADB_OPTION_FILE"];
+  mysql_optionsv(connection, MYSQL_READ_DEFAULT_FILE, option_file.c_str());
+  mysql_optionsv(connection, MYSQL_READ_DEFAULT_GROUP, "client");
+  mysql_optionsv(connection, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+  ASSERT_NE(mysql_real_connect(connection, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0),
+            nullptr)
+      << mysql_error(connection);
+  const auto execute = [connection](const std::string& sql) {
+    EXPECT_EQ(mysql_real_query(connection, sql.data(), sql.size()), 0)
+        << sql << ": " << mysql_error(connection);
+  };
+  execute("DROP TABLE IF EXISTS " + table);
+  execute("CREATE TABLE " + table +
+          " (k INT, id INT, big BIGINT, dbl DOUBLE, amount DECIMAL(12,2), label TEXT, day DATE,"
+          " at DATETIME, flag BOOLEAN, data BLOB) CHARACTER SET utf8mb4");
+  for (std::size_t k = 0; k < Rows().size(); ++k) {
+    std::string insert = "INSERT INTO " + table + " VALUES (" + std::to_string(k);
+    const Row& row = Rows()[k];
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      insert += ", ";
+      if (!row[i]) {
+        insert += "NULL";
+      } else if (i == 8) {
+        insert += "X'" + *row[i] + "'";
+      } else {
+        std::string escaped(row[i]->size() * 2 + 1, '\0');
+        escaped.resize(
+            mysql_real_escape_string(connection, escaped.data(), row[i]->data(), row[i]->size()));
+        insert += "'" + escaped + "'";
+      }
+    }
+    execute(insert + ")");
+  }
+  mysql_close(connection);
+}
+
+void DropMariadbTable(const std::string& table) {
+  MYSQL* connection = mysql_init(nullptr);
+  const std::string option_file = MariadbServerInfo()["MARIADB_OPTION_FILE"];
+  mysql_optionsv(connection, MYSQL_READ_DEFAULT_FILE, option_file.c_str());
+  if (mysql_real_connect(connection, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0)) {
+    const std::string drop = "DROP TABLE " + table;
+    mysql_real_query(connection, drop.data(), drop.size());
+  }
+  mysql_close(connection);
+}
+
 std::string RunTool(const std::vector<std::string>& arguments, const TempDir& dir) {
   std::string command = VORNET_TOOL_PATH;
   for (const std::string& argument : arguments) command += " '" + argument + "'";
@@ -144,50 +202,123 @@ std::string RunTool(const std::vector<std::string>& arguments, const TempDir& di
   return ReadFile(out);
 }
 
-TEST(Differential, SqliteAndPostgresGiveTheSameDocument) {
+// Replaces every occurrence of one text in a document by another.
+std::string Replaced(std::string document, const std::string& from, const std::string& to) {
+  for (std::size_t at = document.find(from); at != std::string::npos;
+       at = document.find(from, at + to.size())) {
+    document.replace(at, from.size(), to);
+  }
+  return document;
+}
+
+// One way of reading the data set: the tool's SOURCE and query, and how the
+// document it gives differs from the one that every backend agrees on, in
+// the classic value forms or the xsd ones.
+struct Path {
+  std::string name;
+  std::string source;
+  std::string query;
+  std::function<std::string(std::string document, bool classic)> exceptions;
+};
+
+std::string NoException(std::string document, bool) { return document; }
+
+TEST(Differential, EveryBackendAndDriverGivesTheSameDocument) {
   const PostgresServer& server = PostgresServer::Get();
   ASSERT_TRUE(server.ok()) << server.problem();
+  testing::UseTestDrivers();
+  ::setenv("MYSQL_PWD", MariadbOption("password").c_str(), 1);
   const testing::Connection admin = testing::ConnectToTestServer();
   ASSERT_NE(admin, nullptr);
   const std::string table = "differential_" + std::to_string(::getpid());
   LoadPostgres(admin.get(), table);
+  LoadMariadb(table);
   TempDir dir;
   LoadSqlite(dir / "t.db");
-  const std::string sqlite_query = std::string("SELECT ") + kColumns + " FROM t ORDER BY k";
-  const std::string postgres_query =
-      std::string("SELECT ") + kColumns + " FROM " + table + " ORDER BY k";
+  const std::string select = std::string("SELECT ") + kColumns + " FROM ";
+  const std::string mariadb_socket = MariadbServerInfo()["MARIADB_SOCKET"];
+
+  const std::vector<Path> paths = {
+      // The reference: PostgreSQL read natively.
+      {"postgresql", server.SocketUri(), select + table + " ORDER BY k", NoException},
+      // SQLite's date columns hold text, written as it stands; the servers'
+      // dates are dates, written in the conversion's date form.
+      // In the xsd forms the date text of a date column is written as a date.
+      {"sqlite", (dir / "t.db").string(), select + "t ORDER BY k",
+       [](std::string document, bool classic) {
+         return classic ? WithServerDateForms(std::move(document)) : document;
+       }},
+      {"mariadb",
+       "mysql://" + MariadbOption("user") + "@localhost/" + MariadbOption("database") +
+           "?socket=" + mariadb_socket,
+       select + table + " ORDER BY k", NoException},
+      // The SQLite driver reports the declared types, so its dates are dates;
+      // it hands doubles on to 15 significant digits, which the xsd forms'
+      // shortest exact text shows for the double that needs 17.
+      {"odbc sqlite", "odbc:DRIVER={VornetSQLite};Database=" + (dir / "t.db").string(),
+       select + "t ORDER BY k",
+       [](std::string document, bool classic) {
+         return classic ? document
+                        : Replaced(std::move(document), "-1E-300", "-1.0000000000000002E-300");
+       }},
+      // The MariaDB driver reports BOOLEAN, which is TINYINT(1), as a
+      // TINYINT, so the flags are the numbers 1 and 0.
+      {"odbc mariadb", "odbc:" + testing::MariadbOdbcConnection(), select + table + " ORDER BY k",
+       [](std::string document, bool classic) {
+         const char* true_text = classic ? "True" : "true";
+         const char* false_text = classic ? "False" : "false";
+         for (const auto& [number, boolean] :
+              {std::pair{"1", true_text}, std::pair{"0", false_text}}) {
+           for (const auto& [open, close] :
+                {std::pair{"<flag>", "</flag>"}, std::pair{"<flag><![CDATA[", "]]></flag>"}}) {
+             document = Replaced(document, std::string(open) + number + close,
+                                 std::string(open) + boolean + close);
+           }
+         }
+         return document;
+       }},
+      {"odbc postgresql",
+       "odbc:DRIVER={VornetPostgreSQL};Servername=" + server.Value("PGHOST") +
+           ";Port=" + server.Value("PGPORT") + ";Database=" + server.Value("PGDATABASE") +
+           ";Username=" + server.Value("PGUSER") + ";BoolsAsChar=0",
+       select + table + " ORDER BY k", NoException},
+  };
 
   // The tool's document, in each of its modes: markup with the xsd forms
   // (the default), with the classic forms, the builder's raw lines, CDATA.
-  // The xsd forms of the dates are the same from either source.
   const std::vector<std::vector<std::string>> kModes = {
       {}, {"--null", "nil"}, {"--values", "classic"}, {"--raw"}, {"--cdata"}, {"--raw", "--cdata"}};
   for (const auto& mode : kModes) {
-    SCOPED_TRACE(mode.empty() ? "markup" : mode[0] + (mode.size() > 1 ? " " + mode[1] : ""));
-    std::vector<std::string> sqlite_run = {"export", (dir / "t.db").string(), sqlite_query};
-    std::vector<std::string> postgres_run = {"export", server.SocketUri(), postgres_query};
-    sqlite_run.insert(sqlite_run.end(), mode.begin(), mode.end());
-    postgres_run.insert(postgres_run.end(), mode.begin(), mode.end());
-    const std::string from_sqlite = RunTool(sqlite_run, dir);
-    const std::string from_postgres = RunTool(postgres_run, dir);
-    ASSERT_NE(from_sqlite.find("<label>"), std::string::npos) << from_sqlite;
+    const std::string mode_name =
+        mode.empty() ? "markup" : mode[0] + (mode.size() > 1 ? " " + mode[1] : "");
+    SCOPED_TRACE(mode_name);
     const bool classic = std::find(mode.begin(), mode.end(), "--raw") != mode.end() ||
                          std::find(mode.begin(), mode.end(), "classic") != mode.end();
-    EXPECT_EQ(from_postgres, classic ? WithServerDateForms(from_sqlite) : from_sqlite);
-    if (classic) continue;
-    // Each source's document validates against the schema of its own export.
-    for (std::vector<std::string> run : {sqlite_run, postgres_run}) {
-      SCOPED_TRACE(run[1]);
+    std::string reference;
+    for (const Path& path : paths) {
+      SCOPED_TRACE(path.name);
+      std::vector<std::string> run = {"export", path.source, path.query};
+      run.insert(run.end(), mode.begin(), mode.end());
+      const std::string document = path.exceptions(RunTool(run, dir), classic);
+      if (reference.empty()) {
+        reference = document;
+        ASSERT_NE(reference.find("<label>"), std::string::npos) << reference;
+      } else {
+        EXPECT_EQ(document, reference);
+      }
+      if (classic) continue;
+      // Each path's document validates against the schema of its own export.
       const std::string schema_path = (dir / "doc.xsd").string();
       run.insert(run.end(), {"--schema", schema_path});
-      const std::string document = RunTool(run, dir);
+      const std::string schema_document = RunTool(run, dir);
       const std::string schema = ReadFile(schema_path);
-      const auto result = testing::ValidateAgainstSchema(schema, document);
+      const auto result = testing::ValidateAgainstSchema(schema, schema_document);
       EXPECT_TRUE(result.schema_ok && result.valid) << result.messages << schema;
     }
   }
 
   testing::Execute(admin.get(), "DROP TABLE " + table);
+  DropMariadbTable(table);
 }
 
 }  // namespace
