@@ -329,9 +329,9 @@ TEST_F(ExportTest, HelpDescribesEveryOptionAndVersionPrintsIt) {
   const ToolRun help = RunTool({"export", "--help"}, dir_);
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.out, tool::ExportHelp());
-  for (const char* option :
-       {"--query-file", "--start-tag", "--row-tag", "--number-rows", "--cdata", "--attribute",
-        "--output", "--encoding", "--null", "--invalid-chars", "--raw", "--quiet"}) {
+  for (const char* option : {"--query-file", "--start-tag", "--row-tag", "--number-rows", "--cdata",
+                             "--attribute", "--output", "--encoding", "--null", "--invalid-chars",
+                             "--values", "--schema", "--raw", "--quiet"}) {
     SCOPED_TRACE(option);
     // Each option is described, then shown in an example command.
     const std::size_t described = help.out.find(option);
