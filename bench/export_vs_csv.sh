@@ -78,6 +78,12 @@ for ((round = 0; round < runs; round++)); do
   record csv
   run_once "$tool" export "$db" "$query" --output "$work/out.xml" --quiet
   record xml
+  # The value forms side by side: the default xsd forms against the classic
+  # conversion, both in the markup mode, and against --raw.
+  run_once "$tool" export "$db" "$query" --output "$work/classic.xml" --values classic --quiet
+  record classic
+  run_once "$tool" export "$db" "$query" --output "$work/raw.xml" --raw --quiet
+  record raw
   run_once "$tool" export "$db" "$query" --output "$work/out1252.xml" --encoding windows-1252 \
     --quiet
   record xml1252
@@ -86,7 +92,7 @@ for ((round = 0; round < runs; round++)); do
 done
 csv_bytes=$(stat -c %s "$work/out.csv")
 xml_bytes=$(stat -c %s "$work/out.xml")
-rm -f "$work/out.csv" "$work/out1252.xml" "$work/tenth.xml"
+rm -f "$work/out.csv" "$work/out1252.xml" "$work/tenth.xml" "$work/classic.xml" "$work/raw.xml"
 
 run_once "$in_memory" "$db" "$query" "$work/in_memory.xml"
 record memory
@@ -104,11 +110,14 @@ echo "rows: $rows (seed $seed), best of $runs runs"
 echo "output: XML $xml_bytes bytes, CSV $csv_bytes bytes"
 printf '%-46s %8s s  %s\n' "sqlite3 -csv (floor)" "$wall_csv" "$(mib "$peak_csv")"
 printf '%-46s %8s s  %s\n' "vornet export (utf-8)" "$wall_xml" "$(mib "$peak_xml")"
+printf '%-46s %8s s  %s\n' "vornet export --values classic" "$wall_classic" "$(mib "$peak_classic")"
+printf '%-46s %8s s  %s\n' "vornet export --raw" "$wall_raw" "$(mib "$peak_raw")"
 printf '%-46s %8s s  %s\n' "vornet export (windows-1252)" "$wall_xml1252" "$(mib "$peak_xml1252")"
 printf '%-46s %8s s  %s\n' "vornet export, $tenth rows" "$wall_tenth" "$(mib "$peak_tenth")"
 printf '%-46s %8s s  %s\n' "in memory (AddRecordset + PersistXML)" "$wall_memory" "$(mib "$peak_memory")"
 printf '%-46s %8s s  %s\n' "in memory, $part rows" "$wall_memory_part" "$(mib "$peak_memory_part")"
 awk -v x="$wall_xml" -v c="$wall_csv" 'BEGIN {printf "ratio vornet export / sqlite3 -csv: %.2f (target at most 1.20)\n", x / c}'
+awk -v x="$wall_xml" -v c="$wall_classic" 'BEGIN {printf "ratio xsd value forms / classic: %.2f (target at most 1.10)\n", x / c}'
 awk -v k="$peak_xml" 'BEGIN {printf "streaming peak memory: %.1f MiB (target under 64 MiB, flat)\n", k / 1024}'
 awk -v k="$peak_memory" -v b="$xml_bytes" -v kp="$peak_memory_part" -v bp="$part_bytes" \
   -v r="$rows" -v p="$part" \

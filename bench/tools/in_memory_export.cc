@@ -1,5 +1,6 @@
 // The in-memory path of an export, for bench/export_vs_csv.sh: AddRecordset
-// builds the whole document in the builder, then PersistXML writes it. Run
+// builds the whole document in the builder, as the tool's default writes it,
+// then PersistXML writes it. Run
 // under /usr/bin/time -v, it shows the peak memory per byte of output.
 //
 // Usage: in_memory_export DATABASE QUERY OUTPUT [utf-8|windows-1252]
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
                                                                vornet::FromUtf8(argv[2]));
     recordset->Open();
     vornet::clsVornet builder;
+    // The tool's default: the markup mode with the xsd value forms.
+    builder.Markup({.well_formed = true});
+    builder.SetValueForm(vornet::ValueForm::kXsd);
     builder.CurrentRecordset(recordset);
     builder.AddRecordset(u"Recordset", u"Row");
     builder.OutputFile(vornet::FromUtf8(argv[3]));

@@ -212,7 +212,7 @@ class clsVornet {
 
   // The record of the field at a position under the xsd form, and the mark
   // of a field that wrote no element.
-  ColumnRecord& RecordOf(std::int32_t field);
+  inline ColumnRecord& RecordOf(std::int32_t field);
   void RecordMissing(std::int32_t field);
 
   // The markup mode's producers of lines (markup_lines.cc).

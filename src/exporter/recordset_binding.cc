@@ -57,6 +57,14 @@ inline bool clsVornet::IsWritableField(std::int32_t field) {
   }
 }
 
+inline ColumnRecord& clsVornet::RecordOf(std::int32_t field) {
+  const auto position = static_cast<std::size_t>(field);
+  if (position >= column_records_.size()) [[unlikely]] {
+    column_records_.resize(position + 1);
+  }
+  return column_records_[position];
+}
+
 inline void clsVornet::FieldToXML(std::int32_t field) {
   // Type, value and name are read in that order, into buffers that the
   // object keeps, so a field costs no allocation once they have grown.
@@ -155,14 +163,6 @@ void clsVornet::AddFieldAt(std::int32_t field) {
     if (std::exchange(sink_failed_, false)) throw;
   }
   RecordMissing(field);
-}
-
-ColumnRecord& clsVornet::RecordOf(std::int32_t field) {
-  const auto position = static_cast<std::size_t>(field);
-  if (position >= column_records_.size()) [[unlikely]] {
-    column_records_.resize(position + 1);
-  }
-  return column_records_[position];
 }
 
 void clsVornet::RecordMissing(std::int32_t field) {
