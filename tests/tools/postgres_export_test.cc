@@ -18,6 +18,7 @@
 
 #include "postgres/postgres_server.h"
 #include "sqlite/sqlite_fixture.h"
+#include "tools/tool_runner.h"
 
 extern char** environ;
 
@@ -26,7 +27,9 @@ namespace {
 
 using testing::PostgresServer;
 using testing::ReadFile;
+using testing::RunTool;
 using testing::TempDir;
+using testing::ToolRun;
 
 // The tool started with the arguments, standard input empty and its other
 // output in files of the folder.
@@ -64,18 +67,6 @@ class ToolProcess {
   std::filesystem::path out_, err_;
   pid_t pid_ = -1;
 };
-
-struct ToolRun {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
-
-ToolRun RunTool(const std::vector<std::string>& arguments, const TempDir& dir) {
-  ToolProcess tool(arguments, dir);
-  const int status = tool.Wait();
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, tool.out(), tool.err()};
-}
 
 class PostgresExportTest : public ::testing::Test {
  protected:
