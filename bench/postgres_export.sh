@@ -63,17 +63,21 @@ FROM r;
 VACUUM ANALYZE bench;
 SQL
 
-# run_once COMMAND...: one run; sets wall (seconds) and rss (peak, KiB).
+# run_once COMMAND...: one run; sets wall and cpu (user and system, seconds)
+# and rss (peak, KiB).
 run_once() {
   /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {
            n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' \
          "$work/time.txt")
+  cpu=$(awk -F': ' '/User time|System time/ {s += $2} END {printf "%.2f", s}' "$work/time.txt")
   rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
 }
+ticks=$(getconf CLK_TCK)
 
-# run_watched APPLICATION COMMAND...: run_once while sampling the VmHWM of
-# the server process that serves APPLICATION; sets backend (KiB).
+# run_watched APPLICATION COMMAND...: run_once while sampling the VmHWM and
+# the processor time of the server process that serves APPLICATION; sets
+# backend (KiB) and backend_cpu (seconds, as last sampled).
 run_watched() {
   local application=$1
   shift
@@ -81,6 +85,7 @@ run_watched() {
   (
     pid=""
     hwm=0
+    used=0
     while [ ! -f "$work/done" ]; do
       if [ -z "$pid" ]; then
         pid=$("${psql[@]}" -At -c "SELECT pid FROM pg_stat_activity
@@ -90,25 +95,35 @@ run_watched() {
       if [ -n "$pid" ]; then
         now=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
         [ -n "$now" ] && [ "$now" -gt "$hwm" ] && hwm=$now
+        now=$(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || true)
+        [ -n "$now" ] && used=$now
       fi
       sleep 0.02
     done
-    echo "$hwm" >"$work/hwm"
+    echo "$hwm $used" >"$work/hwm"
   ) &
   local watcher=$!
   run_once env PGAPPNAME="$application" "$@"
   touch "$work/done"
   wait "$watcher"
-  backend=$(cat "$work/hwm")
+  read -r backend used <"$work/hwm"
+  backend_cpu=$(awk -v t="$used" -v hz="$ticks" 'BEGIN {printf "%.2f", t / hz}')
 }
 
-# record NAME: folds the last run into wall_NAME (the best), peak_NAME and
-# server_NAME (the largest).
-record() {
-  local best_name=wall_$1 peak_name=peak_$1 server_name=server_$1
-  if [ -z "${!best_name:-}" ] || awk -v a="$wall" -v b="${!best_name}" 'BEGIN {exit !(a < b)}'; then
-    printf -v "$best_name" '%s' "$wall"
+# lower NAME VALUE: sets the variable NAME to VALUE unless it holds less.
+lower() {
+  if [ -z "${!1:-}" ] || awk -v a="$2" -v b="${!1}" 'BEGIN {exit !(a < b)}'; then
+    printf -v "$1" '%s' "$2"
   fi
+}
+
+# record NAME: folds the last run into wall_NAME, cpu_NAME, scpu_NAME (the
+# least), peak_NAME and server_NAME (the largest).
+record() {
+  local peak_name=peak_$1 server_name=server_$1
+  lower "wall_$1" "$wall"
+  lower "cpu_$1" "$cpu"
+  lower "scpu_$1" "$backend_cpu"
   if [ "$rss" -gt "${!peak_name:-0}" ]; then printf -v "$peak_name" '%s' "$rss"; fi
   if [ -z "${!server_name:-}" ] || [ "${backend:-0}" -gt "${!server_name}" ]; then
     printf -v "$server_name" "%s" "${backend:-0}"
@@ -120,7 +135,6 @@ sizes=($((rows / 10)) "$rows")
 for ((round = 0; round < runs; round++)); do
   for n in "${sizes[@]}"; do
     query="SELECT * FROM bench WHERE id <= $n"
-    backend=0
     run_watched copy "${psql[@]}" -c "COPY ($query) TO STDOUT" -o "$work/out.copy"
     record "copy_$n"
     run_watched vornet "$tool" export "$uri&application_name=vornet" "$query" \
@@ -136,18 +150,20 @@ done
 
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f MiB", k / 1024}'; }
 echo "PostgreSQL $VORNET_PG_VERSION, $rows rows, seed $seed, best of $runs"
-printf '%-32s %10s %14s %16s\n' "" "wall" "client peak" "server VmHWM"
+printf '%-40s %7s %11s %11s %12s %13s\n' "" "wall" "client CPU" "server CPU" "client peak" \
+  "server VmHWM"
 for n in "${sizes[@]}"; do
   for kind in copy xml qxml; do
     wall_name=wall_${kind}_$n peak_name=peak_${kind}_$n server_name=server_${kind}_$n
+    cpu_name=cpu_${kind}_$n scpu_name=scpu_${kind}_$n
     [ -n "${!wall_name:-}" ] || continue
     case $kind in
       copy) label="psql COPY (the floor)" ;;
       xml) label="vornet export" ;;
       qxml) label="query_to_xml through psql" ;;
     esac
-    printf '%-32s %9ss %14s %16s\n' "$label, $n rows" "${!wall_name}" "$(mib "${!peak_name}")" \
-      "$(mib "${!server_name:-0}")"
+    printf '%-40s %6ss %10ss %10ss %12s %13s\n' "$label, $n rows" "${!wall_name}" \
+      "${!cpu_name}" "${!scpu_name}" "$(mib "${!peak_name}")" "$(mib "${!server_name:-0}")"
   done
   copy_name=wall_copy_$n xml_name=wall_xml_$n
   awk -v a="${!xml_name}" -v b="${!copy_name}" -v n="$n" \

@@ -215,10 +215,13 @@ void PostgresRecordset::Take(pg_result* result) {
       return;
     case PGRES_TUPLES_OK:   // the end of the rows
     case PGRES_COMMAND_OK:  // a statement that gives no rows
-    case PGRES_EMPTY_QUERY:
       PQclear(result);
       Drain();
       return;
+    case PGRES_EMPTY_QUERY:
+      PQclear(result);
+      Drain();
+      throw ServerError("42601", "the query holds no SQL statement", {});
     case PGRES_COPY_OUT:
     case PGRES_COPY_IN:
     case PGRES_COPY_BOTH:

@@ -264,6 +264,7 @@ TEST_F(PostgresRecordsetTest, ServerErrorsCarryTheSqlstate) {
       {"COMMIT; DELETE FROM customer", "42601",
        "cannot insert multiple commands into a prepared statement"},
       {"COPY customer TO STDOUT", "0A000", "COPY gives no rows to export"},
+      {" -- nothing\n", "42601", "the query holds no SQL statement"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.sql);

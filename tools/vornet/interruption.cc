@@ -17,11 +17,19 @@ using CancelFunction = void (*)(RecordsetSource&) noexcept;
 std::atomic<CancelFunction> g_cancel{nullptr};
 std::atomic<RecordsetSource*> g_cancel_target{nullptr};
 
+// How long a cancel may take: it opens a connection to the server, which
+// may not answer. Past that, SIGALRM ends the process.
+constexpr unsigned kCancelSeconds = 5;
+
 extern "C" void CancelRemoveAndResignal(int signal_number) {
+  // The file goes first, so that it goes even if the cancel never returns.
+  if (g_pending_path[0] != '\0') ::unlink(g_pending_path);
   const CancelFunction cancel = g_cancel.load();
   RecordsetSource* target = g_cancel_target.load();
-  if (cancel != nullptr && target != nullptr) cancel(*target);
-  if (g_pending_path[0] != '\0') ::unlink(g_pending_path);
+  if (cancel != nullptr && target != nullptr) {
+    ::alarm(kCancelSeconds);
+    cancel(*target);
+  }
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }

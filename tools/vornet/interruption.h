@@ -1,7 +1,8 @@
 // What happens when SIGINT, SIGTERM or SIGHUP stops the tool half way: the
-// query that a server runs for it is cancelled, the temporary output file is
-// removed, and the process then ends by the signal as it would have. The
-// handler reads only fixed storage and makes only async-signal-safe calls.
+// temporary output file is removed, the query that a server runs for it is
+// cancelled (given a few seconds, since the server may not answer), and the
+// process then ends by the signal as it would have. The handler reads only
+// fixed storage and makes only async-signal-safe calls.
 #ifndef VORNET_TOOLS_VORNET_INTERRUPTION_H_
 #define VORNET_TOOLS_VORNET_INTERRUPTION_H_
 
