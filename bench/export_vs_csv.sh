@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Times `vornet export` of a generated 1,000,000-row table against
-# `sqlite3 -csv` of the same query (the cost of reading the rows: the floor),
-# side by side in one run, with the peak memory of each; then the streaming
+# Times `vornet export` of a generated 1,000,000-row table, in its default
+# (well-formed) mode and with --raw, against `sqlite3 -csv` of the same query
+# (the cost of reading the rows: the floor), side by side in one run, with the peak memory of each; then the streaming
 # tool on a tenth of the rows (its memory should not move) and the in-memory
 # path (AddRecordset then PersistXML) with its peak memory per output byte, at
 # the full size and at 60% of it.
@@ -92,11 +92,13 @@ for ((round = 0; round < runs; round++)); do
 done
 csv_bytes=$(stat -c %s "$work/out.csv")
 xml_bytes=$(stat -c %s "$work/out.xml")
-rm -f "$work/out.csv" "$work/out1252.xml" "$work/tenth.xml" "$work/classic.xml" "$work/raw.xml"
+raw_bytes=$(stat -c %s "$work/raw.xml")
+rm -f "$work/out.csv" "$work/out1252.xml" "$work/tenth.xml" "$work/classic.xml"
 
 run_once "$in_memory" "$db" "$query" "$work/in_memory.xml"
 record memory
-cmp -s "$work/out.xml" "$work/in_memory.xml" || echo "warning: the in-memory document differs" >&2
+cmp -s "$work/raw.xml" "$work/in_memory.xml" || echo "warning: the in-memory document differs" >&2
+xmllint --noout --stream "$work/out.xml" || echo "warning: the default output is not well-formed" >&2
 rm -f "$work/in_memory.xml"
 # The builder's body grows by doubling, so the peak per byte depends on where
 # the size falls between two doublings: 60% of the rows lands past one.
@@ -107,7 +109,7 @@ part_bytes=$(stat -c %s "$work/in_memory.xml")
 
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f MiB", k / 1024}'; }
 echo "rows: $rows (seed $seed), best of $runs runs"
-echo "output: XML $xml_bytes bytes, CSV $csv_bytes bytes"
+echo "output: XML $xml_bytes bytes (--raw $raw_bytes), CSV $csv_bytes bytes"
 printf '%-46s %8s s  %s\n' "sqlite3 -csv (floor)" "$wall_csv" "$(mib "$peak_csv")"
 printf '%-46s %8s s  %s\n' "vornet export (utf-8)" "$wall_xml" "$(mib "$peak_xml")"
 printf '%-46s %8s s  %s\n' "vornet export --values classic" "$wall_classic" "$(mib "$peak_classic")"

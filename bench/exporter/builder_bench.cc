@@ -115,6 +115,26 @@ void BM_AddRecordsetWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_AddRecordsetWarm)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The same warm export in the markup mode: the cost of well-formed output
+// against the run above.
+void BM_AddRecordsetWarmMarkup(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const auto recordset = MakeRecordset(rows);
+  vornet::clsVornet builder;
+  builder.SetOutputCodePage(vornet::kCodePageUtf8);
+  builder.Markup({.well_formed = true});
+  builder.CurrentRecordset(recordset);
+  builder.AddRecordset(u"Recordset", u"Row", vornet::True);
+  for (auto _ : state) {
+    builder.Clear();
+    builder.AddRecordset(u"Recordset", u"Row", vornet::True);
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+  state.counters["fields_per_second"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * rows * kFieldsPerRow, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AddRecordsetWarmMarkup)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void BM_PersistXML(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   const auto recordset = MakeRecordset(rows);

@@ -2,32 +2,14 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vornet {
 namespace {
 
-// One bit per context: the units below 256 that need work there. kLatin1Gap
-// marks U+0080 to U+009F, which Windows-1252 lacks (its bytes 0x80 to 0x9F
-// are other characters), so they need work only under that charset.
-constexpr std::uint8_t kInContent = 1 << static_cast<int>(MarkupContext::kContent);
-constexpr std::uint8_t kInAttribute = 1 << static_cast<int>(MarkupContext::kAttribute);
-constexpr std::uint8_t kInCData = 1 << static_cast<int>(MarkupContext::kCData);
-constexpr std::uint8_t kLatin1Gap = 1 << 3;
-
-constexpr std::array<std::uint8_t, 256> kWork = [] {
-  std::array<std::uint8_t, 256> table{};
-  constexpr std::uint8_t kEverywhere = kInContent | kInAttribute | kInCData;
-  for (int c = 0; c < 0x20; ++c) table[c] = kEverywhere;  // not allowed at all
-  table['\t'] = kInAttribute;
-  table['\n'] = kInAttribute;
-  table['\r'] = kEverywhere;
-  table['&'] = kInContent | kInAttribute;
-  table['<'] = kInContent | kInAttribute;
-  table['>'] = kInContent;
-  table['\''] = kInAttribute;
-  table[']'] = kInCData;
-  for (int c = 0x80; c < 0xA0; ++c) table[c] = kLatin1Gap;
-  return table;
-}();
+using namespace markup_escape_internal;
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
@@ -137,33 +119,80 @@ std::size_t AppendOne(std::u16string_view text, std::size_t at, MarkupContext co
 
 }  // namespace
 
-std::size_t FindMarkupWork(std::u16string_view text, MarkupContext context, MarkupCharset charset) {
-  // Under Unicode only surrogates, U+FFFE and U+FFFF need work above
-  // U+00FF, so everything from U+0100 to U+D7FF passes on one compare; under
-  // Windows-1252 every unit above U+00FF goes to AppendOne, which keeps the
-  // few that the code page has.
-  const bool windows_1252 = charset == MarkupCharset::kWindows1252;
-  const std::uint8_t mask =
-      static_cast<std::uint8_t>((1 << static_cast<int>(context)) | (windows_1252 ? kLatin1Gap : 0));
-  const char16_t high = windows_1252 ? 0x100 : 0xD800;
+std::size_t markup_escape_internal::FindMarkupWorkInBlocks(std::u16string_view text,
+                                                           MarkupContext context,
+                                                           MarkupCharset charset) {
   const char16_t* const begin = text.data();
-  const char16_t* const end = begin + text.size();
-  for (const char16_t* at = begin; at != end; ++at) {
-    const char16_t c = *at;
-    if (c < 0x100 ? (kWork[c] & mask) != 0 : c >= high) return static_cast<std::size_t>(at - begin);
+  const std::size_t size = text.size();
+#if defined(__SSE2__)
+  // Eight units at a time, by a coarser test that every unit needing work
+  // fails: below U+0020, one of the context's markup characters, or at or
+  // above U+0080 (Windows-1252) or U+D800. Each candidate is then judged by
+  // NeedsWork. The last block ends at the end of the text, overlapping the
+  // one before it, so that no unit is left for a loop of its own.
+  // The context's three markup characters and the charset's limit, each
+  // repeated over a block, so that a call loads them instead of building them.
+  struct alignas(16) Lanes {
+    std::uint16_t unit[8];
+  };
+  static constexpr auto kLanes = [](char16_t c) { return Lanes{{c, c, c, c, c, c, c, c}}; };
+  static constexpr Lanes kMarkup[3][3] = {{kLanes(u'&'), kLanes(u'<'), kLanes(u'>')},
+                                          {kLanes(u'&'), kLanes(u'<'), kLanes(u'\'')},
+                                          {kLanes(u']'), kLanes(u']'), kLanes(u']')}};
+  static constexpr Lanes kBelowHigh[2] = {kLanes(0xD7FF), kLanes(0x7F)};
+  static constexpr Lanes kSpace = kLanes(0x20);
+  const Lanes* const chars = kMarkup[static_cast<int>(context)];
+  const auto load = [](const Lanes& lanes) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.unit));
+  };
+  const __m128i first = load(chars[0]);
+  const __m128i second = load(chars[1]);
+  const __m128i third = load(chars[2]);
+  const __m128i space = load(kSpace);
+  const __m128i below_high = load(kBelowHigh[charset == MarkupCharset::kWindows1252 ? 1 : 0]);
+  const __m128i zero = _mm_setzero_si128();
+  // Units [from, block + 8) are still to be judged.
+  std::size_t from = 0;
+  while (from < size) {
+    const std::size_t block = from + 8 <= size ? from : size - 8;
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + block));
+    // Saturating differences are zero exactly where the unit is in range.
+    const __m128i in_range =
+        _mm_and_si128(_mm_cmpeq_epi16(_mm_subs_epu16(space, units), zero),
+                      _mm_cmpeq_epi16(_mm_subs_epu16(units, below_high), zero));
+    const __m128i markup =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, first), _mm_cmpeq_epi16(units, second)),
+                     _mm_cmpeq_epi16(units, third));
+    // Two bits per unit; the units before `from` in an overlapping block
+    // were judged already.
+    auto candidates = static_cast<unsigned>(~_mm_movemask_epi8(_mm_andnot_si128(markup, in_range)) &
+                                            (0xFFFFu << (2 * (from - block))) & 0xFFFFu);
+    while (candidates != 0) {
+      const std::size_t at = block + static_cast<std::size_t>(__builtin_ctz(candidates)) / 2;
+      if (NeedsWork(begin[at], context, charset)) return at;
+      candidates &= ~(3u << (2 * (at - block)));
+    }
+    from = block + 8;
   }
-  return text.size();
+  return size;
+#else
+  for (std::size_t at = 0; at < size; ++at) {
+    if (NeedsWork(begin[at], context, charset)) return at;
+  }
+  return size;
+#endif
 }
 
 void AppendMarkup(std::u16string_view text, MarkupContext context, MarkupCharset charset,
-                  TextBuffer& out, Replacements& replacements) {
+                  TextBuffer& out, Replacements& replacements, std::size_t plain) {
   if (context == MarkupContext::kCData) out.AppendLiteral(u"<![CDATA[");
   std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t work = at + FindMarkupWork(text.substr(at), context, charset);
+  std::size_t work = plain != 0 ? plain : FindMarkupWork(text, context, charset);
+  while (true) {
     out.Append(text.substr(at, work - at));
     if (work == text.size()) break;
     at = work + AppendOne(text, work, context, charset, out, replacements);
+    work = at + FindMarkupWork(text.substr(at), context, charset);
   }
   if (context == MarkupContext::kCData) out.AppendLiteral(u"]]>");
 }

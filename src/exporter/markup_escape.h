@@ -14,6 +14,7 @@
 #ifndef VORNET_EXPORTER_MARKUP_ESCAPE_H_
 #define VORNET_EXPORTER_MARKUP_ESCAPE_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -32,14 +33,70 @@ struct Replacements {
   char32_t first = 0;
 };
 
+namespace markup_escape_internal {
+
+// One bit per context: the units below 256 that need work there. kLatin1Gap
+// marks U+0080 to U+009F, which Windows-1252 lacks (its bytes 0x80 to 0x9F
+// are other characters), so they need work only under that charset.
+inline constexpr std::uint8_t kInContent = 1 << static_cast<int>(MarkupContext::kContent);
+inline constexpr std::uint8_t kInAttribute = 1 << static_cast<int>(MarkupContext::kAttribute);
+inline constexpr std::uint8_t kInCData = 1 << static_cast<int>(MarkupContext::kCData);
+inline constexpr std::uint8_t kLatin1Gap = 1 << 3;
+
+inline constexpr std::array<std::uint8_t, 256> kWork = [] {
+  std::array<std::uint8_t, 256> table{};
+  constexpr std::uint8_t kEverywhere = kInContent | kInAttribute | kInCData;
+  for (int c = 0; c < 0x20; ++c) table[c] = kEverywhere;  // not allowed at all
+  table['\t'] = kInAttribute;
+  table['\n'] = kInAttribute;
+  table['\r'] = kEverywhere;
+  table['&'] = kInContent | kInAttribute;
+  table['<'] = kInContent | kInAttribute;
+  table['>'] = kInContent;
+  table['\''] = kInAttribute;
+  table[']'] = kInCData;
+  for (int c = 0x80; c < 0xA0; ++c) table[c] = kLatin1Gap;
+  return table;
+}();
+
+// Whether the unit needs work. Under Unicode only surrogates, U+FFFE and
+// U+FFFF need it above U+00FF, so everything from U+0100 to U+D7FF passes
+// on one compare; under Windows-1252 every unit above U+00FF goes to the
+// writer, which keeps the few that the code page has.
+inline bool NeedsWork(char16_t c, MarkupContext context, MarkupCharset charset) {
+  const bool windows_1252 = charset == MarkupCharset::kWindows1252;
+  if (c >= 0x100) return c >= (windows_1252 ? 0x100 : 0xD800);
+  const auto mask =
+      static_cast<std::uint8_t>((1 << static_cast<int>(context)) | (windows_1252 ? kLatin1Gap : 0));
+  return (kWork[c] & mask) != 0;
+}
+
+// FindMarkupWork for texts of eight units and more, which it scans in blocks.
+std::size_t FindMarkupWorkInBlocks(std::u16string_view text, MarkupContext context,
+                                   MarkupCharset charset);
+
+}  // namespace markup_escape_internal
+
 // The position of the first unit of text that needs more than a copy in
 // that context, or text.size() when the whole text is written as it is.
-std::size_t FindMarkupWork(std::u16string_view text, MarkupContext context, MarkupCharset charset);
+// Short texts, most values, are scanned inline: the call would cost more.
+inline std::size_t FindMarkupWork(std::u16string_view text, MarkupContext context,
+                                  MarkupCharset charset) {
+  if (text.size() >= 8) {
+    return markup_escape_internal::FindMarkupWorkInBlocks(text, context, charset);
+  }
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (markup_escape_internal::NeedsWork(text[at], context, charset)) return at;
+  }
+  return text.size();
+}
 
 // Appends text in its form for the context. For kCData that is the whole
 // section, "<![CDATA[" to "]]>". Adds what it replaced to replacements.
+// plain, when given, is a length of text known to need no work (what
+// FindMarkupWork returned), so that it is not scanned again.
 void AppendMarkup(std::u16string_view text, MarkupContext context, MarkupCharset charset,
-                  TextBuffer& out, Replacements& replacements);
+                  TextBuffer& out, Replacements& replacements, std::size_t plain = 0);
 
 }  // namespace vornet
 

@@ -14,6 +14,9 @@ namespace {
 constexpr std::uint8_t kMarkupWritten = 1;
 constexpr std::uint8_t kMarkupWindows1252 = 2;
 constexpr std::uint8_t kMarkupDeclaresXsi = 4;
+// The name, as given, is its own XML form (so it holds no space either): the
+// end tag copies it without a second look. Row names are mostly such.
+constexpr std::uint8_t kMarkupPlainName = 8;
 
 constexpr std::u16string_view kXsiDeclaration =
     u" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
@@ -31,11 +34,15 @@ bool IsBlankName(std::u16string_view name) {
   return true;
 }
 
-void AssignWithoutSpaces(std::u16string_view name, Text& out) {
+// The name as a tag writes it, without its spaces; out holds the copy when
+// there are spaces to remove.
+std::u16string_view WithoutSpaces(std::u16string_view name, Text& out) {
+  if (name.find(u' ') == std::u16string_view::npos) return name;
   out.clear();
   for (char16_t c : name) {
     if (c != u' ') out.push_back(c);
   }
+  return out;
 }
 
 }  // namespace
@@ -105,12 +112,13 @@ void clsVornet::CompleteMarkupFieldLine(std::size_t line_start, std::u16string_v
 
   const bool cdata = m_bCData == True;
   const MarkupContext context = cdata ? MarkupContext::kCData : MarkupContext::kContent;
-  if (FindMarkupWork(content, context, charset) == content.size()) [[likely]] {
+  const std::size_t plain = FindMarkupWork(content, context, charset);
+  if (plain == content.size()) [[likely]] {
     return CompleteFieldLine(name_at, content, cdata, line);
   }
   Replacements replacements;
   markup_text_.clear();
-  AppendMarkup(content, context, charset, markup_text_, replacements);
+  AppendMarkup(content, context, charset, markup_text_, replacements, plain);
   if (replacements.count != 0) {
     try {
       // The name as given comes back from its XML form exactly.
@@ -135,10 +143,14 @@ std::uint8_t clsVornet::BuildMarkupStartTag(std::u16string_view TagName) {
   const MarkupCharset charset = DocumentCharset();
   std::uint8_t flags = kMarkupWritten;
   if (charset == MarkupCharset::kWindows1252) flags |= kMarkupWindows1252;
-  AssignWithoutSpaces(TagName, markup_name_);
   markup_text_.clear();
   markup_text_.Append(u'<');
-  AppendXmlName(markup_name_, charset, markup_text_);
+  if (!NeedsXmlNameEncoding(TagName, charset)) {
+    markup_text_.Append(TagName);
+    flags |= kMarkupPlainName;
+  } else {
+    AppendXmlName(WithoutSpaces(TagName, markup_name_), charset, markup_text_);
+  }
   for (std::size_t i = 0; i < m_oAttributes->Count(); ++i) {
     const Text& name = m_oAttributes->Key(i);
     if (name.empty()) throw NameWithoutXmlFormError(u"An attribute with an empty name");
@@ -162,9 +174,12 @@ std::uint8_t clsVornet::BuildMarkupStartTag(std::u16string_view TagName) {
 }
 
 void clsVornet::AppendMarkupEndTag(const Text& TagName, std::uint8_t flags, TextBuffer& body) {
-  AssignWithoutSpaces(TagName, markup_name_);
   body.AppendLiteral(u"</");
-  AppendXmlName(markup_name_, CharsetOf(flags), body);
+  if ((flags & kMarkupPlainName) != 0) {
+    body.Append(TagName);
+  } else {
+    AppendXmlName(WithoutSpaces(TagName, markup_name_), CharsetOf(flags), body);
+  }
   body.AppendLiteral(u">\r\n");
 }
 

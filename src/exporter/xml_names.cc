@@ -6,22 +6,7 @@
 namespace vornet {
 namespace {
 
-constexpr std::uint8_t kStartsName = 1;  // may start a name
-constexpr std::uint8_t kInName = 2;      // may stand after the first character
-
-// ASCII in names: letters and "_" anywhere; digits, "-" and "." after the
-// first character; ":" nowhere, since a namespace-aware reader takes it as a
-// prefix separator.
-constexpr std::array<std::uint8_t, 128> kAsciiName = [] {
-  std::array<std::uint8_t, 128> table{};
-  for (int c = 'A'; c <= 'Z'; ++c) table[c] = kStartsName | kInName;
-  for (int c = 'a'; c <= 'z'; ++c) table[c] = kStartsName | kInName;
-  for (int c = '0'; c <= '9'; ++c) table[c] = kInName;
-  table['_'] = kStartsName | kInName;
-  table['-'] = kInName;
-  table['.'] = kInName;
-  return table;
-}();
+using namespace xml_names_internal;
 
 // NameStartChar of XML 1.0 (fifth edition) beyond ASCII, BMP part.
 bool StartsNameBeyondAscii(char16_t c) {
@@ -126,12 +111,11 @@ char32_t HexNumber(std::u16string_view text, std::size_t at, std::size_t count) 
 
 }  // namespace
 
-bool NeedsXmlNameEncoding(std::u16string_view name, MarkupCharset charset, XmlNameUse use) {
+bool xml_names_internal::NeedsXmlNameEncodingFrom(std::u16string_view name, std::size_t from,
+                                                  MarkupCharset charset, XmlNameUse use) {
   if (IsNamespaceDeclaration(name, use)) return true;
-  for (std::size_t at = 0; at < name.size();) {
+  for (std::size_t at = from; at < name.size();) {
     const char16_t c = name[at];
-    // The common names are ASCII letters, digits and "_" without a
-    // look-alike escape: one table read per character.
     if (c < 0x80 && c != u'_' && (kAsciiName[c] & (at == 0 ? kStartsName : kInName)) != 0) {
       ++at;
       continue;

@@ -9,6 +9,8 @@
 #ifndef VORNET_EXPORTER_XML_NAMES_H_
 #define VORNET_EXPORTER_XML_NAMES_H_
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "exporter/markup_charset.h"
@@ -22,10 +24,54 @@ namespace vornet {
 // namespace instead of carrying a value.
 enum class XmlNameUse : std::uint8_t { kElement, kAttribute };
 
+namespace xml_names_internal {
+
+inline constexpr std::uint8_t kStartsName = 1;  // may start a name
+inline constexpr std::uint8_t kInName = 2;      // may stand after the first character
+// Stands after the first character and needs no look around: every kInName
+// character but "_", which may start a look-alike escape.
+inline constexpr std::uint8_t kPlainInName = 4;
+
+// ASCII in names: letters and "_" anywhere; digits, "-" and "." after the
+// first character; ":" nowhere, since a namespace-aware reader takes it as a
+// prefix separator.
+inline constexpr std::array<std::uint8_t, 128> kAsciiName = [] {
+  std::array<std::uint8_t, 128> table{};
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = kStartsName | kInName | kPlainInName;
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = kStartsName | kInName | kPlainInName;
+  for (int c = '0'; c <= '9'; ++c) table[c] = kInName | kPlainInName;
+  table['_'] = kStartsName | kInName;
+  table['-'] = kInName | kPlainInName;
+  table['.'] = kInName | kPlainInName;
+  return table;
+}();
+
+// NeedsXmlNameEncoding from the character at `from` on, the ones before it
+// being plain letters, digits, "-" and ".".
+bool NeedsXmlNameEncodingFrom(std::u16string_view name, std::size_t from, MarkupCharset charset,
+                              XmlNameUse use);
+
+}  // namespace xml_names_internal
+
 // Whether name differs from its XML form. An empty name has no XML form;
-// callers refuse it before they get here.
-bool NeedsXmlNameEncoding(std::u16string_view name, MarkupCharset charset,
-                          XmlNameUse use = XmlNameUse::kElement);
+// callers refuse it before they get here. Field names are checked on every
+// row, and most are an ASCII letter and then letters and digits: those are
+// checked inline, with one compare and one table read per character.
+inline bool NeedsXmlNameEncoding(std::u16string_view name, MarkupCharset charset,
+                                 XmlNameUse use = XmlNameUse::kElement) {
+  using namespace xml_names_internal;
+  if (name.empty() || use != XmlNameUse::kElement || name[0] >= 0x80 ||
+      (kAsciiName[name[0]] & (kStartsName | kPlainInName)) != (kStartsName | kPlainInName)) {
+    return NeedsXmlNameEncodingFrom(name, 0, charset, use);
+  }
+  for (std::size_t at = 1; at < name.size(); ++at) {
+    const char16_t c = name[at];
+    if (c >= 0x80 || (kAsciiName[c] & kPlainInName) == 0) {
+      return NeedsXmlNameEncodingFrom(name, at, charset, use);
+    }
+  }
+  return false;
+}
 
 // Appends the XML form of a name that is not empty.
 void AppendXmlName(std::u16string_view name, MarkupCharset charset, TextBuffer& out,

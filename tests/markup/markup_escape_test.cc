@@ -80,5 +80,44 @@ TEST(MarkupEscape, ReportsTheFirstReplacedCharacter) {
   EXPECT_EQ(replacements.first, char32_t{2});
 }
 
+// The scan looks at several units at once; it stops at a unit that needs
+// work at every position of a longer text, and at nothing else. (It also
+// stops at the rare units that AppendMarkup then writes as they are, such
+// as U+E000 and up, which it does not tell apart from U+FFFE.)
+TEST(MarkupEscape, ScanStopsAtEveryPosition) {
+  struct Case {
+    char16_t unit;
+    MarkupContext context;
+    MarkupCharset charset;
+    bool stops;
+  };
+  const Case cases[] = {
+      {u'&', MarkupContext::kContent, MarkupCharset::kUnicode, true},
+      {u'>', MarkupContext::kContent, MarkupCharset::kUnicode, true},
+      {u'\'', MarkupContext::kContent, MarkupCharset::kUnicode, false},
+      {u'\'', MarkupContext::kAttribute, MarkupCharset::kUnicode, true},
+      {u'\n', MarkupContext::kContent, MarkupCharset::kUnicode, false},
+      {u'\n', MarkupContext::kAttribute, MarkupCharset::kUnicode, true},
+      {u'\u001F', MarkupContext::kCData, MarkupCharset::kUnicode, true},
+      {u']', MarkupContext::kCData, MarkupCharset::kUnicode, true},
+      {u']', MarkupContext::kContent, MarkupCharset::kUnicode, false},
+      {u'\u00E9', MarkupContext::kContent, MarkupCharset::kWindows1252, false},
+      {u'\u0085', MarkupContext::kContent, MarkupCharset::kWindows1252, true},
+      {u'\u0085', MarkupContext::kContent, MarkupCharset::kUnicode, false},
+      {u'\u4E2D', MarkupContext::kAttribute, MarkupCharset::kWindows1252, true},
+      {u'\u4E2D', MarkupContext::kAttribute, MarkupCharset::kUnicode, false},
+      {u'\uFFFF', MarkupContext::kContent, MarkupCharset::kUnicode, true},
+      {u'\uE000', MarkupContext::kContent, MarkupCharset::kUnicode, true},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t at = 0; at < 20; ++at) {
+      SCOPED_TRACE(::testing::Message() << "unit " << static_cast<int>(c.unit) << " at " << at);
+      Text text(20, u'a');
+      text[at] = c.unit;
+      EXPECT_EQ(FindMarkupWork(text, c.context, c.charset), c.stops ? at : text.size());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vornet
