@@ -9,6 +9,7 @@
 #include "recordset/data_type.h"
 #include "runtime/conversion.h"
 #include "runtime/decimal.h"
+#include "runtime/hex_digit.h"
 #include "runtime/ole_date.h"
 #include "runtime/xsd_conversion.h"
 
@@ -110,20 +111,13 @@ std::optional<Float> ReadFloat(std::string_view text) {
   return value;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Hex output of bytea: "\x" and two digits per byte.
 bool ReadHexBytes(std::string_view text, std::vector<std::uint8_t>& bytes) {
   if (text.size() < 2 || text[0] != '\\' || text[1] != 'x' || text.size() % 2 != 0) return false;
   bytes.resize((text.size() - 2) / 2);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const int high = HexDigit(text[2 + 2 * i]);
-    const int low = HexDigit(text[3 + 2 * i]);
+    const int high = HexDigitValue(text[2 + 2 * i]);
+    const int low = HexDigitValue(text[3 + 2 * i]);
     if (high < 0 || low < 0) return false;
     bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
   }

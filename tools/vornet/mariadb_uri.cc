@@ -3,29 +3,14 @@
 #include <charconv>
 #include <string>
 
+#include "ascii_prefix.h"
 #include "command_line.h"
+#include "runtime/hex_digit.h"
 
 namespace vornet::tool {
 namespace {
 
 constexpr std::string_view kSchemes[] = {"mysql://", "mariadb://"};
-
-bool StartsWithFolded(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // what names the part for the error; a bad escape in it is a usage error.
 std::string PercentDecoded(std::string_view text, const char* what) {
@@ -35,10 +20,10 @@ std::string PercentDecoded(std::string_view text, const char* what) {
       decoded += text[i];
       continue;
     }
-    if (i + 2 >= text.size() || HexValue(text[i + 1]) < 0 || HexValue(text[i + 2]) < 0) {
+    if (i + 2 >= text.size() || HexDigitValue(text[i + 1]) < 0 || HexDigitValue(text[i + 2]) < 0) {
       throw UsageError(std::string("bad %-escape in the ") + what + " of a mysql:// SOURCE");
     }
-    decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+    decoded += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
     i += 2;
   }
   return decoded;

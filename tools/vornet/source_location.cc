@@ -1,5 +1,6 @@
 #include "source_location.h"
 
+#include "ascii_prefix.h"
 #include "command_line.h"
 #include "mariadb_uri.h"
 #include "recordset/mariadb_recordset.h"
@@ -15,16 +16,6 @@ namespace {
 constexpr std::string_view kSqlitePrefix = "sqlite:";
 constexpr std::string_view kOdbcPrefix = "odbc:";
 constexpr std::string_view kPostgresSchemes[] = {"postgresql://", "postgres://"};
-
-bool StartsWithFolded(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
 
 // Whether the text starts "scheme://" with a scheme of RFC 3986's form.
 bool HasUriScheme(std::string_view text) {
