@@ -1,6 +1,7 @@
 #include "recordset/sqlite_recordset.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <string_view>
@@ -59,7 +60,12 @@ std::int32_t DataTypeOfDeclaredType(const char* declared_type) {
 }
 
 SqliteRecordset::SqliteRecordset(Text database_path, Text sql)
+    : database_path_(ToUtf8(database_path)), sql_(std::move(sql)) {}
+
+SqliteRecordset::SqliteRecordset(std::string database_path, Text sql)
     : database_path_(std::move(database_path)), sql_(std::move(sql)) {}
+
+Text SqliteRecordset::DatabasePath() const { return FromUtf8(database_path_); }
 
 SqliteRecordset::~SqliteRecordset() { Close(); }
 
@@ -84,10 +90,20 @@ std::int32_t SqliteRecordset::State() {
 
 void SqliteRecordset::Open() {
   if (statement_ != nullptr) throw OperationNotAllowedError();
-  const std::string path = ToUtf8(database_path_);
+  const std::string& path = database_path_;
   // A path cut short at a NUL would name another file than the one asked.
   if (path.find('\0') != std::string::npos) {
     throw DatabaseError(SQLITE_CANTOPEN, sqlite3_errstr(SQLITE_CANTOPEN));
+  }
+  // Opening a FIFO would wait for a writer, and a device is no database.
+  struct stat status;
+  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    throw XmlError(SQLITE_CANTOPEN, u"The database is not a regular file");
+  }
+  if (sql_.find(u'\0') != Text::npos) {
+    // The statement would end at the NUL, and whatever follows it would go
+    // unseen, a second statement included.
+    throw XmlError(SQLITE_ERROR, u"The query holds a NUL character");
   }
   try {
     // A recordset is used from one thread at a time, so the connection
@@ -95,6 +111,7 @@ void SqliteRecordset::Open() {
     int result = sqlite3_open_v2(path.c_str(), &database_,
                                  SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (result != SQLITE_OK) RaiseDatabaseError(result);
+    sqlite3_busy_timeout(database_, busy_timeout_ms_);
 
     const std::string sql = ToUtf8(sql_);
     const char* tail = nullptr;
@@ -111,6 +128,10 @@ void SqliteRecordset::Open() {
     if (result != SQLITE_OK) RaiseDatabaseError(result);
     if (next != nullptr) {
       throw XmlError(SQLITE_ERROR, u"The query holds more than one SQL statement");
+    }
+    // A read-only connection still lets VACUUM INTO write a new file.
+    if (sqlite3_stmt_readonly(statement_) == 0) {
+      throw XmlError(SQLITE_READONLY, u"The query would write; only statements that read are run");
     }
 
     const int count = sqlite3_column_count(statement_);

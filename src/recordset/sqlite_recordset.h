@@ -1,8 +1,11 @@
 // SqliteRecordset is a recordset over one SQL statement run against a SQLite
 // database file, which it opens read-only: a missing file is an error, never
-// a new database. The cursor only moves forward; MoveFirst runs the statement
-// again. Errors of the database carry its result code as the number and its
-// message as the description; cursor and field misuse raise the errors of
+// a new database, and a statement that would write anything (VACUUM INTO
+// writes a new file even so) is refused before it runs.
+// A locked database is waited for up to the busy timeout (none unless set).
+// The cursor only moves forward; MoveFirst runs the statement again. Errors
+// of the database carry its result code as the number and its message as the
+// description; cursor and field misuse raise the errors of
 // recordset_errors.h.
 //
 // Field names are those the statement reports (aliases included); the lookup
@@ -14,6 +17,7 @@
 #define VORNET_RECORDSET_SQLITE_RECORDSET_H_
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "recordset/field_names.h"
@@ -34,17 +38,27 @@ class SqliteRecordset : public RecordsetSource {
   // A closed recordset; the database and the statement are the recordset's
   // own source and connection, used by Open.
   SqliteRecordset(Text database_path, Text sql);
+  // The same with the path as the file system's bytes, which need not be
+  // UTF-8.
+  SqliteRecordset(std::string database_path, Text sql);
   ~SqliteRecordset() override;
 
-  const Text& DatabasePath() const { return database_path_; }
+  Text DatabasePath() const;
   const Text& Sql() const { return sql_; }
+
+  // How long Open and each step wait for a lock that another connection
+  // holds before they fail with 5 "database is locked"; 0, the default,
+  // fails at once. Takes effect at the next Open.
+  void SetBusyTimeout(std::int32_t milliseconds) { busy_timeout_ms_ = milliseconds; }
 
   // 0 until Open succeeds, 1 after.
   std::int32_t State() override;
 
   // Opens the database, prepares the statement and moves to its first row.
   // Raises the database's error when any step fails (leaving the recordset
-  // closed), 1 when the text holds no statement or more than one, and
+  // closed); 14 when the path names something other than a regular file
+  // (a FIFO would block the open); 1 when the text holds no statement, more
+  // than one or a NUL character; 8 for a statement that writes; and
   // OperationNotAllowedError when the recordset is already open.
   void Open() override;
 
@@ -86,8 +100,9 @@ class SqliteRecordset : public RecordsetSource {
   void Close();
   [[noreturn]] void RaiseDatabaseError(int result_code) const;
 
-  Text database_path_;
+  std::string database_path_;  // bytes, as the file system takes them
   Text sql_;
+  std::int32_t busy_timeout_ms_ = 0;
   sqlite3* database_ = nullptr;
   sqlite3_stmt* statement_ = nullptr;  // non-null exactly while open
   bool has_row_ = false;

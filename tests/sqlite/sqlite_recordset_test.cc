@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/errors.h"
@@ -255,17 +258,31 @@ TEST_F(SqliteRecordsetTest, OpenRaisesTheDatabasesErrorAndStaysClosed) {
     std::fputs("these are not the pages of a database, but plain text of some length\n", file);
     std::fclose(file);
   }
+  const std::filesystem::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::filesystem::path copy = dir_ / "copy.db";
   const struct {
     const char* label;
     std::filesystem::path path;
-    const char16_t* sql;
+    std::u16string sql;
     std::int32_t number;
     const char16_t* description;
   } kCases[] = {
       {"syntax", path_, u"SELEC id FROM item", SQLITE_ERROR, u"near \"SELEC\": syntax error"},
       {"no table", path_, u"SELECT * FROM nowhere", SQLITE_ERROR, u"no such table: nowhere"},
       {"write", path_, u"DELETE FROM item", SQLITE_READONLY,
-       u"attempt to write a readonly database"},
+       u"The query would write; only statements that read are run"},
+      // A read-only connection would run this one and write a new file.
+      {"vacuum into", path_, u"VACUUM INTO '" + Utf16(copy) + u"'", SQLITE_READONLY,
+       u"The query would write; only statements that read are run"},
+      {"temporary table", path_, u"CREATE TEMP TABLE t(x)", SQLITE_READONLY,
+       u"The query would write; only statements that read are run"},
+      // The statement would end at the NUL and hide the second one.
+      {"nul", path_, std::u16string(u"SELECT 1;\0 DELETE FROM item", 28), SQLITE_ERROR,
+       u"The query holds a NUL character"},
+      // Opening a FIFO would wait for a writer for ever.
+      {"fifo", fifo, u"SELECT 1", SQLITE_CANTOPEN, u"The database is not a regular file"},
+      {"folder", dir_.path(), u"SELECT 1", SQLITE_CANTOPEN, u"The database is not a regular file"},
       {"two statements", path_, u"SELECT 1; SELECT 2", SQLITE_ERROR,
        u"The query holds more than one SQL statement"},
       {"empty", path_, u" -- nothing\n;", SQLITE_ERROR, u"The query holds no SQL statement"},
@@ -282,8 +299,9 @@ TEST_F(SqliteRecordsetTest, OpenRaisesTheDatabasesErrorAndStaysClosed) {
     EXPECT_EQ(error.Description(), c.description);
     EXPECT_EQ(recordset.State(), adStateClosed);
   }
-  // Read-only: a missing file is never created.
+  // Read-only: a missing file is never created, nor a copy written.
   EXPECT_FALSE(std::filesystem::exists(dir_ / "missing.db"));
+  EXPECT_FALSE(std::filesystem::exists(copy));
   // The trailing semicolon and comments of a single statement are fine.
   EXPECT_NO_THROW(Open("SELECT id FROM item; -- the end\n"));
 }
@@ -293,16 +311,38 @@ TEST_F(SqliteRecordsetTest, LockedDatabaseRaisesBusyUntilReleased) {
   ASSERT_EQ(sqlite3_open(path_.c_str(), &writer), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
 
-  SqliteRecordset recordset(Utf16(path_), u"SELECT id FROM item");
-  const XmlError error = ErrorOf([&] { recordset.Open(); });
-  EXPECT_EQ(error.Number(), SQLITE_BUSY);
-  EXPECT_EQ(error.Description(), u"database is locked");
-  EXPECT_EQ(recordset.State(), adStateClosed);
+  {
+    SqliteRecordset recordset(Utf16(path_), u"SELECT id FROM item");
+    const XmlError error = ErrorOf([&] { recordset.Open(); });
+    EXPECT_EQ(error.Number(), SQLITE_BUSY);
+    EXPECT_EQ(error.Description(), u"database is locked");
+    EXPECT_EQ(recordset.State(), adStateClosed);
 
-  ASSERT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    recordset.Open();
+    EXPECT_EQ(recordset.State(), adStateOpen);
+  }
+
+  // With a busy timeout, Open waits for the lock to go.
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread releaser([writer] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  SqliteRecordset waiting(Utf16(path_), u"SELECT id FROM item");
+  waiting.SetBusyTimeout(60000);
+  EXPECT_NO_THROW(waiting.Open());
+  releaser.join();
   sqlite3_close(writer);
+}
+
+TEST_F(SqliteRecordsetTest, PathIsTakenAsBytes) {
+  // Not UTF-8: a name the file system holds but no text can spell.
+  const std::string name = (dir_.path() / "caf\xE9.db").string();
+  CreateDatabase(name, "CREATE TABLE t(x); INSERT INTO t VALUES(7);");
+  SqliteRecordset recordset(name, u"SELECT x FROM t");
   recordset.Open();
-  EXPECT_EQ(recordset.State(), adStateOpen);
+  EXPECT_EQ(recordset.FieldValue(0).integer(), 7);
 }
 
 TEST_F(SqliteRecordsetTest, StepErrorRaisesAndLeavesTheCursorAtEof) {
