@@ -25,6 +25,8 @@ struct MarkupSettings {
   bool well_formed = false;
   NullMarkup null_markup = NullMarkup::kEmptyElement;
   InvalidCharacterMarkup invalid_characters = InvalidCharacterMarkup::kReplace;
+
+  friend bool operator==(const MarkupSettings&, const MarkupSettings&) = default;
 };
 
 // Where a character stood: a field of a recordset (row is the record's

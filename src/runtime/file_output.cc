@@ -24,29 +24,36 @@ XmlError WriteError(int error_number) {
 }
 
 #ifdef _WIN32
-void WriteAllBytes(int descriptor, const char* bytes, std::size_t length) {
+int TryWriteAllBytes(int descriptor, const char* bytes, std::size_t length) {
   while (length > 0) {
     // Writes are chunked far below 4 GB, so the count fits _write's unsigned int.
     const unsigned int count = length < (1u << 30) ? static_cast<unsigned int>(length) : (1u << 30);
     const int written = ::_write(descriptor, bytes, count);
-    if (written < 0) throw WriteError(errno);
+    if (written < 0) return errno;
     bytes += written;
     length -= static_cast<std::size_t>(written);
   }
+  return 0;
 }
 #else
-void WriteAllBytes(int descriptor, const char* bytes, std::size_t length) {
+int TryWriteAllBytes(int descriptor, const char* bytes, std::size_t length) {
   while (length > 0) {
     const ssize_t written = ::write(descriptor, bytes, length);
     if (written < 0) {
       if (errno == EINTR) continue;
-      throw WriteError(errno);
+      return errno;
     }
     bytes += written;
     length -= static_cast<std::size_t>(written);
   }
+  return 0;
 }
 #endif
+
+void WriteAllBytes(int descriptor, const char* bytes, std::size_t length) {
+  const int error_number = TryWriteAllBytes(descriptor, bytes, length);
+  if (error_number != 0) throw WriteError(error_number);
+}
 
 #ifdef _WIN32
 // Windows takes the path as given, backslashes included. The file is binary

@@ -22,6 +22,10 @@ XmlError WriteError(int error_number);
 // interruptions and partial writes; raises WriteError on failure.
 void WriteAllBytes(int descriptor, const char* bytes, std::size_t length);
 
+// The same, returning 0 on success or the errno of the failure, for callers
+// that report the system's own reason as well.
+int TryWriteAllBytes(int descriptor, const char* bytes, std::size_t length);
+
 class FileSink final : public ByteSink {
  public:
   // Opens path for output, creating or truncating the file; none when the

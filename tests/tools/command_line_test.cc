@@ -91,6 +91,60 @@ TEST(CommandLine, NothingAfterDoubleDashIsAnOption) {
   EXPECT_FALSE(line.options.cdata);
 }
 
+TEST(CommandLine, ArgumentsThatOnlyStartWithADashArePositional) {
+  // SQL comments and the like are queries; only an option's form is an option.
+  for (const char* query : {"-- totals\nSELECT 1", "--totals\nSELECT 1", "-1", "-", "--\tx"}) {
+    SCOPED_TRACE(query);
+    const CommandLine line = ParseCommandLine({"export", "shop.db", query, "-q"});
+    EXPECT_EQ(line.options.query, query);
+    EXPECT_TRUE(line.options.quiet);
+  }
+}
+
+TEST(CommandLine, BusyTimeoutAndCompression) {
+  const CommandLine line = ParseCommandLine(
+      {"export", "shop.db", "SELECT 1", "--busy-timeout", "250", "--compress=GZIP"});
+  EXPECT_EQ(line.options.busy_timeout_ms, 250);
+  EXPECT_EQ(line.options.compression, Compression::kGzip);
+  const CommandLine defaults = ParseCommandLine({"export", "shop.db", "SELECT 1"});
+  EXPECT_EQ(defaults.options.busy_timeout_ms, 5000);
+  EXPECT_FALSE(defaults.options.compression.has_value());  // chosen by the output's name
+}
+
+TEST(CommandLine, CanonicalArgumentsParseToTheSameOptions) {
+  const Arguments kLines[] = {
+      {"export", "shop.db", "SELECT 1"},
+      {"export",
+       "sqlite:sqlite:odd.db",
+       "--query-file",
+       "-",
+       "--start-tag=",
+       "--row-tag",
+       "",
+       "--number-rows",
+       "--cdata",
+       "--attribute",
+       "a==b",
+       "-o",
+       "-x.xml",
+       "--encoding",
+       "cp1252",
+       "-q",
+       "--busy-timeout",
+       "0",
+       "--compress",
+       "none",
+       "--raw"},
+      {"export", "shop.db", "SELECT 3", "--null=omit", "--invalid-chars", "error"},
+      {"export", "--", "-db", "-- comment\nSELECT 2"},
+  };
+  for (const Arguments& arguments : kLines) {
+    SCOPED_TRACE(arguments[1]);
+    const ExportOptions options = ParseCommandLine(arguments).options;
+    EXPECT_EQ(ParseCommandLine(CanonicalArguments(options)).options, options);
+  }
+}
+
 TEST(CommandLine, HelpAndVersion) {
   const struct {
     Arguments arguments;
@@ -162,6 +216,12 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
        "element it allows; leave out --number-rows"},
       {{"export", "shop.db", "SELECT 1", "--schema", "a.xml", "-o", "a.xml"},
        "--schema and --output name the same file"},
+      {{"export", "shop.db", "SELECT 1", "--busy-timeout", "-1"},
+       "option --busy-timeout needs a number of milliseconds, got '-1'"},
+      {{"export", "shop.db", "SELECT 1", "--busy-timeout", "2147483648"},
+       "option --busy-timeout needs a number of milliseconds, got '2147483648'"},
+      {{"export", "shop.db", "SELECT 1", "--compress", "zip"},
+       "unknown compression 'zip' (use gzip or none)"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.message);

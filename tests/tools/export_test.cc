@@ -1,14 +1,16 @@
 // End-to-end tests of `vornet export`: they run the built tool and compare its
 // output bytes, exit status and error lines.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -262,8 +264,11 @@ TEST_F(ExportTest, GeneratedTableMatchesPersistXMLAcrossManyDrains) {
       dir_);
 }
 
-TEST_F(ExportTest, ErrorsAreOneLineWithTheNumber) {
+TEST_F(ExportTest, ErrorsAreOneLineThatNamesTheFile) {
   std::filesystem::create_directory(dir_ / "folder");
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  std::ofstream(Path("notes.txt")) << "these are not the pages of a database, but plain text\n";
+  std::ofstream(Path("nul.sql")) << std::string("SELECT 1;\0 DELETE FROM t", 24);
   const std::string db = database_.string();
   const struct {
     const char* label;
@@ -274,35 +279,104 @@ TEST_F(ExportTest, ErrorsAreOneLineWithTheNumber) {
       {"missing table",
        {"export", db, "SELECT * FROM nowhere"},
        "vornet: error 1: no such table: nowhere\n"},
+      {"a statement that writes",
+       {"export", db, "VACUUM INTO '" + Path("copy.db") + "'"},
+       "vornet: error 8: The query would write; only statements that read are run\n"},
       {"missing database",
        {"export", Path("missing.db"), "SELECT 1"},
-       "vornet: error 14: unable to open database file\n"},
+       "vornet: error 14: cannot open database '" + Path("missing.db") +
+           "': No such file or directory\n"},
+      // Opening a FIFO would wait for a writer for ever.
+      {"database is a FIFO",
+       {"export", Path("fifo"), "SELECT 1"},
+       "vornet: error 14: cannot open database '" + Path("fifo") +
+           "': it is a FIFO, not a database file\n"},
+      {"database is a folder",
+       {"export", Path("folder"), "SELECT 1"},
+       "vornet: error 14: cannot open database '" + Path("folder") +
+           "': it is a folder, not a database file\n"},
+      {"not a database",
+       {"export", Path("notes.txt"), "SELECT 1 FROM sqlite_master"},
+       "vornet: error 26: cannot open database '" + Path("notes.txt") +
+           "': file is not a database\n"},
       {"missing folder",
        {"export", db, "SELECT 1", "-o", Path("no/such/out.xml")},
-       "vornet: error 30040: Invalid file name\n"},
+       "vornet: error 30040: cannot write '" + Path("no/such/out.xml") + "': folder '" +
+           Path("no/such") + "' does not exist\n"},
       {"output is a folder",
        {"export", db, "SELECT 1", "-o", Path("folder")},
-       "vornet: error 30040: Invalid file name\n"},
+       "vornet: error 30040: cannot write '" + Path("folder") +
+           "': it is a folder; give the name of a file inside it\n"},
+      {"full device",
+       {"export", db, "SELECT 1", "-o", "/dev/full"},
+       "vornet: error 61: cannot write '/dev/full': Disk full (No space left on device)\n"},
       {"missing query file",
        {"export", db, "--query-file", Path("none.sql")},
        "vornet: cannot read query file '" + Path("none.sql") + "': No such file or directory\n"},
+      {"endless query file",
+       {"export", db, "--query-file", "/dev/zero"},
+       "vornet: cannot read query file '/dev/zero': it is larger than 64 MiB\n"},
+      // The NUL would end the query and hide the statement after it.
+      {"NUL in the query file",
+       {"export", db, "--query-file", Path("nul.sql")},
+       "vornet: cannot read query file '" + Path("nul.sql") +
+           "': it holds a NUL byte at offset 9; a query is text\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
     const ToolRun run = RunTool(c.arguments, dir_);
     EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, c.error);
   }
-  EXPECT_EQ(Listing(), (std::vector<std::string>{"folder", "t.db"}));
+  EXPECT_EQ(Listing(),
+            (std::vector<std::string>{"fifo", "folder", "notes.txt", "nul.sql", "t.db"}));
+}
 
-  // Another connection holds the database.
+TEST_F(ExportTest, LockedDatabaseIsWaitedForUpToTheBusyTimeout) {
   sqlite3* writer = nullptr;
   ASSERT_EQ(sqlite3_open(database_.c_str(), &writer), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  const ToolRun locked = RunTool({"export", db, "SELECT * FROM t"}, dir_);
+  const ToolRun locked =
+      RunTool({"export", database_.string(), "SELECT id FROM t", "--busy-timeout", "0"}, dir_);
   EXPECT_EQ(locked.exit_code, 1);
-  EXPECT_EQ(locked.err, "vornet: error 5: database is locked\n");
+  EXPECT_EQ(locked.err, "vornet: error 5: database '" + database_.string() +
+                            "' is locked by another connection; waited 0 ms (--busy-timeout MS "
+                            "waits longer)\n");
+  // By default the tool waits a few seconds, long enough for a writer to finish.
+  std::thread releaser([writer] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  const ToolRun waited = RunTool({"export", database_.string(), "SELECT id FROM t"}, dir_);
+  releaser.join();
   sqlite3_close(writer);
+  EXPECT_EQ(waited.exit_code, 0) << waited.err;
+  EXPECT_EQ(waited.out,
+            "<?xml version=\"1.0\"?>\r\n<Recordset>\r\n<Row>\r\n<id>1</id>\r\n</Row>\r\n"
+            "<Row>\r\n<id>2</id>\r\n</Row>\r\n</Recordset>\r\n");
+}
+
+TEST_F(ExportTest, QueryFromStandardInputAndQueriesThatStartWithAComment) {
+  std::ofstream(Path("query.sql")) << "-- one row\nSELECT id FROM t WHERE id = 2";
+  const std::string expected =
+      "<?xml version=\"1.0\"?>\r\n<Recordset>\r\n<Row>\r\n<id>2</id>\r\n</Row>\r\n"
+      "</Recordset>\r\n";
+  testing::RunSettings from_file;
+  from_file.input = Path("query.sql");
+  const ToolRun piped =
+      RunTool({"export", database_.string(), "--query-file", "-"}, dir_, from_file);
+  EXPECT_EQ(piped.exit_code, 0) << piped.err;
+  EXPECT_EQ(piped.out, expected);
+  // An SQL comment at the start is part of the query, not an option.
+  for (const char* query :
+       {"-- one row\nSELECT id FROM t WHERE id = 2", "--one row\nSELECT id FROM t WHERE id = 2",
+        "/* one row */ SELECT id FROM t WHERE id = 2"}) {
+    SCOPED_TRACE(query);
+    const ToolRun run = RunTool({"export", database_.string(), query}, dir_);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+  }
 }
 
 TEST_F(ExportTest, BadUsageExitsTwoWithTheUsage) {
@@ -329,9 +403,10 @@ TEST_F(ExportTest, HelpDescribesEveryOptionAndVersionPrintsIt) {
   const ToolRun help = RunTool({"export", "--help"}, dir_);
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.out, tool::ExportHelp());
-  for (const char* option : {"--query-file", "--start-tag", "--row-tag", "--number-rows", "--cdata",
-                             "--attribute", "--output", "--encoding", "--null", "--invalid-chars",
-                             "--values", "--schema", "--raw", "--quiet"}) {
+  for (const char* option :
+       {"--query-file", "--start-tag", "--row-tag", "--number-rows", "--cdata", "--attribute",
+        "--output", "--encoding", "--null", "--invalid-chars", "--values", "--schema", "--raw",
+        "--compress", "--busy-timeout", "--quiet"}) {
     SCOPED_TRACE(option);
     // Each option is described, then shown in an example command.
     const std::size_t described = help.out.find(option);
@@ -499,7 +574,8 @@ TEST_F(ExportTest, SchemaIsWrittenAtomicallyBesideTheDocument) {
   const ToolRun refused =
       RunTool({"export", database_.string(), "SELECT 1", "--schema", dir_.path().string()}, dir_);
   EXPECT_EQ(refused.exit_code, 1);
-  EXPECT_EQ(refused.err, "vornet: error 30040: Invalid file name\n");
+  EXPECT_EQ(refused.err, "vornet: error 30040: cannot write '" + dir_.path().string() +
+                             "': it is a folder; give the name of a file inside it\n");
   // A good one replaces it, with the document on standard output.
   const ToolRun good =
       RunTool({"export", database_.string(), "SELECT * FROM t ORDER BY id", "--schema", xsd}, dir_);

@@ -1,6 +1,8 @@
 #include "cancel_thread.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -30,7 +32,14 @@ CancelThread::CancelThread(std::function<void()> cancel) : cancel_(std::move(can
   if (::pipe(request_) != 0 || ::pipe(done_) != 0) {
     throw std::runtime_error("cannot set up query cancellation: no pipe");
   }
+  // The thread starts with every signal blocked, so that signals go to the
+  // main thread: a handler run on this one would wait for itself to cancel.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &before);
   thread_ = std::thread([this] { Run(); });
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   g_done_fd.store(done_[0]);
   g_request_fd.store(request_[1]);
 }

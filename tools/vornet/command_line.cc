@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <limits>
 #include <string_view>
 
 namespace vornet::tool {
@@ -39,6 +40,43 @@ ValueForm ParseValues(const std::string& name) {
   throw UsageError("unknown --values '" + name + "' (use xsd or classic)");
 }
 
+Compression ParseCompression(const std::string& name) {
+  const std::string lower = Lower(name);
+  if (lower == "gzip") return Compression::kGzip;
+  if (lower == "none") return Compression::kNone;
+  throw UsageError("unknown compression '" + name + "' (use gzip or none)");
+}
+
+std::int32_t ParseMilliseconds(std::string_view name, const std::string& value) {
+  std::int64_t number = 0;
+  bool valid = !value.empty() && value.size() <= 10;
+  for (char c : value) {
+    valid = valid && c >= '0' && c <= '9';
+    if (valid) number = number * 10 + (c - '0');
+  }
+  if (!valid || number > std::numeric_limits<std::int32_t>::max()) {
+    throw UsageError("option " + std::string(name) + " needs a number of milliseconds, got '" +
+                     value + "'");
+  }
+  return static_cast<std::int32_t>(number);
+}
+
+// Whether an argument has the form of an option: "-x", "--name" or
+// "--name=value", names made of letters, digits and dashes. Anything else
+// that starts with a dash (an SQL comment, a negative number) is positional.
+bool HasOptionForm(const std::string& argument) {
+  const auto is_letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (argument.size() == 2) return argument[0] == '-' && is_letter(argument[1]);
+  if (argument.size() < 3 || argument.compare(0, 2, "--") != 0 || !is_letter(argument[2])) {
+    return false;
+  }
+  for (std::size_t i = 3; i < argument.size() && argument[i] != '='; ++i) {
+    const char c = argument[i];
+    if (!is_letter(c) && !(c >= '0' && c <= '9') && c != '-') return false;
+  }
+  return true;
+}
+
 std::pair<std::string, std::string> ParseAttribute(const std::string& text) {
   const std::size_t equals = text.find('=');
   if (equals == std::string::npos || equals == 0) {
@@ -71,6 +109,10 @@ void SetOption(std::string_view name, const std::string& value, ExportOptions& o
   } else if (name == "--schema") {
     if (value.empty()) throw UsageError("option --schema needs a file name");
     options.schema = value;
+  } else if (name == "--busy-timeout") {
+    options.busy_timeout_ms = ParseMilliseconds(name, value);
+  } else if (name == "--compress") {
+    options.compression = ParseCompression(value);
   } else {  // --query-file
     options.query_file = value;
   }
@@ -79,7 +121,8 @@ void SetOption(std::string_view name, const std::string& value, ExportOptions& o
 bool TakesValue(std::string_view name) {
   return name == "--start-tag" || name == "--row-tag" || name == "--attribute" ||
          name == "--output" || name == "-o" || name == "--encoding" || name == "--query-file" ||
-         name == "--null" || name == "--invalid-chars" || name == "--values" || name == "--schema";
+         name == "--null" || name == "--invalid-chars" || name == "--values" ||
+         name == "--schema" || name == "--busy-timeout" || name == "--compress";
 }
 
 // Applies a flag; false when name is no flag of the tool.
@@ -158,7 +201,7 @@ CommandLine ParseExport(const std::vector<std::string>& arguments) {
   bool options_ended = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (options_ended || argument.size() < 2 || argument[0] != '-') {
+    if (options_ended || (argument != "--" && !HasOptionForm(argument))) {
       positional.push_back(argument);
       continue;
     }
@@ -201,7 +244,52 @@ CommandLine ParseExport(const std::vector<std::string>& arguments) {
   return command_line;
 }
 
+const char* EncodingName(std::uint32_t code_page) {
+  return code_page == 1252 ? "windows-1252" : "utf-8";
+}
+
 }  // namespace
+
+std::vector<std::string> CanonicalArguments(const ExportOptions& options) {
+  std::vector<std::string> arguments = {"export"};
+  if (options.query_file.has_value()) arguments.push_back("--query-file=" + *options.query_file);
+  arguments.push_back("--start-tag=" + options.start_tag);
+  arguments.push_back("--row-tag=" + options.row_tag);
+  if (options.number_rows) arguments.push_back("--number-rows");
+  if (options.cdata) arguments.push_back("--cdata");
+  for (const auto& [name, value] : options.attributes) {
+    arguments.push_back("--attribute=" + name + "=" + value);
+  }
+  if (options.output.has_value()) arguments.push_back("--output=" + *options.output);
+  arguments.push_back(std::string("--encoding=") + EncodingName(options.code_page));
+  if (options.quiet) arguments.push_back("--quiet");
+  if (!options.markup.well_formed) {
+    arguments.push_back("--raw");
+  } else {
+    constexpr const char* kNullNames[] = {"empty", "nil", "omit"};
+    arguments.push_back(std::string("--null=") +
+                        kNullNames[static_cast<int>(options.markup.null_markup)]);
+    arguments.push_back(options.markup.invalid_characters == InvalidCharacterMarkup::kError
+                            ? "--invalid-chars=error"
+                            : "--invalid-chars=replace");
+  }
+  if (options.markup.well_formed) {
+    arguments.push_back(options.values == ValueForm::kXsd ? "--values=xsd" : "--values=classic");
+  }
+  if (options.schema.has_value()) arguments.push_back("--schema=" + *options.schema);
+  arguments.push_back("--busy-timeout=" + std::to_string(options.busy_timeout_ms));
+  if (options.compression.has_value()) {
+    arguments.push_back(*options.compression == Compression::kGzip ? "--compress=gzip"
+                                                                   : "--compress=none");
+  }
+  arguments.push_back("--");
+  // The prefix keeps a file named like a URI, or "sqlite:...", a file.
+  arguments.push_back(options.source.kind == SourceLocation::Kind::kSqlite
+                          ? "sqlite:" + options.source.target
+                          : options.source.target);
+  if (options.query.has_value()) arguments.push_back(*options.query);
+  return arguments;
+}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (arguments.empty()) throw UsageError("no command given");

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "compression.h"
 #include "exporter/markup_settings.h"
 #include "exporter/value_form.h"
 #include "source_location.h"
@@ -20,7 +21,8 @@ namespace vornet::tool {
 
 struct ExportOptions {
   SourceLocation source;
-  // Exactly one of the two is set: the query text, or the file that holds it.
+  // Exactly one of the two is set: the query text, or the file that holds it
+  // ("-" for standard input).
   std::optional<std::string> query;
   std::optional<std::string> query_file;
   std::string start_tag = "Recordset";  // "" writes no start element
@@ -40,6 +42,12 @@ struct ExportOptions {
   ValueForm values = ValueForm::kXsd;
   // Where --schema writes the XML Schema of the document; none: no schema.
   std::optional<std::string> schema;
+  // How long a locked database is waited for before the export fails.
+  std::int32_t busy_timeout_ms = 5000;
+  // None: gzip when the output's name ends in ".gz", otherwise none.
+  std::optional<Compression> compression;
+
+  bool operator==(const ExportOptions&) const = default;
 };
 
 enum class Command { kHelp, kExportHelp, kVersion, kExport };
@@ -56,9 +64,16 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Parses the arguments after the program name (UTF-8 as the system passes
-// them). Raises UsageError.
+// Parses the arguments after the program name, bytes as the system passes
+// them. An argument is an option only when it has an option's form ("-x",
+// "--name", "--name=value"), so a query that starts with an SQL comment
+// ("-- totals\nSELECT ...") is a query. Raises UsageError.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The arguments of an export command line that parses to exactly options:
+// every option in its "--name=value" form, in a fixed order, the positional
+// arguments after "--".
+std::vector<std::string> CanonicalArguments(const ExportOptions& options);
 
 }  // namespace vornet::tool
 

@@ -1,8 +1,12 @@
-// What happens when SIGINT, SIGTERM or SIGHUP stops the tool half way: the
-// temporary output file is removed, the query that a server runs for it is
-// cancelled (given a few seconds, since the server may not answer), and the
-// process then ends by the signal as it would have. The handler reads only
-// fixed storage and makes only async-signal-safe calls.
+// What happens when a signal stops the tool half way: the temporary output
+// files are removed, the query that a server runs for it is cancelled (given
+// a few seconds, since the server may not answer), and the signal is raised
+// again under the handling it had before, so the process still ends as that
+// signal says. Every signal whose default ends the process is caught, except
+// those that were ignored when the tool started: a tool started under nohup
+// keeps running when its terminal goes away. Only SIGKILL cannot be caught;
+// it leaves the temporary file behind. The handler reads only storage that
+// is set before it can run and makes only async-signal-safe calls.
 #ifndef VORNET_TOOLS_VORNET_INTERRUPTION_H_
 #define VORNET_TOOLS_VORNET_INTERRUPTION_H_
 
@@ -12,10 +16,15 @@
 
 namespace vornet::tool {
 
-// The temporary file that the handler removes; installs the handler. A path
-// too long for the handler's storage is left to the caller's own cleanup.
-void SetPendingFile(const std::string& path);
-void ClearPendingFile();
+// Creates a file from a mkostemp template (its XXXXXX replaced in place) and
+// makes it one of the files that the handler removes, installing the handler
+// first and holding signals off in between, so that no signal can leave the
+// file behind. Returns the descriptor, or -1 with errno set. A few files may
+// be pending at once (the document and its schema).
+int CreatePendingFile(std::string& path_template);
+
+// The file is gone or renamed: the handler leaves that name alone.
+void ClearPendingFile(const std::string& path);
 
 // While it lives, the handler first calls cancel(recordset), which must be
 // async-signal-safe. One at a time.

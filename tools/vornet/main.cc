@@ -3,24 +3,25 @@
 // clsVornet builds for it.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command_line.h"
+#include "database_file.h"
 #include "interruption.h"
+#include "output_path.h"
 #include "output_target.h"
 #include "progress_line.h"
+#include "query_file.h"
 #include "source_location.h"
 #include "streaming_export.h"
+#include "tool_error.h"
 #include "usage.h"
 #include "vornet.h"
 
@@ -30,16 +31,6 @@ namespace {
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-
-std::string ReadQueryFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text;
-  if (in.is_open()) text.assign(std::istreambuf_iterator<char>(in), {});
-  if (!in.is_open() || in.bad()) {
-    throw std::runtime_error("cannot read query file '" + path + "': " + std::strerror(errno));
-  }
-  return text;
-}
 
 ExportShape ShapeOf(const ExportOptions& options) {
   ExportShape shape;
@@ -87,24 +78,74 @@ void ReportReplacements(const InvalidCharacterReport& replaced) {
             << ToUtf8(DescribePlace(replaced.first_place)) << "\n";
 }
 
+bool EndsWith(const std::string& text, std::string_view end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The result codes of SQLite that are about the database file rather than
+// the query, so the error line names the file. (A server's connection text
+// may hold a password, so only a file is named.)
+constexpr std::int32_t kBusy = 5;
+constexpr std::int32_t kIoError = 10;
+constexpr std::int32_t kCorrupt = 11;
+constexpr std::int32_t kCannotOpen = 14;
+constexpr std::int32_t kNotADatabase = 26;
+
+// Raises the error again with the file named when it is about the file;
+// returns otherwise.
+void RaiseNamingTheDatabase(const XmlError& error, const ExportOptions& options) {
+  const std::string database = Quoted(options.source.target);
+  switch (error.Number()) {
+    case kBusy:
+      throw ToolError(kBusy, "database " + database + " is locked by another connection; waited " +
+                                 std::to_string(options.busy_timeout_ms) +
+                                 " ms (--busy-timeout MS waits longer)");
+    case kIoError:
+    case kCorrupt:
+    case kCannotOpen:
+    case kNotADatabase:
+      throw ToolError(error.Number(),
+                      "cannot open database " + database + ": " + ToUtf8(error.Description()));
+    default:
+      return;
+  }
+}
+
 void RunExport(const ExportOptions& options, ProgressLine& progress) {
   const std::string query =
       options.query.has_value() ? *options.query : ReadQueryFile(*options.query_file);
-  // The output is checked first: it costs nothing, while opening runs the
-  // query up to its first row.
-  OutputTarget target = options.output.has_value() && *options.output != "-"
-                            ? OutputTarget::File(*options.output)
-                            : OutputTarget::StandardOutput();
+  // Everything about the files is checked before anything runs: it costs
+  // nothing, while opening runs the query up to its first row.
+  const bool from_file = options.source.kind == SourceLocation::Kind::kSqlite;
+  const bool to_file = options.output.has_value() && *options.output != "-";
+  const OutputPlace place = to_file ? ResolveOutput(*options.output) : StandardOutputPlace();
+  std::optional<OutputPlace> schema_place;
+  if (options.schema.has_value()) schema_place = ResolveOutput(*options.schema);
+  if (from_file) {
+    const DatabaseFile database = InspectDatabaseFile(options.source.target);
+    RefuseOutputOverDatabase(place, database);
+    if (schema_place.has_value()) RefuseOutputOverDatabase(*schema_place, database);
+  }
+  const Compression compression = options.compression.value_or(
+      to_file && EndsWith(*options.output, ".gz") ? Compression::kGzip : Compression::kNone);
+  OutputTarget target = OutputTarget::Open(place, compression);
   // The schema goes beside the document the same way: written under a
   // temporary name, in place only once the export has succeeded.
   std::optional<OutputTarget> schema_target;
-  if (options.schema.has_value()) schema_target.emplace(OutputTarget::File(*options.schema));
-  const Source source = MakeSource(options.source, query);
+  if (schema_place.has_value()) {
+    schema_target.emplace(OutputTarget::Open(*schema_place, Compression::kNone));
+  }
+  const Source source = MakeSource(options.source, query, options.busy_timeout_ms);
   std::optional<CancelOnInterrupt> cancel_on_interrupt;
   if (source.cancel != nullptr) cancel_on_interrupt.emplace(source.cancel, *source.recordset);
   // Opened here rather than by the builder, which would turn the database's
   // own error into ERR_NOT_OPEN.
-  source.recordset->Open();
+  try {
+    source.recordset->Open();
+  } catch (const XmlError& error) {
+    if (from_file) RaiseNamingTheDatabase(error, options);
+    throw;
+  }
   // The fields are read before the export, while the recordset has its
   // first row; their record comes from the export itself.
   std::vector<SchemaField> fields;
@@ -156,6 +197,9 @@ int Main(const std::vector<std::string>& arguments) {
   try {
     RunExport(command_line.options, progress);
     return kExitSuccess;
+  } catch (const ToolError& error) {
+    progress.Abandon();
+    std::cerr << "vornet: error " << error.Number() << ": " << error.what() << "\n";
   } catch (const XmlError& error) {
     progress.Abandon();
     std::cerr << "vornet: error " << error.Number() << ": " << ToUtf8(error.Description()) << "\n";

@@ -1,26 +1,33 @@
-// OutputTarget is where the tool's bytes go, as a byte sink: standard
-// output, or a file
-// that is written under a temporary name in the same folder and renamed over
-// the file only when the whole document is written. An export that fails, or
-// is interrupted, leaves an existing file as it was and no partial file.
+// OutputTarget is where the tool's bytes go, as a byte sink, at the place
+// that ResolveOutput found: an inherited descriptor or a device or FIFO as a
+// stream, or a regular file that is written under a temporary name beside it
+// and renamed over it only when the whole document is written and on disk.
+// An export that fails, or is stopped by a signal, leaves an existing file as
+// it was and no partial file; only SIGKILL leaves the temporary file
+// (".NAME.vornet-XXXXXX") behind. The replaced file is a new file: it keeps
+// the permission bits (never set-user-ID, set-group-ID or sticky) and, where
+// the process may set them, the owner and group of the old one, while hard
+// links to the old file keep the old content.
 #ifndef VORNET_TOOLS_VORNET_OUTPUT_TARGET_H_
 #define VORNET_TOOLS_VORNET_OUTPUT_TARGET_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
+#include "compression.h"
+#include "gzip_encoder.h"
+#include "output_path.h"
 #include "runtime/sink.h"
 
 namespace vornet::tool {
 
 class OutputTarget final : public ByteSink {
  public:
-  static OutputTarget StandardOutput();
-
-  // Creates the temporary file beside path. Raises ERR_FILENAME_INVALID, as
-  // the builder does for a file it cannot open, when path names a folder or
-  // a file that cannot be written, or its folder does not take a new file.
-  static OutputTarget File(const std::string& path);
+  // Opens the place: a stream is opened for writing (a FIFO waits for its
+  // reader), a file gets its temporary file. Raises ToolError 30040, naming
+  // the file or folder, when that fails.
+  static OutputTarget Open(const OutputPlace& place, Compression compression);
 
   OutputTarget(OutputTarget&& other) noexcept;
   OutputTarget& operator=(OutputTarget&&) = delete;
@@ -28,25 +35,32 @@ class OutputTarget final : public ByteSink {
   // Removes the temporary file unless Commit succeeded.
   ~OutputTarget() override;
 
-  // Writes the bytes whole. Raises 61 "Disk full" or 57 "Device I/O
-  // error", as file output does.
+  // Writes the bytes whole, compressed when asked. Raises ToolError 61
+  // "Disk full" or 57 "Device I/O error", as file output does, naming the
+  // output and the system's reason.
   void Write(const char* data, std::size_t size) override;
 
-  // Closes the file and puts it in place of the target; nothing for standard
-  // output. Raises as Write does, or std::runtime_error when the rename fails.
+  // Ends the document: finishes the compression, and for a file puts it on
+  // disk (fsync), gives it the old file's owner and permissions, renames it
+  // over the target and puts the folder's entry on disk. Raises as Write
+  // does.
   void Commit();
 
  private:
-  OutputTarget(int descriptor, std::string path, std::string temporary_path, unsigned mode)
-      : descriptor_(descriptor),
-        path_(std::move(path)),
-        temporary_path_(std::move(temporary_path)),
-        mode_(mode) {}
+  // Writes on to the descriptor, for the compressor.
+  class DescriptorSink;
 
-  int descriptor_;              // -1 once closed; 1 for standard output
-  std::string path_;            // "" for standard output
-  std::string temporary_path_;  // "" for standard output and once renamed
-  unsigned mode_;               // the permissions the finished file gets
+  OutputTarget(const OutputPlace& place, int descriptor, bool owns_descriptor,
+               std::string temporary_path, Compression compression);
+
+  void WriteOut(const char* bytes, std::size_t length);
+  [[noreturn]] void RaiseWriteError(int error_number) const;
+
+  OutputPlace place_;
+  int descriptor_;                     // -1 once closed
+  bool owns_descriptor_;               // false for an inherited descriptor
+  std::string temporary_path_;         // "" for a stream and once renamed
+  std::unique_ptr<GzipEncoder> gzip_;  // null without compression
 };
 
 }  // namespace vornet::tool

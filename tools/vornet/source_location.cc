@@ -70,7 +70,8 @@ SourceLocation ParseSourceLocation(const std::string& argument) {
 
 std::string DisplayedSource(std::string_view argument) { return MaskPasswords(argument); }
 
-Source MakeSource(const SourceLocation& location, const std::string& query) {
+Source MakeSource(const SourceLocation& location, const std::string& query,
+                  std::int32_t busy_timeout_ms) {
   switch (location.kind) {
     case SourceLocation::Kind::kPostgres:
       return {std::make_shared<PostgresRecordset>(FromUtf8(location.target), FromUtf8(query)),
@@ -89,8 +90,10 @@ Source MakeSource(const SourceLocation& location, const std::string& query) {
     case SourceLocation::Kind::kSqlite:
       break;
   }
-  return {std::make_shared<SqliteRecordset>(FromUtf8(location.target), FromUtf8(query)), nullptr,
-          nullptr};
+  // The path goes to the file system as the bytes it was given.
+  auto recordset = std::make_shared<SqliteRecordset>(location.target, FromUtf8(query));
+  recordset->SetBusyTimeout(busy_timeout_ms);
+  return {recordset, nullptr, nullptr};
 }
 
 }  // namespace vornet::tool

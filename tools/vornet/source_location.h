@@ -5,6 +5,7 @@
 #ifndef VORNET_TOOLS_VORNET_SOURCE_LOCATION_H_
 #define VORNET_TOOLS_VORNET_SOURCE_LOCATION_H_
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,7 +47,10 @@ struct Source {
   void (*cancel)(RecordsetSource& recordset) noexcept = nullptr;
   std::shared_ptr<CancelThread> cancel_thread;
 };
-Source MakeSource(const SourceLocation& location, const std::string& query);
+// busy_timeout_ms is how long a SQLite file that another connection has
+// locked is waited for.
+Source MakeSource(const SourceLocation& location, const std::string& query,
+                  std::int32_t busy_timeout_ms);
 
 }  // namespace vornet::tool
 

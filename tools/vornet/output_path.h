@@ -1,0 +1,50 @@
+// Where an --output name leads, worked out before anything is written, so that
+// a name that cannot be written is refused before the query runs. Symbolic
+// links are followed to the file they name; the names of inherited
+// descriptors (/dev/stdout, /dev/fd/N) and devices and FIFOs are written to as
+// they are, as streams; everything else is a regular file that is replaced
+// whole.
+#ifndef VORNET_TOOLS_VORNET_OUTPUT_PATH_H_
+#define VORNET_TOOLS_VORNET_OUTPUT_PATH_H_
+
+#include <sys/stat.h>
+
+#include <string>
+
+namespace vornet::tool {
+
+struct OutputPlace {
+  enum class Kind {
+    kDescriptor,  // an inherited descriptor: standard output, /dev/stdout, /dev/fd/N
+    kStream,      // a character device or a FIFO, opened for writing as it is
+    kFile,        // a regular file, new or replaced, written under a temporary name
+  };
+  Kind kind = Kind::kDescriptor;
+  std::string given;    // the name as given, for messages; "" for standard output
+  std::string path;     // kStream, kFile: the name written, links followed
+  int descriptor = 1;   // kDescriptor
+  bool exists = false;  // kFile: whether a file is replaced; existing describes it
+  struct stat existing {};
+};
+
+// Standard output, as without --output or with "-".
+OutputPlace StandardOutputPlace();
+
+// Resolves an --output name. Raises ToolError 30040 (the builder's "Invalid
+// file name") with a message that names the file or folder at fault: a
+// folder, a missing folder, a closed descriptor, a file that cannot be
+// written, a name too long for the file system, a block device or socket.
+OutputPlace ResolveOutput(const std::string& given);
+
+// The output as error lines name it: 'given' in quotes, or "standard output".
+std::string ShownOutput(const std::string& given);
+
+// The folder that holds path ("." for a bare name).
+std::string FolderOf(const std::string& path);
+
+// The file system's longest name in folder (NAME_MAX where it cannot say).
+std::size_t LongestName(const std::string& folder);
+
+}  // namespace vornet::tool
+
+#endif  // VORNET_TOOLS_VORNET_OUTPUT_PATH_H_
