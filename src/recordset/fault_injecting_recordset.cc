@@ -113,6 +113,12 @@ void FaultInjectingRecordset::AppendFieldText(std::int32_t index, TextBuffer& ou
   RecordsetWrapper::AppendFieldText(index, out);
 }
 
+XsdContent FaultInjectingRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
+                                                       TextBuffer& out) {
+  Enter(Operation::kFieldValue);
+  return RecordsetWrapper::AppendFieldXsdText(index, field_type, out);
+}
+
 void FaultInjectingRecordset::AppendFieldName(std::int32_t index, TextBuffer& out) {
   Enter(Operation::kFieldName);
   RecordsetWrapper::AppendFieldName(index, out);

@@ -2,9 +2,9 @@
 // call of an operation raises a given error instead of reaching the source,
 // so that any source (in memory, SQLite, a server) can be failed at any
 // point of an export. Calls are counted per operation from 1 over the
-// wrapper's life, failed calls included. The three reads of a value
-// (FieldValue, FieldHoldsObject, AppendFieldText) count as one operation, as
-// do the two reads of a name.
+// wrapper's life, failed calls included. Every read of a value (FieldValue,
+// FieldHoldsObject, AppendFieldText, AppendFieldXsdText) counts as one
+// operation, as do the two reads of a name.
 #ifndef VORNET_RECORDSET_FAULT_INJECTING_RECORDSET_H_
 #define VORNET_RECORDSET_FAULT_INJECTING_RECORDSET_H_
 
@@ -66,6 +66,8 @@ class FaultInjectingRecordset : public RecordsetWrapper {
   Value FieldValue(std::int32_t index) override;
   bool FieldHoldsObject(std::int32_t index) override;
   void AppendFieldText(std::int32_t index, TextBuffer& out) override;
+  XsdContent AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
+                                TextBuffer& out) override;
   void AppendFieldName(std::int32_t index, TextBuffer& out) override;
 
  private:

@@ -2,7 +2,8 @@
 // state, a cursor over records and, on the current record, fields by 0-based
 // position. Every operation raises XmlError on failure, with the number and
 // description that the source gives. The builder holds a source through a
-// counted reference and never closes it.
+// counted reference and never closes it. An operation added here is
+// forwarded by RecordsetWrapper too, or wrapped sources lose their own form.
 //
 // Re-entry: while one of these operations runs, the source may call the
 // builder that reads it with TagStart, TagEnd, AddAttribute,

@@ -41,6 +41,10 @@ class RecordsetWrapper : public RecordsetSource {
   void AppendFieldText(std::int32_t index, TextBuffer& out) override {
     target_->AppendFieldText(index, out);
   }
+  XsdContent AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
+                                TextBuffer& out) override {
+    return target_->AppendFieldXsdText(index, field_type, out);
+  }
   void AppendFieldName(std::int32_t index, TextBuffer& out) override {
     target_->AppendFieldName(index, out);
   }
