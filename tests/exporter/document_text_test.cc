@@ -83,14 +83,19 @@ TEST(DocumentText, CDataAppliesWhenTheLineIsBuilt) {
 TEST(DocumentText, ClearEmptiesOnlyTheBody) {
   clsVornet builder;
   builder.CData(True);
+  builder.OutputDirectory(u"C:\\out");
   builder.OutputFile(u"out.xml");
+  builder.CurrentRecordset(ThreePeople());
   builder.AddAttribute(u"id", u"1");
   builder.TagStart(u"outer");
   builder.AddDisconnectedField(u"a", Value::FromText(u"1"));
   builder.Clear();
   EXPECT_EQ(builder.XML(), u"<?xml version=\"1.0\"?>\r\n");
   EXPECT_EQ(builder.CData(), True);
-  EXPECT_EQ(builder.OutputFile(), u"out.xml");
+  EXPECT_EQ(builder.OutputDirectory(), u"C:\\out");
+  EXPECT_EQ(builder.OutputFile(), u"C:\\out\\out.xml");
+  EXPECT_EQ(builder.AddField(u"id"), True);  // still bound
+  builder.Clear();
   // The element opened before Clear closes into the new body, and the
   // attribute is still pending.
   builder.TagStart(u"inner");

@@ -1,0 +1,33 @@
+// Every recordset call of an export failed in turn, over the SQLite source,
+// whose cursor only moves forward and whose MoveFirst runs the query again.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "common/fault_sweep.h"
+#include "recordset/sqlite_recordset.h"
+#include "sqlite/sqlite_fixture.h"
+#include "vornet.h"
+
+namespace vornet::testing {
+namespace {
+
+TEST(FaultSweep, SqliteRecordset) {
+  TempDir dir;
+  const auto path = dir / "sweep.db";
+  CreateDatabase(path,
+                 "CREATE TABLE t(id INTEGER, name TEXT, price REAL);"
+                 "INSERT INTO t VALUES(1, 'Ann', 2.5), (2, NULL, NULL), (3, 'Cy', -1);");
+  const auto make = [&path] {
+    return std::make_shared<SqliteRecordset>(FromUtf8(path.string()),
+                                             u"SELECT id, name, price FROM t ORDER BY id");
+  };
+  const SweptExport exports[] = {
+      {"AddRecordset", [](clsVornet& b) { b.AddRecordset(u"S", u"R"); }},
+      {"AddField of every record", [](clsVornet& b) { b.AddField(u"name", True); }},
+  };
+  for (const SweptExport& swept : exports) SweepFaults(make, swept);
+}
+
+}  // namespace
+}  // namespace vornet::testing
