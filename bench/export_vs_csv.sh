@@ -15,11 +15,8 @@ rows=${ROWS:-1000000}
 seed=${SEED:-42}
 runs=${RUNS:-3}
 
-"$root/scripts/install-deps"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNET_BUILD_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target vornet_cli in_memory_export >/dev/null
+. "$root/bench/lib/timing.sh"
+bench_build "$root" "$build" vornet_cli in_memory_export
 tool=$build/tools/vornet/vornet
 in_memory=$build/bench/tools/in_memory_export
 
@@ -51,25 +48,6 @@ SELECT i,
 FROM r;
 SQL
 query='SELECT * FROM bench'
-
-# run_once COMMAND...: one run; sets wall (seconds) and rss (peak, KiB).
-run_once() {
-  /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null
-  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {
-           n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' \
-         "$work/time.txt")
-  rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
-}
-
-# record NAME: folds the last run into wall_NAME (the best) and peak_NAME
-# (the largest).
-record() {
-  local best_name=wall_$1 peak_name=peak_$1
-  if [ -z "${!best_name:-}" ] || awk -v a="$wall" -v b="${!best_name}" 'BEGIN {exit !(a < b)}'; then
-    printf -v "$best_name" '%s' "$wall"
-  fi
-  if [ "$rss" -gt "${!peak_name:-0}" ]; then printf -v "$peak_name" '%s' "$rss"; fi
-}
 
 tenth=$((rows / 10))
 for ((round = 0; round < runs; round++)); do
@@ -107,7 +85,6 @@ run_once "$in_memory" "$db" "$query LIMIT $part" "$work/in_memory.xml"
 record memory_part
 part_bytes=$(stat -c %s "$work/in_memory.xml")
 
-mib() { awk -v k="$1" 'BEGIN {printf "%.1f MiB", k / 1024}'; }
 echo "rows: $rows (seed $seed), best of $runs runs"
 echo "output: XML $xml_bytes bytes (--raw $raw_bytes), CSV $csv_bytes bytes"
 printf '%-46s %8s s  %s\n' "sqlite3 -csv (floor)" "$wall_csv" "$(mib "$peak_csv")"

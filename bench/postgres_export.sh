@@ -2,7 +2,8 @@
 # Times `vornet export` from a PostgreSQL server against
 # `psql -c "COPY (SELECT ...) TO STDOUT"` of the same query (the cost of
 # reading the rows: the floor) and against the server's own query_to_xml
-# through psql, side by side in one run, on a generated table of 1,000,000
+# through psql, side by side in one run, and the same export through the
+# PostgreSQL ODBC driver (reported beside the native path), on a generated table of 1,000,000
 # rows and eight mixed columns (fixed seed), at 100,000 rows and at all of
 # them. Reports the wall time and the tool's peak memory (maximum resident
 # set size) and the peak memory of the server process that ran the query
@@ -131,6 +132,15 @@ record() {
 }
 
 uri="postgresql:///$PGDATABASE?host=$PGHOST&port=$PGPORT&user=$PGUSER"
+# The ODBC driver, registered in a file of the run's own; it reads rows a
+# thousand at a time through a cursor rather than the whole result at once.
+odbc_dir=$work/odbc
+mkdir "$odbc_dir"
+printf '[VornetPostgreSQL]\nDriver=%s\n' \
+  "$(ls /usr/lib/*/odbc/psqlodbcw.so /usr/lib/odbc/psqlodbcw.so 2>/dev/null | head -n 1)" \
+  >"$odbc_dir/odbcinst.ini"
+odbc="odbc:Driver={VornetPostgreSQL};Servername=$PGHOST;Port=$PGPORT;Database=$PGDATABASE"
+odbc+=";Username=$PGUSER;UseDeclareFetch=1;Fetch=1000;BoolsAsChar=0"
 sizes=($((rows / 10)) "$rows")
 for ((round = 0; round < runs; round++)); do
   for n in "${sizes[@]}"; do
@@ -140,6 +150,9 @@ for ((round = 0; round < runs; round++)); do
     run_watched vornet "$tool" export "$uri&application_name=vornet" "$query" \
       --output "$work/out.xml" --quiet
     record "xml_$n"
+    run_watched odbc env ODBCSYSINI="$odbc_dir" "$tool" export "$odbc" "$query" \
+      --output "$work/out.xml" --quiet
+    record "odbc_$n"
     if [ "$n" -le "$xml_rows" ]; then
       run_watched query_to_xml "${psql[@]}" -At \
         -c "SELECT query_to_xml('$query', true, false, '')" -o "$work/out.qxml"
@@ -153,19 +166,21 @@ echo "PostgreSQL $VORNET_PG_VERSION, $rows rows, seed $seed, best of $runs"
 printf '%-40s %7s %11s %11s %12s %13s\n' "" "wall" "client CPU" "server CPU" "client peak" \
   "server VmHWM"
 for n in "${sizes[@]}"; do
-  for kind in copy xml qxml; do
+  for kind in copy xml odbc qxml; do
     wall_name=wall_${kind}_$n peak_name=peak_${kind}_$n server_name=server_${kind}_$n
     cpu_name=cpu_${kind}_$n scpu_name=scpu_${kind}_$n
     [ -n "${!wall_name:-}" ] || continue
     case $kind in
       copy) label="psql COPY (the floor)" ;;
       xml) label="vornet export" ;;
+      odbc) label="vornet export odbc:" ;;
       qxml) label="query_to_xml through psql" ;;
     esac
     printf '%-40s %6ss %10ss %10ss %12s %13s\n' "$label, $n rows" "${!wall_name}" \
       "${!cpu_name}" "${!scpu_name}" "$(mib "${!peak_name}")" "$(mib "${!server_name:-0}")"
   done
-  copy_name=wall_copy_$n xml_name=wall_xml_$n
-  awk -v a="${!xml_name}" -v b="${!copy_name}" -v n="$n" \
-    'BEGIN {printf "  vornet export / COPY at %d rows: %.2f\n", n, a / b}'
+  copy_name=wall_copy_$n xml_name=wall_xml_$n odbc_name=wall_odbc_$n
+  awk -v a="${!xml_name}" -v b="${!copy_name}" -v o="${!odbc_name}" -v n="$n" \
+    'BEGIN {printf "  at %d rows: vornet export / COPY %.2f, through ODBC / native %.2f\n",
+            n, a / b, o / a}'
 done

@@ -12,6 +12,7 @@
 
 #include "recordset/data_type.h"
 #include "recordset/recordset_errors.h"
+#include "recordset/value_sinks.h"
 #include "runtime/conversion.h"
 #include "runtime/decimal.h"
 #include "runtime/ole_date.h"
@@ -326,44 +327,43 @@ bool MariadbRecordset::FieldHoldsObject(std::int32_t index) {
   return false;
 }
 
-Value MariadbRecordset::ReadValue(std::int32_t index) const {
+template <typename Sink>
+void MariadbRecordset::Read(std::int32_t index, Sink& sink) const {
   const auto at = static_cast<std::size_t>(index);
-  const char* data = row_[at];
-  if (data == nullptr) return Value::Null();
-  const std::string_view text(data, lengths_[at]);
+  const std::string_view text(row_[at], lengths_[at]);
   switch (columns_[at].reading) {
-    case Reading::kNull:
-      return Value::Null();
+    case Reading::kNull:  // its values are all NULL, which never get here
+      break;
     case Reading::kBoolean: {
       std::int64_t value = 0;
       if (!ParseNumber(text, value)) break;
-      if (value == 0 || value == 1) return Value::FromBoolean(value == 1);
-      return Value::FromInteger(value);
+      if (value == 0 || value == 1) return sink.Boolean(value == 1);
+      return sink.Integer(value);
     }
     case Reading::kInteger: {
       std::int64_t value = 0;
-      if (ParseNumber(text, value)) return Value::FromInteger(value);
+      if (ParseNumber(text, value)) return sink.Integer(value);
       break;
     }
     case Reading::kUnsigned: {
       std::uint64_t value = 0;
       if (!ParseNumber(text, value)) break;
-      if (FitsInteger(value)) return Value::FromInteger(static_cast<std::int64_t>(value));
-      return Value::FromDecimal(WholeDecimal(value));
+      if (FitsInteger(value)) return sink.Integer(static_cast<std::int64_t>(value));
+      return sink.Decimal(WholeDecimal(value));
     }
     case Reading::kSingle: {
       float value = 0;
-      if (ParseNumber(text, value)) return Value::FromSingle(value);
+      if (ParseNumber(text, value)) return sink.Single(value);
       break;
     }
     case Reading::kDouble: {
       double value = 0;
-      if (ParseNumber(text, value)) return Value::FromDouble(value);
+      if (ParseNumber(text, value)) return sink.Double(value);
       break;
     }
     case Reading::kDecimal: {
       Decimal value;
-      if (ParseDecimal(text, value)) return Value::FromDecimal(value);
+      if (ParseDecimal(text, value)) return sink.Decimal(value);
       break;
     }
     case Reading::kDate:
@@ -374,67 +374,51 @@ Value MariadbRecordset::ReadValue(std::int32_t index) const {
       const bool parsed = reading == Reading::kDate        ? ParseSqlDate(text, value)
                           : reading == Reading::kTimestamp ? ParseSqlTimestamp(text, value)
                                                            : ParseSqlTime(text, value);
-      if (parsed) return Value::FromDate(value);
+      if (parsed) return sink.Date(value);
       break;
     }
     case Reading::kBit: {
       const std::uint64_t bits = BitsOf(text);
-      if (columns_[at].type == adBoolean) return Value::FromBoolean(bits != 0);
-      if (FitsInteger(bits)) return Value::FromInteger(static_cast<std::int64_t>(bits));
-      return Value::FromDecimal(WholeDecimal(bits));
+      if (columns_[at].type == adBoolean) return sink.Boolean(bits != 0);
+      if (FitsInteger(bits)) return sink.Integer(static_cast<std::int64_t>(bits));
+      return sink.Decimal(WholeDecimal(bits));
     }
     case Reading::kText:
       break;
     case Reading::kBytes: {
-      const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
-      return Value::FromBytes(std::vector<std::uint8_t>(bytes, bytes + text.size()));
+      std::vector<std::uint8_t>& bytes = sink.bytes();
+      bytes.assign(text.begin(), text.end());
+      return sink.Bytes();
     }
   }
   // Text, and what the server wrote that its type cannot hold here (a zero
   // date, a time past 24 hours, a decimal of more digits than a Decimal):
   // the server's own text.
-  Text value;
-  AppendFromUtf8(text, value);
-  return Value::FromText(std::move(value));
+  sink.Utf8(text);
 }
 
 Value MariadbRecordset::FieldValue(std::int32_t index) {
   RequireValue(index);
-  return ReadValue(index);
+  if (row_[static_cast<std::size_t>(index)] == nullptr) return Value::Null();
+  ValueSink sink;
+  Read(index, sink);
+  return sink.Take();
 }
 
 void MariadbRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
   RequireValue(index);
-  // The kinds that make up most exports are written straight from the row;
-  // the rest go through the value, with the same text.
-  const auto at = static_cast<std::size_t>(index);
-  const char* data = row_[at];
-  if (data == nullptr) return;
-  const std::string_view text(data, lengths_[at]);
-  switch (columns_[at].reading) {
-    case Reading::kText:
-      return AppendFromUtf8(text, out);
-    case Reading::kBytes:
-      return AppendBase64(reinterpret_cast<const std::uint8_t*>(data), text.size(), out);
-    case Reading::kInteger: {
-      std::int64_t value = 0;
-      if (ParseNumber(text, value)) return AppendInteger(value, out);
-      break;
-    }
-    case Reading::kDouble: {
-      double value = 0;
-      if (ParseNumber(text, value)) return AppendDouble(value, out);
-      break;
-    }
-    case Reading::kDecimal: {
-      Decimal value;
-      if (ParseDecimal(text, value)) return AppendDecimal(value, out);
-      break;
-    }
-    default:
-      break;
-  }
-  AppendText(ReadValue(index), out);
+  if (row_[static_cast<std::size_t>(index)] == nullptr) return;
+  TextSink sink(out, scratch_);
+  Read(index, sink);
+}
+
+XsdContent MariadbRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
+                                                TextBuffer& out) {
+  RequireValue(index);
+  if (row_[static_cast<std::size_t>(index)] == nullptr) return XsdContent::Null();
+  XsdSink sink(field_type, out, scratch_);
+  Read(index, sink);
+  return sink.content();
 }
 
 void MariadbRecordset::Cancel() {

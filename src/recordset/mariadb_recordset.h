@@ -80,6 +80,8 @@ class MariadbRecordset : public RecordsetSource {
   Value FieldValue(std::int32_t index) override;
   bool FieldHoldsObject(std::int32_t index) override;
   void AppendFieldText(std::int32_t index, TextBuffer& out) override;
+  XsdContent AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
+                                TextBuffer& out) override;
   void AppendFieldName(std::int32_t index, TextBuffer& out) override;
 
   // Asks the server to stop the statement that runs for this recordset
@@ -122,8 +124,10 @@ class MariadbRecordset : public RecordsetSource {
   void FreeResult(bool abandon);
   void Close();
   [[noreturn]] void RaiseConnectionError() const;
-  // The value of a field on the current row, read as its column says.
-  Value ReadValue(std::int32_t index) const;
+  // Reads a non-null field of the current row as its column says, into one
+  // of the sinks of value_sinks.h.
+  template <typename Sink>
+  void Read(std::int32_t index, Sink& sink) const;
 
   MariadbLogin login_;
   Text sql_;
@@ -135,6 +139,7 @@ class MariadbRecordset : public RecordsetSource {
   bool at_start_ = false;
   FieldNames names_;
   std::vector<Column> columns_;
+  std::vector<std::uint8_t> scratch_;  // room for bytes, reused between fields
   // The server's id of the open connection, for Cancel; 0 while closed.
   std::atomic<unsigned long> thread_id_{0};
 };

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "recordset/data_type.h"
+#include "recordset/value_sinks.h"
 #include "runtime/conversion.h"
 #include "runtime/decimal.h"
 #include "runtime/hex_digit.h"
@@ -166,104 +167,6 @@ void Read(PostgresReading reading, std::string_view text, Sink& sink) {
   }
   sink.Utf8(text);
 }
-
-class ValueSink {
- public:
-  void Integer(std::int64_t value) { value_ = Value::FromInteger(value); }
-  void Single(float value) { value_ = Value::FromSingle(value); }
-  void Double(double value) { value_ = Value::FromDouble(value); }
-  void Decimal(const vornet::Decimal& value) { value_ = Value::FromDecimal(value); }
-  void Currency(std::int64_t value) { value_ = Value::FromCurrency(value); }
-  void Boolean(bool value) { value_ = Value::FromBoolean(value); }
-  void Date(double value) { value_ = Value::FromDate(value); }
-  std::vector<std::uint8_t>& bytes() { return bytes_; }
-  void Bytes() { value_ = Value::FromBytes(std::move(bytes_)); }
-  void Utf8(std::string_view text) {
-    Text value;
-    AppendFromUtf8(text, value);
-    value_ = Value::FromText(std::move(value));
-  }
-  Value Take() { return std::move(value_); }
-
- private:
-  Value value_;
-  std::vector<std::uint8_t> bytes_;
-};
-
-class TextSink {
- public:
-  TextSink(TextBuffer& out, std::vector<std::uint8_t>& scratch) : out_(out), scratch_(scratch) {}
-  void Integer(std::int64_t value) { AppendInteger(value, out_); }
-  void Single(float value) { AppendSingle(value, out_); }
-  void Double(double value) { AppendDouble(value, out_); }
-  void Decimal(const vornet::Decimal& value) { AppendDecimal(value, out_); }
-  void Currency(std::int64_t value) { AppendCurrency(value, out_); }
-  void Boolean(bool value) { AppendBoolean(value, out_); }
-  void Date(double value) { AppendDate(value, out_); }
-  std::vector<std::uint8_t>& bytes() { return scratch_; }
-  void Bytes() { AppendBase64(scratch_.data(), scratch_.size(), out_); }
-  void Utf8(std::string_view text) { AppendFromUtf8(text, out_); }
-
- private:
-  TextBuffer& out_;
-  std::vector<std::uint8_t>& scratch_;
-};
-
-// The XML Schema forms, as AppendXsdText writes them for the Value that
-// ValueSink builds; dates, and text in a date column, go through that very
-// function so that the rule for their form stays in one place.
-class XsdSink {
- public:
-  XsdSink(std::int32_t field_type, TextBuffer& out, std::vector<std::uint8_t>& scratch)
-      : field_type_(field_type), out_(out), scratch_(scratch) {}
-  void Integer(std::int64_t value) {
-    AppendInteger(value, out_);
-    content_ = XsdContent::Integer(value);
-  }
-  void Single(float value) {
-    AppendXsdSingle(value, out_);
-    content_ = XsdContent::Of(XsdType::kFloat);
-  }
-  void Double(double value) {
-    AppendXsdDouble(value, out_);
-    content_ = XsdContent::Of(XsdType::kDouble);
-  }
-  void Decimal(const vornet::Decimal& value) {
-    AppendDecimal(value, out_);
-    content_ = XsdContent::Of(XsdType::kDecimal);
-  }
-  void Currency(std::int64_t value) {
-    AppendCurrency(value, out_);
-    content_ = XsdContent::Of(XsdType::kDecimal);
-  }
-  void Boolean(bool value) {
-    AppendXsdBoolean(value, out_);
-    content_ = XsdContent::Of(XsdType::kBoolean);
-  }
-  void Date(double value) { content_ = AppendXsdText(Value::FromDate(value), field_type_, out_); }
-  std::vector<std::uint8_t>& bytes() { return scratch_; }
-  void Bytes() {
-    AppendBase64(scratch_.data(), scratch_.size(), out_);
-    content_ = XsdContent::Of(XsdType::kBase64Binary);
-  }
-  void Utf8(std::string_view text) {
-    if (IsDateType(field_type_)) {
-      Text value;
-      AppendFromUtf8(text, value);
-      content_ = AppendXsdText(Value::FromText(std::move(value)), field_type_, out_);
-      return;
-    }
-    AppendFromUtf8(text, out_);
-    content_ = XsdContent::Of(XsdType::kString);
-  }
-  XsdContent content() const { return content_; }
-
- private:
-  std::int32_t field_type_;
-  TextBuffer& out_;
-  std::vector<std::uint8_t>& scratch_;
-  XsdContent content_;
-};
 
 }  // namespace
 

@@ -1,0 +1,42 @@
+# Helpers that the bench scripts source: building the tool, one timed run,
+# and the best and largest figures of several runs. Needs $work, a
+# temporary folder of the script's own.
+
+# bench_build ROOT BUILD TARGET...: installs what is missing, configures a
+# release build in BUILD if there is none, and builds the targets.
+bench_build() {
+  local root=$1 build=$2
+  shift 2
+  "$root/scripts/install-deps"
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNET_BUILD_TESTS=OFF \
+      >/dev/null
+  fi
+  cmake --build "$build" --target "$@" >/dev/null
+}
+
+# run_once COMMAND...: one run, its standard output to $run_output (default
+# /dev/null); sets wall (seconds) and rss (peak, KiB).
+run_once() {
+  /usr/bin/time -v -o "$work/time.txt" "$@" >"${run_output:-/dev/null}"
+  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {
+           n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' \
+         "$work/time.txt")
+  rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+}
+
+# record NAME: folds the last run into wall_NAME (the best), peak_NAME and,
+# where the run set backend (KiB), server_NAME (the largest).
+record() {
+  local best_name=wall_$1 peak_name=peak_$1 server_name=server_$1
+  if [ -z "${!best_name:-}" ] || awk -v a="$wall" -v b="${!best_name}" 'BEGIN {exit !(a < b)}'; then
+    printf -v "$best_name" '%s' "$wall"
+  fi
+  if [ "$rss" -gt "${!peak_name:-0}" ]; then printf -v "$peak_name" '%s' "$rss"; fi
+  if [ -z "${!server_name:-}" ] || [ "${backend:-0}" -gt "${!server_name}" ]; then
+    printf -v "$server_name" "%s" "${backend:-0}"
+  fi
+}
+
+# mib KIB: the size in MiB, one decimal.
+mib() { awk -v k="$1" 'BEGIN {printf "%.1f MiB", k / 1024}'; }

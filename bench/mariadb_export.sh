@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Times `vornet export` from a MariaDB server against
+# `mariadb --batch --quick` of the same query to a file (the cost of reading
+# the rows: the floor), side by side in one run, on a generated table of
+# 1,000,000 rows and eight mixed columns (fixed seed), at 100,000 rows and at
+# all of them; and, reported beside them, the same export through the
+# MariaDB ODBC driver. Reports the wall time and the client's peak memory
+# (maximum resident set size) for each.
+#
+# The server is the tests' own (tests/servers/mariadb-server), started in a
+# temporary folder and stopped at the end.
+#
+# Usage: bench/mariadb_export.sh [BUILD_DIR]     (default: build/bench)
+# Environment: ROWS (1000000), SEED (42), RUNS (3; the best wall time counts).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/bench}
+rows=${ROWS:-1000000}
+seed=${SEED:-42}
+runs=${RUNS:-3}
+
+. "$root/bench/lib/timing.sh"
+bench_build "$root" "$build" vornet_cli
+tool=$build/tools/vornet/vornet
+
+work=$(mktemp -d)
+info=$work/server.info
+trap '"$root/tests/servers/mariadb-server" stop "$info"; rm -rf "$work"' EXIT
+"$root/tests/servers/mariadb-server" start "$info" >/dev/null
+socket=$(sed -n 's/^MARIADB_SOCKET=//p' "$info")
+option_file=$(sed -n 's/^MARIADB_OPTION_FILE=//p' "$info")
+user=$(sed -n 's/^user=//p' "$option_file")
+database=$(sed -n 's/^database=//p' "$option_file")
+MYSQL_PWD=$(sed -n 's/^password=//p' "$option_file")
+export MYSQL_PWD
+client=(mariadb --defaults-file="$option_file" --default-character-set=utf8mb4)
+
+# Eight columns from a multiplicative generator with a fixed seed: integers,
+# text (some beyond ASCII, some with markup), doubles, decimals, Booleans,
+# dates, timestamps with NULLs and bytes with NULLs.
+"${client[@]}" <<SQL
+CREATE TABLE bench (
+  id INT PRIMARY KEY, name VARCHAR(40), amount DOUBLE, price DECIMAL(12,2), active BOOLEAN,
+  day DATE, seen DATETIME NULL, tag VARBINARY(8) NULL) CHARACTER SET utf8mb4;
+INSERT INTO bench
+SELECT seq,
+       CONCAT('customer ', x % 100000,
+              CASE x % 7 WHEN 0 THEN ' Zoë' WHEN 1 THEN ' & <Co>' ELSE '' END),
+       (x % 1000000) / 100.0e0,
+       (x % 100000000) / 100.0,
+       x % 2 = 0,
+       DATE '2000-01-01' + INTERVAL (x % 9000) DAY,
+       IF(x % 3 = 0, NULL, TIMESTAMP '2000-01-01 00:00:00' + INTERVAL (x % 700000000) SECOND),
+       IF(x % 5 = 0, NULL, UNHEX(LPAD(HEX(x), 8, '0')))
+FROM (SELECT seq, (seq * 48271 + $seed) % 2147483647 AS x FROM seq_1_to_$rows) AS generated;
+ANALYZE TABLE bench;
+SQL
+
+odbc_dir=$work/odbc
+mkdir "$odbc_dir"
+printf '[VornetMariaDB]\nDriver=%s\n' \
+  "$(ls /usr/lib/*/odbc/libmaodbc.so /usr/lib/odbc/libmaodbc.so 2>/dev/null | head -n 1)" \
+  >"$odbc_dir/odbcinst.ini"
+
+uri="mysql://$user@localhost/$database?socket=$socket"
+odbc="odbc:DRIVER={VornetMariaDB};SOCKET=$socket;UID=$user;PWD=$MYSQL_PWD;DATABASE=$database;NO_CACHE=1"
+sizes=($((rows / 10)) "$rows")
+for ((round = 0; round < runs; round++)); do
+  for n in "${sizes[@]}"; do
+    query="SELECT * FROM bench WHERE id <= $n"
+    run_output=$work/out.tsv run_once "${client[@]}" --batch --quick -e "$query"
+    record "floor_$n"
+    run_once "$tool" export "$uri" "$query" --output "$work/out.xml" --quiet
+    record "xml_$n"
+    run_once env ODBCSYSINI="$odbc_dir" "$tool" export "$odbc" "$query" \
+      --output "$work/out.xml" --quiet
+    record "odbc_$n"
+  done
+done
+
+echo "$("${client[@]}" -N -e 'SELECT VERSION()'), $rows rows, seed $seed, best of $runs"
+printf '%-42s %10s %14s\n' "" "wall" "client peak"
+for n in "${sizes[@]}"; do
+  for kind in floor xml odbc; do
+    wall_name=wall_${kind}_$n peak_name=peak_${kind}_$n
+    case $kind in
+      floor) label="mariadb --batch --quick (the floor)" ;;
+      xml) label="vornet export mysql://" ;;
+      odbc) label="vornet export odbc: (MariaDB driver)" ;;
+    esac
+    printf '%-42s %9ss %14s\n' "$label, $n rows" "${!wall_name}" "$(mib "${!peak_name}")"
+  done
+  floor_name=wall_floor_$n xml_name=wall_xml_$n odbc_name=wall_odbc_$n
+  awk -v a="${!xml_name}" -v o="${!odbc_name}" -v b="${!floor_name}" -v n="$n" \
+    'BEGIN {printf "  at %d rows: vornet export / floor %.2f, through ODBC / floor %.2f\n", n, a / b, o / b}'
+done

@@ -1,0 +1,127 @@
+// Sinks for a source's reading of a field: one function decodes a value from
+// the database's form and hands it to a sink, which either builds the Value,
+// appends its standard text, or appends its XML Schema form. A source that
+// reads through one function for all three keeps FieldValue, AppendFieldText
+// and AppendFieldXsdText in step by construction, and the last two take no
+// copy of the value.
+//
+// Every sink takes Integer, Single, Double, Decimal, Currency, Boolean, Date
+// (an OLE date), Utf8 (text as the database sent it) and Bytes: the decoder
+// fills bytes() first, then calls Bytes().
+#ifndef VORNET_RECORDSET_VALUE_SINKS_H_
+#define VORNET_RECORDSET_VALUE_SINKS_H_
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "recordset/value.h"
+#include "runtime/conversion.h"
+#include "runtime/decimal.h"
+#include "runtime/text_buffer.h"
+#include "runtime/xsd_conversion.h"
+
+namespace vornet {
+
+class ValueSink {
+ public:
+  void Integer(std::int64_t value) { value_ = Value::FromInteger(value); }
+  void Single(float value) { value_ = Value::FromSingle(value); }
+  void Double(double value) { value_ = Value::FromDouble(value); }
+  void Decimal(const vornet::Decimal& value) { value_ = Value::FromDecimal(value); }
+  void Currency(std::int64_t value) { value_ = Value::FromCurrency(value); }
+  void Boolean(bool value) { value_ = Value::FromBoolean(value); }
+  void Date(double value) { value_ = Value::FromDate(value); }
+  std::vector<std::uint8_t>& bytes() { return bytes_; }
+  void Bytes() { value_ = Value::FromBytes(std::move(bytes_)); }
+  void Utf8(std::string_view text) {
+    Text value;
+    AppendFromUtf8(text, value);
+    value_ = Value::FromText(std::move(value));
+  }
+  Value Take() { return std::move(value_); }
+
+ private:
+  Value value_;
+  std::vector<std::uint8_t> bytes_;
+};
+
+class TextSink {
+ public:
+  TextSink(TextBuffer& out, std::vector<std::uint8_t>& scratch) : out_(out), scratch_(scratch) {}
+  void Integer(std::int64_t value) { AppendInteger(value, out_); }
+  void Single(float value) { AppendSingle(value, out_); }
+  void Double(double value) { AppendDouble(value, out_); }
+  void Decimal(const vornet::Decimal& value) { AppendDecimal(value, out_); }
+  void Currency(std::int64_t value) { AppendCurrency(value, out_); }
+  void Boolean(bool value) { AppendBoolean(value, out_); }
+  void Date(double value) { AppendDate(value, out_); }
+  std::vector<std::uint8_t>& bytes() { return scratch_; }
+  void Bytes() { AppendBase64(scratch_.data(), scratch_.size(), out_); }
+  void Utf8(std::string_view text) { AppendFromUtf8(text, out_); }
+
+ private:
+  TextBuffer& out_;
+  std::vector<std::uint8_t>& scratch_;
+};
+
+// The XML Schema forms, as AppendXsdText writes them for the Value that
+// ValueSink builds; dates, and text in a date column, go through that very
+// function so that the rule for their form stays in one place.
+class XsdSink {
+ public:
+  XsdSink(std::int32_t field_type, TextBuffer& out, std::vector<std::uint8_t>& scratch)
+      : field_type_(field_type), out_(out), scratch_(scratch) {}
+  void Integer(std::int64_t value) {
+    AppendInteger(value, out_);
+    content_ = XsdContent::Integer(value);
+  }
+  void Single(float value) {
+    AppendXsdSingle(value, out_);
+    content_ = XsdContent::Of(XsdType::kFloat);
+  }
+  void Double(double value) {
+    AppendXsdDouble(value, out_);
+    content_ = XsdContent::Of(XsdType::kDouble);
+  }
+  void Decimal(const vornet::Decimal& value) {
+    AppendDecimal(value, out_);
+    content_ = XsdContent::Of(XsdType::kDecimal);
+  }
+  void Currency(std::int64_t value) {
+    AppendCurrency(value, out_);
+    content_ = XsdContent::Of(XsdType::kDecimal);
+  }
+  void Boolean(bool value) {
+    AppendXsdBoolean(value, out_);
+    content_ = XsdContent::Of(XsdType::kBoolean);
+  }
+  void Date(double value) { content_ = AppendXsdText(Value::FromDate(value), field_type_, out_); }
+  std::vector<std::uint8_t>& bytes() { return scratch_; }
+  void Bytes() {
+    AppendBase64(scratch_.data(), scratch_.size(), out_);
+    content_ = XsdContent::Of(XsdType::kBase64Binary);
+  }
+  void Utf8(std::string_view text) {
+    if (IsDateType(field_type_)) {
+      Text value;
+      AppendFromUtf8(text, value);
+      content_ = AppendXsdText(Value::FromText(std::move(value)), field_type_, out_);
+      return;
+    }
+    AppendFromUtf8(text, out_);
+    content_ = XsdContent::Of(XsdType::kString);
+  }
+  XsdContent content() const { return content_; }
+
+ private:
+  std::int32_t field_type_;
+  TextBuffer& out_;
+  std::vector<std::uint8_t>& scratch_;
+  XsdContent content_;
+};
+
+}  // namespace vornet
+
+#endif  // VORNET_RECORDSET_VALUE_SINKS_H_
