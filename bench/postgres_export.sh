@@ -11,6 +11,10 @@
 # server, about 17 KB per row, so it runs at the smaller size only unless
 # XML_ROWS says otherwise.
 #
+# First it reads the rows through libpq alone in single-row mode and through
+# a cursor fetched in batches (bench/postgres/fetch_modes.cc), the two ways
+# the recordset could stream them.
+#
 # The server is the tests' own (tests/servers/postgres-server), started in a
 # temporary folder and stopped at the end.
 #
@@ -29,8 +33,9 @@ xml_rows=${XML_ROWS:-100000}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNET_BUILD_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" --target vornet_cli >/dev/null
+cmake --build "$build" --target vornet_cli postgres_fetch_modes >/dev/null
 tool=$build/tools/vornet/vornet
+fetch_modes=$build/bench/postgres/postgres_fetch_modes
 
 work=$(mktemp -d)
 state=$work/server.env
@@ -141,6 +146,10 @@ printf '[VornetPostgreSQL]\nDriver=%s\n' \
   >"$odbc_dir/odbcinst.ini"
 odbc="odbc:Driver={VornetPostgreSQL};Servername=$PGHOST;Port=$PGPORT;Database=$PGDATABASE"
 odbc+=";Username=$PGUSER;UseDeclareFetch=1;Fetch=1000;BoolsAsChar=0"
+
+# How to stream the rows: libpq alone, single-row mode against a cursor.
+echo "Reading the $rows rows through libpq alone:"
+"$fetch_modes" "$uri" "SELECT * FROM bench" 1000 10000
 sizes=($((rows / 10)) "$rows")
 for ((round = 0; round < runs; round++)); do
   for n in "${sizes[@]}"; do
