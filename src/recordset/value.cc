@@ -175,19 +175,6 @@ XsdContent AppendXsdText(const Value& value, std::int32_t field_type, TextBuffer
   return AppendOrRestore(out, [&] { return AppendXsdRaw(value, field_type, out, 0); });
 }
 
-bool IsDateType(std::int32_t field_type) {
-  switch (field_type) {
-    case adDate:
-    case adDBDate:
-    case adDBTime:
-    case adDBTimeStamp:
-    case adFileTime:
-      return true;
-    default:
-      return false;
-  }
-}
-
 std::ostream& operator<<(std::ostream& out, const Value& value) {
   switch (value.kind()) {
     case Value::Kind::kEmpty:

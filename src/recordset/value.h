@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "recordset/data_type.h"
 #include "runtime/decimal.h"
 #include "runtime/text.h"
 #include "runtime/text_buffer.h"
@@ -142,8 +143,12 @@ void AppendText(const Value& value, TextBuffer& out);
 XsdContent AppendXsdText(const Value& value, std::int32_t field_type, Text& out);
 XsdContent AppendXsdText(const Value& value, std::int32_t field_type, TextBuffer& out);
 
-// Whether a field of this data type holds dates or times.
-bool IsDateType(std::int32_t field_type);
+// Whether a field of this data type holds dates or times. Inline, since
+// every text value of the xsd form asks.
+inline bool IsDateType(std::int32_t field_type) {
+  return field_type == adDate || field_type == adFileTime ||
+         (field_type >= adDBDate && field_type <= adDBTimeStamp);
+}
 
 }  // namespace vornet
 

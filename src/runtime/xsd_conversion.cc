@@ -224,21 +224,19 @@ XsdType AppendXsdDateFromTextTo(std::string_view utf8, Out& out) {
   if (has_time && !ReadZone(in)) return XsdType::kString;
   if (!in.AtEnd()) return XsdType::kString;
 
-  // The text is ASCII: every unit copies as it is, with "T" for the space.
-  const std::size_t length = utf8.size() + (has_time && !seconds ? 3 : 0);
-  char16_t* to = ExtendText(out, length);
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    if (has_time && !seconds && i == minutes_end) {
-      *to++ = u':';
-      *to++ = u'0';
-      *to++ = u'0';
-    }
-    *to++ = utf8[i] == ' ' ? u'T' : static_cast<char16_t>(utf8[i]);
-  }
-  if (has_time && !seconds && utf8.size() == minutes_end) {
+  // The text is ASCII: every unit copies as it is, with "T" for the space,
+  // and ":00" after the minutes of a time without seconds.
+  const bool add_seconds = has_time && !seconds;
+  char16_t* to = ExtendText(out, utf8.size() + (add_seconds ? 3 : 0));
+  const std::size_t head = add_seconds ? minutes_end : utf8.size();
+  for (std::size_t i = 0; i < head; ++i) to[i] = static_cast<char16_t>(utf8[i]);
+  if (has_date && has_time) to[10] = u'T';
+  if (add_seconds) {
+    to += head;
     *to++ = u':';
     *to++ = u'0';
     *to++ = u'0';
+    for (std::size_t i = head; i < utf8.size(); ++i) *to++ = static_cast<char16_t>(utf8[i]);
   }
   if (has_date && has_time) return XsdType::kDateTime;
   return has_date ? XsdType::kDate : XsdType::kTime;
@@ -250,12 +248,6 @@ void AppendXsdDouble(double value, Text& out) { AppendShortest(value, 15, out); 
 void AppendXsdDouble(double value, TextBuffer& out) { AppendShortest(value, 15, out); }
 void AppendXsdSingle(float value, Text& out) { AppendShortest(value, 7, out); }
 void AppendXsdSingle(float value, TextBuffer& out) { AppendShortest(value, 7, out); }
-void AppendXsdBoolean(bool value, Text& out) {
-  value ? AppendLiteral("true", out) : AppendLiteral("false", out);
-}
-void AppendXsdBoolean(bool value, TextBuffer& out) {
-  value ? AppendLiteral("true", out) : AppendLiteral("false", out);
-}
 XsdType AppendXsdDate(double ole_date, DateForm form, Text& out) {
   return AppendXsdDateTo(ole_date, form, out);
 }

@@ -57,9 +57,12 @@ void AppendXsdDouble(double value, TextBuffer& out);
 void AppendXsdSingle(float value, Text& out);
 void AppendXsdSingle(float value, TextBuffer& out);
 
-// "true" or "false".
-void AppendXsdBoolean(bool value, Text& out);
-void AppendXsdBoolean(bool value, TextBuffer& out);
+// "true" or "false"; inline, as the classic form's call would cost more
+// than the copy.
+inline void AppendXsdBoolean(bool value, Text& out) { out += value ? u"true" : u"false"; }
+inline void AppendXsdBoolean(bool value, TextBuffer& out) {
+  value ? out.AppendLiteral(u"true") : out.AppendLiteral(u"false");
+}
 
 // Which form a date should take; a field's data type decides.
 enum class DateForm : std::uint8_t { kDateTime, kDate, kTime };
