@@ -71,7 +71,7 @@ Boolean clsVornet::AddDisconnectedField(TextArgument FieldName, const vornet::Va
     return True;
   }
   if (GoesStraightToSink(disconnected_text_.size())) [[unlikely]] {
-    StreamFieldLine(FieldName, disconnected_text_.view());
+    StreamFieldLine(FieldName, disconnected_text_.view(), m_bCData == True);
   } else {
     AppendFieldLine(FieldName, disconnected_text_.view(), m_bCData == True, m_sXML.Tail());
     StreamIfFull();

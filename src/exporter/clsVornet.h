@@ -19,6 +19,7 @@
 
 #include "exporter/attribute_set.h"
 #include "exporter/document_body.h"
+#include "exporter/field_line.h"
 #include "exporter/markup_escape.h"
 #include "exporter/markup_settings.h"
 #include "exporter/value_form.h"
@@ -247,7 +248,20 @@ class clsVornet {
   bool GoesStraightToSink(std::size_t content_length) const {
     return sink_ != nullptr && content_length > kDirectCharacters;
   }
-  void StreamFieldLine(std::u16string_view name, std::u16string_view content);
+  // Completes a field line begun in the body ("<" and the name from
+  // name_at - 1) as CompleteFieldLine does, or, when the content goes
+  // straight to the sink, takes the begun line back out and writes the whole
+  // line there. Every producer of field lines ends through here.
+  void FinishFieldLine(std::size_t name_at, std::u16string_view content, bool cdata,
+                       TextBuffer& line) {
+    if (GoesStraightToSink(content.size())) [[unlikely]] {
+      return StreamBegunFieldLine(name_at, content, cdata, line);
+    }
+    CompleteFieldLine(name_at, content, cdata, line);
+  }
+  void StreamBegunFieldLine(std::size_t name_at, std::u16string_view content, bool cdata,
+                            TextBuffer& line);
+  void StreamFieldLine(std::u16string_view name, std::u16string_view content, bool cdata);
 
   std::shared_ptr<RecordsetSource> m_oRS;
   Text m_sOutputFile;

@@ -114,7 +114,7 @@ void clsVornet::CompleteMarkupFieldLine(std::size_t line_start, std::u16string_v
   const MarkupContext context = cdata ? MarkupContext::kCData : MarkupContext::kContent;
   const std::size_t plain = FindMarkupWork(content, context, charset);
   if (plain == content.size()) [[likely]] {
-    return CompleteFieldLine(name_at, content, cdata, line);
+    return FinishFieldLine(name_at, content, cdata, line);
   }
   Replacements replacements;
   markup_text_.clear();
@@ -129,7 +129,7 @@ void clsVornet::CompleteMarkupFieldLine(std::size_t line_start, std::u16string_v
     }
   }
   // The section markers, when wrapped, are part of the written text already.
-  CompletePlainFieldLine(name_at, markup_text_.view(), line);
+  FinishFieldLine(name_at, markup_text_.view(), false, line);
 }
 
 std::uint8_t clsVornet::BuildMarkupStartTag(std::u16string_view TagName) {

@@ -89,9 +89,6 @@ inline void clsVornet::FieldToXML(std::int32_t field) {
   // The recordset has been read for the last time, so the body's end is
   // taken only now: a source that appends to this builder while it is read
   // may have moved it. The end tag repeats the name from the line.
-  if (GoesStraightToSink(field_text_.size()) && !markup_.well_formed) [[unlikely]] {
-    return StreamFieldLine(field_name_.view(), field_text_.view());
-  }
   TextBuffer& line = m_sXML.Tail();
   const std::size_t line_start = line.size();
   line.Append(u'<');
@@ -100,7 +97,7 @@ inline void clsVornet::FieldToXML(std::int32_t field) {
     return CompleteMarkupFieldLine(line_start, field_text_.view(), markup_null,
                                    MarkupPlace::Kind::kField, line);
   }
-  CompleteFieldLine(line_start + 1, field_text_.view(), m_bCData == True, line);
+  FinishFieldLine(line_start + 1, field_text_.view(), m_bCData == True, line);
 }
 
 Boolean clsVornet::AddField(TextArgument FieldName, BooleanArgument AllValues) {

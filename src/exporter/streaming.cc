@@ -49,12 +49,19 @@ void clsVornet::HandOnBody() {
   m_sXML.Clear();
 }
 
-void clsVornet::StreamFieldLine(std::u16string_view name, std::u16string_view content) {
+void clsVornet::StreamBegunFieldLine(std::size_t name_at, std::u16string_view content, bool cdata,
+                                     TextBuffer& line) {
+  const Text name(line.data() + name_at, line.size() - name_at);
+  line.Truncate(name_at - 1);
+  StreamFieldLine(name, content, cdata);
+}
+
+void clsVornet::StreamFieldLine(std::u16string_view name, std::u16string_view content,
+                                bool wrapped) {
   // The lines before this one go first; then the line in pieces, the
   // content as it stands, each section end in wrapped content split as a
   // line in the body would have it.
   HandOnBody();
-  const bool wrapped = m_bCData == True;
   WriteToSink(u"<");
   WriteToSink(name);
   WriteToSink(wrapped ? u"><![CDATA[" : u">");

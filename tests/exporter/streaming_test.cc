@@ -16,7 +16,13 @@ class CollectingSink : public TextSink {
     if (text_.size() + length > limit_) throw RuntimeError(kDiskFull);
     ++writes_;
     text_.append(text, length);
+    // While a long piece is written, how much the builder holds.
+    if (builder_ != nullptr && length >= clsVornet::kDirectCharacters) {
+      held_during_long_write_ = builder_->XML().size();
+    }
   }
+  const clsVornet* builder_ = nullptr;
+  std::size_t held_during_long_write_ = 0;
   Text text_;
   std::size_t writes_ = 0;
   std::size_t limit_ = static_cast<std::size_t>(-1);
@@ -37,30 +43,45 @@ std::shared_ptr<MemoryRecordset> Rows(int count, std::size_t long_row) {
 }
 
 TEST(Streaming, SinkGetsTheDocumentThatXmlWouldHold) {
-  for (const Boolean cdata : {False, True}) {
-    SCOPED_TRACE(cdata);
+  struct Case {
+    const char* label;
+    Boolean cdata;
+    bool markup;
+  };
+  const Case cases[] = {
+      {"plain", False, false},
+      {"cdata", True, false},
+      {"markup", False, true},
+      {"markup, cdata", True, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
     auto held = Rows(60000, 30000), streamed = Rows(60000, 30000);
-    clsVornet whole;
-    whole.CData(cdata);
-    whole.AddAttribute(u"a", u"1");
+    clsVornet whole, builder;
+    for (clsVornet* b : {&whole, &builder}) {
+      if (c.markup) b->Markup({.well_formed = true});
+      b->CData(c.cdata);
+      b->AddAttribute(u"a", u"1");
+    }
     whole.CurrentRecordset(held);
     whole.AddRecordset(u"S", u"R", True);
     whole.TagStart(u"open");
 
-    clsVornet builder;
-    builder.CData(cdata);
-    builder.AddAttribute(u"a", u"1");
     builder.CurrentRecordset(streamed);
     CollectingSink sink;
+    sink.builder_ = &builder;
     builder.AttachSink(sink);
     builder.AddRecordset(u"S", u"R", True);
     builder.TagStart(u"open");
     // Handed on by size, in more than a few pieces, the body never holding
-    // much more than the bound.
+    // much more than the bound, the long value not at all.
     EXPECT_GT(sink.writes_, 10u);
+    EXPECT_GT(sink.held_during_long_write_, 0u);
+    EXPECT_LT(sink.held_during_long_write_, 100u);
     EXPECT_LT(Body(builder).size(), clsVornet::kStreamCharacters);
     builder.DetachSink();
-    EXPECT_EQ(sink.text_, whole.XML());
+    EXPECT_EQ(sink.text_, Text(whole.PersistedDeclarationLine()) +
+                              Text(whole.XML().substr(clsVornet::DeclarationLine().size())));
     EXPECT_EQ(builder.XML(), clsVornet::DeclarationLine());
   }
 }
