@@ -320,10 +320,11 @@ TEST_F(ExportOutputTest, KillLeavesTheOldFileWholeAndTheTemporaryFileBeside) {
 }
 
 TEST_F(ExportOutputTest, FileIsOnDiskBeforeTheRenameAndTheFolderAfter) {
-  // The system calls, in order, as strace sees them.
+  // The system calls, in order, as strace sees them. LeakSanitizer cannot
+  // run under ptrace, so a sanitizer build of the tool is traced without it.
   const std::string trace = Path("trace.txt");
   const std::string command =
-      "strace -f -qq -e trace=fsync,fdatasync,rename,renameat,renameat2 -o " +
+      "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=fsync,fdatasync,rename,renameat,renameat2 -o " +
       testing::ShellQuote(trace) + " " + testing::ShellQuote(VORNET_TOOL_PATH) + " export " +
       testing::ShellQuote(database_.string()) + " 'SELECT id FROM t' -o " +
       testing::ShellQuote(Path("out.xml"));
