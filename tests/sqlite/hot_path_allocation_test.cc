@@ -1,29 +1,15 @@
 // The reads that an export makes per field allocate nothing once the
 // caller's buffers have grown: no map rebuilt per lookup, no value built per
-// read. Counted through the global allocation functions, which this test
-// binary replaces.
+// read. Counted through the global allocation functions, which
+// common/allocation_count.h replaces in this test binary.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
+#include "common/allocation_count.h"
 #include "recordset/sqlite_recordset.h"
 #include "sqlite/sqlite_fixture.h"
 #include "vornet.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace vornet {
 namespace {
@@ -44,7 +30,7 @@ TEST(SqliteHotPath, FieldReadsAllocateNothingPerRow) {
   TextBuffer text;
   name.reserve(64);
   text.reserve(256);
-  const long before = g_allocations.load();
+  const long before = testing::AllocationCount();
   long rows = 0;
   for (; !recordset.Eof(); recordset.MoveNext(), ++rows) {
     for (std::int32_t i = 0; i < recordset.FieldCount(); ++i) {
@@ -58,7 +44,7 @@ TEST(SqliteHotPath, FieldReadsAllocateNothingPerRow) {
     }
   }
   EXPECT_EQ(rows, 2000);
-  EXPECT_EQ(g_allocations.load() - before, 0);
+  EXPECT_EQ(testing::AllocationCount() - before, 0);
 }
 
 }  // namespace
