@@ -307,7 +307,8 @@ class clsVornet {
 
   TextSink* sink_ = nullptr;
   // Set when the sink raised, so that a call that absorbs a field's errors
-  // lets that one through.
+  // lets that one through; such a call clears it as it begins, since a sink
+  // error raised by an earlier call is not the field's.
   bool sink_failed_ = false;
   bool wide_row_counter_ = false;
   std::function<void(std::int64_t)> row_callback_;

@@ -128,6 +128,7 @@ Boolean clsVornet::AddSingleField(std::u16string_view FieldName) {
   // record, a value that cannot be read or turned into text. FieldToXML
   // leaves the body as it was when it raises.
   std::int32_t field = -1;
+  sink_failed_ = false;
   try {
     field = m_oRS->FieldIndex(FieldName);
     if (IsWritableField(field)) {
@@ -151,6 +152,7 @@ void clsVornet::AddFieldAt(std::int32_t field) {
   // AddField's steps, with the field taken by its position: two fields of
   // the same name each carry their own value.
   RecordsetReady();
+  sink_failed_ = false;
   try {
     if (IsWritableField(field)) return FieldToXML(field);
   } catch (const MarkupError&) {

@@ -111,7 +111,13 @@ TEST(Streaming, SinkErrorsAreNeverAbsorbed) {
   sink.limit_ = 100;
   builder.AttachSink(sink);
   EXPECT_EQ(ErrorOf([&] { builder.AddField(u"text"); }), RuntimeError(kDiskFull));
-  // The next field error is the field's own again, and absorbed.
+  // A sink error from a call that absorbs nothing leaves the next field's
+  // own error absorbed as ever.
+  EXPECT_EQ(ErrorOf([&] {
+              builder.AddDisconnectedField(
+                  u"long", Value::FromText(Text(clsVornet::kDirectCharacters + 1, u'x')));
+            }),
+            RuntimeError(kDiskFull));
   sink.limit_ = static_cast<std::size_t>(-1);
   EXPECT_EQ(builder.AddField(u"missing"), False);
 }
