@@ -116,13 +116,14 @@ void BM_AddRecordsetWarm(benchmark::State& state) {
 BENCHMARK(BM_AddRecordsetWarm)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The same warm export in the markup mode: the cost of well-formed output
-// against the run above.
-void BM_AddRecordsetWarmMarkup(benchmark::State& state) {
+// against the run above. With Xsd, in the xsd value forms as well, as the tool's default writes.
+void WarmMarkup(benchmark::State& state, vornet::ValueForm values) {
   const int rows = static_cast<int>(state.range(0));
   const auto recordset = MakeRecordset(rows);
   vornet::clsVornet builder;
   builder.SetOutputCodePage(vornet::kCodePageUtf8);
   builder.Markup({.well_formed = true});
+  builder.SetValueForm(values);
   builder.CurrentRecordset(recordset);
   builder.AddRecordset(u"Recordset", u"Row", vornet::True);
   for (auto _ : state) {
@@ -133,7 +134,14 @@ void BM_AddRecordsetWarmMarkup(benchmark::State& state) {
   state.counters["fields_per_second"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * rows * kFieldsPerRow, benchmark::Counter::kIsRate);
 }
+void BM_AddRecordsetWarmMarkup(benchmark::State& state) {
+  WarmMarkup(state, vornet::ValueForm::kClassic);
+}
 BENCHMARK(BM_AddRecordsetWarmMarkup)->Arg(100000)->Unit(benchmark::kMillisecond);
+void BM_AddRecordsetWarmMarkupXsd(benchmark::State& state) {
+  WarmMarkup(state, vornet::ValueForm::kXsd);
+}
+BENCHMARK(BM_AddRecordsetWarmMarkupXsd)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_PersistXML(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));

@@ -148,6 +148,12 @@ void MemoryRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
   if (!value.IsNull()) AppendText(value, out);
 }
 
+XsdContent MemoryRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
+                                               TextBuffer& out) {
+  // The stored value itself, without the copy that FieldValue returns.
+  return AppendXsdText(CurrentValue(index), field_type, out);
+}
+
 void MemoryRecordset::AppendFieldName(std::int32_t index, TextBuffer& out) {
   out.Append(FieldAt(index).name);
 }

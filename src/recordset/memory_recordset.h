@@ -62,6 +62,8 @@ class MemoryRecordset : public RecordsetSource {
   Value FieldValue(std::int32_t index) override;
   bool FieldHoldsObject(std::int32_t index) override;
   void AppendFieldText(std::int32_t index, TextBuffer& out) override;
+  XsdContent AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
+                                TextBuffer& out) override;
   void AppendFieldName(std::int32_t index, TextBuffer& out) override;
 
  private:
