@@ -47,7 +47,12 @@ std::string_view SourceForms() {
 
 SourceLocation ParseSourceLocation(const std::string& argument) {
   for (std::string_view scheme : kPostgresSchemes) {
-    if (StartsWithFolded(argument, scheme)) return {SourceLocation::Kind::kPostgres, argument};
+    // libpq knows a URI by its scheme in lower case only; with another case
+    // it would take the whole text for a database name on the local socket.
+    if (StartsWithFolded(argument, scheme)) {
+      return {SourceLocation::Kind::kPostgres,
+              std::string(scheme) + argument.substr(scheme.size())};
+    }
   }
   if (IsMariadbUri(argument)) {
     ParseMariadbUri(argument);  // a bad form is a usage error now, not at export

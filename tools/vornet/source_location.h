@@ -19,7 +19,8 @@ struct SourceLocation {
   enum class Kind { kSqlite, kPostgres, kMariadb, kOdbc };
   Kind kind = Kind::kSqlite;
   // A SQLite file path (without the "sqlite:" prefix), an ODBC connection
-  // string (without "odbc:"), or the URI of a server as given.
+  // string (without "odbc:"), or the URI of a server as given, its scheme
+  // in lower case.
   std::string target;
 
   friend bool operator==(const SourceLocation&, const SourceLocation&) = default;
