@@ -104,6 +104,9 @@ TEST_F(PostgresRecordsetTest, MapsEveryTypeToItsDataTypeAndText) {
       {"'abc'::varchar(5)", adVarWChar, Value::Kind::kText, "abc"},
       {"'ab'::char(4)", adVarWChar, Value::Kind::kText, "ab  "},
       {"'pg_class'::name", adVarWChar, Value::Kind::kText, "pg_class"},
+      {"'Zoë'::citext", adVarWChar, Value::Kind::kText, "Zoë"},
+      // A domain's column reports its base type.
+      {"7::positive", adInteger, Value::Kind::kInteger, "7"},
       {"'\\x00ff10'::bytea", adLongVarBinary, Value::Kind::kBytes, "AP8Q"},
       {"''::bytea", adLongVarBinary, Value::Kind::kBytes, ""},
       {"'2024-02-29'::date", adDBDate, Value::Kind::kDate, "2/29/2024"},
@@ -131,6 +134,7 @@ TEST_F(PostgresRecordsetTest, MapsEveryTypeToItsDataTypeAndText) {
       {"interval '1 day 02:03:04'", adVarWChar, Value::Kind::kText, "1 day 02:03:04"},
       {"ARRAY[1, NULL, 3]", adVarWChar, Value::Kind::kText, "{1,NULL,3}"},
       {"int4range(1, 5)", adVarWChar, Value::Kind::kText, "[1,5)"},
+      {"'happy'::mood", adVarWChar, Value::Kind::kText, "happy"},
       {"'12:00+02'::timetz", adVarWChar, Value::Kind::kText, "12:00:00+02"},
       {"'192.168.0.1/24'::inet", adVarWChar, Value::Kind::kText, "192.168.0.1/24"},
   };

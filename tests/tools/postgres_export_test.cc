@@ -1,4 +1,5 @@
-// `vornet export` against the test PostgreSQL server: the document, the
+// `vornet export` against the test PostgreSQL server: the document, what
+// libpq takes from its environment, password file and service file, the
 // errors of a connection that fails, passwords kept out of the output, and
 // an interrupted export that cancels its query on the server.
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "postgres/postgres_server.h"
@@ -92,6 +94,7 @@ TEST_F(PostgresExportTest, WritesTheDocumentFromEveryUriForm) {
   const std::string sources[] = {
       server_.SocketUri(),
       "postgres:///" + server_.Value("PGDATABASE") + socket,
+      "PostgreSQL:///" + server_.Value("PGDATABASE") + socket,
       server_.PasswordUri(server_.Value("VORNET_PG_PASSWORD")),
   };
   for (const std::string& source : sources) {
@@ -102,6 +105,45 @@ TEST_F(PostgresExportTest, WritesTheDocumentFromEveryUriForm) {
                 dir_);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(PostgresExportTest, LibpqFillsInWhatTheUriLeavesOut) {
+  const std::string password = server_.Value("VORNET_PG_PASSWORD");
+  const std::string host = server_.Value("VORNET_PG_TCP_HOST");
+  const std::string port = server_.Value("PGPORT");
+  const std::string user = server_.Value("VORNET_PG_PASSWORD_USER");
+  const std::string database = server_.Value("PGDATABASE");
+  const std::filesystem::path pass_file = dir_ / "pgpass";
+  { std::ofstream(pass_file) << host << ':' << port << ':' << database << ':' << user << ':'
+                             << password << '\n'; }
+  std::filesystem::permissions(pass_file, std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::owner_write);
+  const std::filesystem::path service_file = dir_ / "services";
+  { std::ofstream(service_file) << "[shop]\nhost=" << host << "\nport=" << port << "\nuser="
+                                << user << "\ndbname=" << database << "\npassword=" << password
+                                << '\n'; }
+  const std::string login = user + "@" + host + ":" + port + "/" + database;
+  const struct {
+    const char* name;
+    std::string source;
+    std::vector<std::pair<const char*, std::string>> environment;
+  } kCases[] = {
+      {"environment", "postgresql://",
+       {{"PGHOST", host}, {"PGPORT", port}, {"PGUSER", user}, {"PGDATABASE", database},
+        {"PGPASSWORD", password}}},
+      {"password file", "postgresql://" + login, {{"PGPASSFILE", pass_file.string()}}},
+      {"service file", "postgres://?service=shop", {{"PGSERVICEFILE", service_file.string()}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [name, value] : c.environment) ::setenv(name, value.c_str(), 1);
+    const ToolRun run = RunTool({"export", c.source, "SELECT current_user AS who", "--raw"}, dir_);
+    for (const auto& [name, value] : c.environment) ::unsetenv(name);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "<?xml version=\"1.0\"?>\r\n<Recordset>\r\n<Row>\r\n<who>" + user +
+                           "</who>\r\n</Row>\r\n</Recordset>\r\n");
     EXPECT_EQ(run.err, "");
   }
 }
