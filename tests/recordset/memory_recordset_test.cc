@@ -45,14 +45,22 @@ TEST(MemoryRecordset, EmptyRecordsetIsAtBothEnds) {
   EXPECT_TRUE(recordset.Bof());
 }
 
-// Rows hold one value per field, so no field may follow the first row, even
-// a row of no fields, which holds no value at all.
-TEST(MemoryRecordset, NoFieldAfterTheFirstRow) {
+// Rows hold one value per field: no field may follow the first row, even a
+// row of no fields, which holds no value at all, and a row of another width
+// is refused.
+TEST(MemoryRecordset, RowsHoldOneValuePerField) {
   MemoryRecordset recordset;
   recordset.AddRow({});
   EXPECT_THROW(recordset.AppendField(u"late", adInteger), std::logic_error);
   EXPECT_EQ(recordset.FieldCount(), 0);
   EXPECT_EQ(ErrorOf([&] { recordset.FieldValue(0); }), ItemNotFoundError());
+
+  MemoryRecordset two_fields;
+  two_fields.AppendField(u"a", adInteger);
+  two_fields.AppendField(u"b", adInteger);
+  EXPECT_THROW(two_fields.AddRow({}), std::invalid_argument);
+  EXPECT_THROW(two_fields.AddRow({Value::FromInteger(1)}), std::invalid_argument);
+  EXPECT_TRUE(two_fields.Eof());
 }
 
 TEST(MemoryRecordset, OpenCanFailOrLeaveExtraBits) {

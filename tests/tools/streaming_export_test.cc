@@ -89,14 +89,17 @@ TEST(StreamExport, NoRecordsGiveTheDeclarationAlone) {
 }
 
 TEST(StreamExport, FailsWhereAddRecordsetFails) {
-  // A recordset's own error, and more pending attributes than a start tag
-  // can take, stop both alike with the same error.
+  // A recordset's own error, and more pending attributes than the set can
+  // be walked with, stop both alike with the same error, whether a start tag
+  // would carry them or they are only set aside for the rows.
   ExportShape crowded{u"S", u"R", false, false, {}, {}};
   for (int i = 0; i < 32768; ++i) {
     Text name = u"a";
     AppendInteger(i, name);
     crowded.attributes.emplace_back(std::move(name), u"v");
   }
+  ExportShape crowded_without_start_tag = crowded;
+  crowded_without_start_tag.start_tag.clear();
   struct Case {
     const char* label;
     ExportShape shape;
@@ -106,6 +109,8 @@ TEST(StreamExport, FailsWhereAddRecordsetFails) {
   const Case cases[] = {
       {"recordset error", {u"S", u"R", false, false, {}, {}}, true, XmlError(4242, u"gone")},
       {"32768 pending attributes", crowded, false, XmlError(6, u"Overflow")},
+      {"32768 pending attributes, no start tag", crowded_without_start_tag, false,
+       XmlError(6, u"Overflow")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
