@@ -248,6 +248,19 @@ const char* EncodingName(std::uint32_t code_page) {
   return code_page == 1252 ? "windows-1252" : "utf-8";
 }
 
+// SOURCE as an argument that reads back as source: a file's name bare when
+// it reads back as that file, else behind "sqlite:" (a name such as
+// "sqlite.db:x" or "//host" bare, "sqlite:postgres://x" prefixed).
+std::string CanonicalSource(const SourceLocation& source) {
+  if (source.kind != SourceLocation::Kind::kSqlite) return source.target;
+  try {
+    if (ParseSourceLocation(source.target) == source) return source.target;
+  } catch (const UsageError&) {
+    // Not a SOURCE bare, so it needs the prefix.
+  }
+  return "sqlite:" + source.target;
+}
+
 }  // namespace
 
 std::vector<std::string> CanonicalArguments(const ExportOptions& options) {
@@ -283,10 +296,7 @@ std::vector<std::string> CanonicalArguments(const ExportOptions& options) {
                                                                    : "--compress=none");
   }
   arguments.push_back("--");
-  // The prefix keeps a file named like a URI, or "sqlite:...", a file.
-  arguments.push_back(options.source.kind == SourceLocation::Kind::kSqlite
-                          ? "sqlite:" + options.source.target
-                          : options.source.target);
+  arguments.push_back(CanonicalSource(options.source));
   if (options.query.has_value()) arguments.push_back(*options.query);
   return arguments;
 }
