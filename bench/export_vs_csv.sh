@@ -4,7 +4,8 @@
 # (the cost of reading the rows: the floor), side by side in one run, with the peak memory of each; then the streaming
 # tool on a tenth of the rows (its memory should not move) and the in-memory
 # path (AddRecordset then PersistXML) with its peak memory per output byte, at
-# the full size and at 60% of it.
+# the full size and at 60% of it; and compressed output, the tool's own gzip
+# stream against a pipe through gzip(1).
 #
 # Usage: bench/export_vs_csv.sh [BUILD_DIR]     (default: build/bench)
 # Environment: ROWS (1000000), SEED (42), RUNS (3; the best wall time counts).
@@ -67,7 +68,19 @@ for ((round = 0; round < runs; round++)); do
   record xml1252
   run_once "$tool" export "$db" "$query LIMIT $tenth" --output "$work/tenth.xml" --quiet
   record tenth
+  # Compressed output: the tool's own gzip stream against the same export
+  # piped through gzip(1) at the same level.
+  run_once "$tool" export "$db" "$query" --output "$work/out.xml.gz" --quiet
+  record gzip
+  run_once sh -c '"$1" export "$2" "$3" --quiet | gzip -6 >"$4"' sh "$tool" "$db" "$query" \
+    "$work/piped.xml.gz"
+  record piped
 done
+gzip_bytes=$(stat -c %s "$work/out.xml.gz")
+piped_bytes=$(stat -c %s "$work/piped.xml.gz")
+zcat "$work/out.xml.gz" | cmp -s - "$work/out.xml" ||
+  echo "warning: the compressed document differs" >&2
+rm -f "$work/out.xml.gz" "$work/piped.xml.gz"
 csv_bytes=$(stat -c %s "$work/out.csv")
 xml_bytes=$(stat -c %s "$work/out.xml")
 raw_bytes=$(stat -c %s "$work/raw.xml")
@@ -93,10 +106,16 @@ printf '%-46s %8s s  %s\n' "vornet export --values classic" "$wall_classic" "$(m
 printf '%-46s %8s s  %s\n' "vornet export --raw" "$wall_raw" "$(mib "$peak_raw")"
 printf '%-46s %8s s  %s\n' "vornet export (windows-1252)" "$wall_xml1252" "$(mib "$peak_xml1252")"
 printf '%-46s %8s s  %s\n' "vornet export, $tenth rows" "$wall_tenth" "$(mib "$peak_tenth")"
+printf '%-46s %8s s  %s\n' "vornet export -o out.xml.gz ($gzip_bytes bytes)" "$wall_gzip" \
+  "$(mib "$peak_gzip")"
+printf '%-46s %8s s  %s\n' "vornet export | gzip -6 ($piped_bytes bytes)" "$wall_piped" \
+  "$(mib "$peak_piped")"
 printf '%-46s %8s s  %s\n' "in memory (AddRecordset + PersistXML)" "$wall_memory" "$(mib "$peak_memory")"
 printf '%-46s %8s s  %s\n' "in memory, $part rows" "$wall_memory_part" "$(mib "$peak_memory_part")"
 awk -v x="$wall_xml" -v c="$wall_csv" 'BEGIN {printf "ratio vornet export / sqlite3 -csv: %.2f (target at most 1.20)\n", x / c}'
 awk -v x="$wall_xml" -v c="$wall_classic" 'BEGIN {printf "ratio xsd value forms / classic: %.2f (target at most 1.10)\n", x / c}'
+awk -v g="$wall_gzip" -v p="$wall_piped" -v x="$wall_xml" \
+  'BEGIN {printf "gzip output: %.2f of the time of a pipe through gzip -6, %.2f of the plain export'"'"'s\n", g / p, g / x}'
 awk -v k="$peak_xml" 'BEGIN {printf "streaming peak memory: %.1f MiB (target under 64 MiB, flat)\n", k / 1024}'
 awk -v k="$peak_memory" -v b="$xml_bytes" -v kp="$peak_memory_part" -v bp="$part_bytes" \
   -v r="$rows" -v p="$part" \
