@@ -357,6 +357,15 @@ TEST_F(ExportTest, LockedDatabaseIsWaitedForUpToTheBusyTimeout) {
             "<Row>\r\n<id>2</id>\r\n</Row>\r\n</Recordset>\r\n");
 }
 
+TEST_F(ExportTest, DatabaseNameIsTakenAsBytes) {
+  // Not UTF-8: the name must reach the file system as it is, not through U+FFFD.
+  const std::string name = Path("caf\xE9.db");
+  CreateDatabase(name, "CREATE TABLE t(id INTEGER); INSERT INTO t VALUES(7);");
+  const ToolRun run = RunTool({"export", name, "SELECT id FROM t"}, dir_);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("<id>7</id>"), std::string::npos) << run.out;
+}
+
 TEST_F(ExportTest, QueryFromStandardInputAndQueriesThatStartWithAComment) {
   std::ofstream(Path("query.sql")) << "-- one row\nSELECT id FROM t WHERE id = 2";
   const std::string expected =
