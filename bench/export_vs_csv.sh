@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Times `vornet export` of a generated 1,000,000-row table, in its default
-# (well-formed) mode and with --raw, against `sqlite3 -csv` of the same query
-# (the cost of reading the rows: the floor), side by side in one run, with the peak memory of each; then the streaming
-# tool on a tenth of the rows (its memory should not move) and the in-memory
-# path (AddRecordset then PersistXML) with its peak memory per output byte, at
-# the full size and at 60% of it; and compressed output, the tool's own gzip
-# stream against a pipe through gzip(1).
+# Times `vornet export` of a generated 1,000,000-row table against
+# `sqlite3 -csv` of the same query (the cost of reading the rows: the floor),
+# side by side in one run, with the peak memory of each: the default (the
+# markup mode with the xsd value forms), the markup mode with the classic
+# value forms, and --raw (the library's own output, classic forms too), so
+# that the markup mode's cost is the ratio of the last two. Then the
+# streaming tool on a tenth of the rows (its memory should not move), the
+# in-memory path (AddRecordset then PersistXML) with its peak memory per
+# output byte, at the full size and at 60% of it, and compressed output, the
+# tool's own gzip stream against a pipe through gzip(1).
 #
 # Usage: bench/export_vs_csv.sh [BUILD_DIR]     (default: build/bench)
 # Environment: ROWS (1000000), SEED (42), RUNS (3; the best wall time counts).
@@ -88,7 +91,7 @@ rm -f "$work/out.csv" "$work/out1252.xml" "$work/tenth.xml" "$work/classic.xml"
 
 run_once "$in_memory" "$db" "$query" "$work/in_memory.xml"
 record memory
-cmp -s "$work/raw.xml" "$work/in_memory.xml" || echo "warning: the in-memory document differs" >&2
+cmp -s "$work/out.xml" "$work/in_memory.xml" || echo "warning: the in-memory document differs" >&2
 xmllint --noout --stream "$work/out.xml" || echo "warning: the default output is not well-formed" >&2
 rm -f "$work/in_memory.xml"
 # The builder's body grows by doubling, so the peak per byte depends on where
@@ -112,7 +115,8 @@ printf '%-46s %8s s  %s\n' "vornet export | gzip -6 ($piped_bytes bytes)" "$wall
   "$(mib "$peak_piped")"
 printf '%-46s %8s s  %s\n' "in memory (AddRecordset + PersistXML)" "$wall_memory" "$(mib "$peak_memory")"
 printf '%-46s %8s s  %s\n' "in memory, $part rows" "$wall_memory_part" "$(mib "$peak_memory_part")"
-awk -v x="$wall_xml" -v c="$wall_csv" 'BEGIN {printf "ratio vornet export / sqlite3 -csv: %.2f (target at most 1.20)\n", x / c}'
+awk -v x="$wall_xml" -v c="$wall_csv" 'BEGIN {printf "ratio vornet export / sqlite3 -csv: %.2f (target at most 1.0)\n", x / c}'
+awk -v x="$wall_classic" -v r="$wall_raw" 'BEGIN {printf "ratio markup mode / --raw (both classic value forms): %.2f (target at most 1.10)\n", x / r}'
 awk -v x="$wall_xml" -v c="$wall_classic" 'BEGIN {printf "ratio xsd value forms / classic: %.2f (target at most 1.10)\n", x / c}'
 awk -v g="$wall_gzip" -v p="$wall_piped" -v x="$wall_xml" \
   'BEGIN {printf "gzip output: %.2f of the time of a pipe through gzip -6, %.2f of the plain export'"'"'s\n", g / p, g / x}'
