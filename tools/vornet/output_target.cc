@@ -109,7 +109,9 @@ OutputTarget::OutputTarget(OutputTarget&& other) noexcept
       descriptor_(std::exchange(other.descriptor_, -1)),
       owns_descriptor_(other.owns_descriptor_),
       temporary_path_(std::exchange(other.temporary_path_, std::string())),
-      gzip_(std::move(other.gzip_)) {}
+      gzip_(std::move(other.gzip_)),
+      written_(other.written_),
+      writeback_started_(other.writeback_started_) {}
 
 OutputTarget::~OutputTarget() {
   if (owns_descriptor_ && descriptor_ >= 0) ::close(descriptor_);
@@ -138,6 +140,19 @@ void OutputTarget::Write(const char* data, std::size_t size) {
 void OutputTarget::WriteOut(const char* bytes, std::size_t length) {
   const int error_number = TryWriteAllBytes(descriptor_, bytes, length);
   if (error_number != 0) RaiseWriteError(error_number);
+  if (temporary_path_.empty()) return;
+  written_ += length;
+#if defined(SYNC_FILE_RANGE_WRITE)
+  // Commit's fsync would otherwise wait for the whole document at the end
+  // (a third of a second for 200 MB); started here, the writeback runs while
+  // the rows are read. It only starts writing: Commit's fsync still decides.
+  if (written_ - writeback_started_ >= kWritebackBytes) {
+    (void)::sync_file_range(descriptor_, static_cast<off_t>(writeback_started_),
+                            static_cast<off_t>(written_ - writeback_started_),
+                            SYNC_FILE_RANGE_WRITE);
+    writeback_started_ = written_;
+  }
+#endif
 }
 
 void OutputTarget::Commit() {

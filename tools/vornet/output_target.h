@@ -61,6 +61,11 @@ class OutputTarget final : public ByteSink {
   bool owns_descriptor_;               // false for an inherited descriptor
   std::string temporary_path_;         // "" for a stream and once renamed
   std::unique_ptr<GzipEncoder> gzip_;  // null without compression
+  // Bytes written to a temporary file, and how many of them the system was
+  // asked to start putting on disk; asked again every kWritebackBytes.
+  static constexpr std::size_t kWritebackBytes = std::size_t{8} << 20;
+  std::size_t written_ = 0;
+  std::size_t writeback_started_ = 0;
 };
 
 }  // namespace vornet::tool
