@@ -246,6 +246,33 @@ TEST_F(ExportTest, SampleDatabaseMatchesPersistXML) {
       dir_);
 }
 
+// The export that scripts/quickstart runs and the README shows: its file is
+// a document a parser reads back, markup and non-ASCII values intact.
+TEST_F(ExportTest, QuickStartDocumentReadsBack) {
+  CreateDatabase(dir_ / "sample.db", ReadText(VORNET_SAMPLE_SQL));
+  const ToolRun run =
+      RunTool({"export", (dir_ / "sample.db").string(),
+               "SELECT id, name, city, joined, vip, note FROM customer ORDER BY id", "--start-tag",
+               "Customers", "--row-tag", "Customer", "--attribute", "source=sample", "--output",
+               Path("customers.xml")},
+              dir_);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const testing::ParsedDocument parsed = testing::ParseXml(ReadText(Path("customers.xml")));
+  ASSERT_TRUE(parsed.root.has_value()) << parsed.errors;
+  const testing::Element& root = *parsed.root;
+  EXPECT_EQ(root.name, u"Customers");
+  EXPECT_EQ(root.attributes, (std::vector<std::pair<Text, Text>>{{u"source", u"sample"}}));
+  ASSERT_EQ(root.children.size(), 24u);
+  const auto field = [&](std::size_t row, std::size_t column) {
+    return root.children[row].children.at(column).text;
+  };
+  EXPECT_EQ(field(1, 1), u"Smith & Sons <Ltd>");
+  EXPECT_EQ(field(1, 5), u"Invoices to the <b>head office</b> only");
+  EXPECT_EQ(field(6, 1), u"山田 太郎");
+  EXPECT_EQ(field(9, 5), u"Section ends ]]> here");
+}
+
 TEST_F(ExportTest, GeneratedTableMatchesPersistXMLAcrossManyDrains) {
   // Rows of varying width, so that the body is handed on at many points.
   CreateDatabase(dir_ / "big.db",
