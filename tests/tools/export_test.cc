@@ -339,14 +339,15 @@ TEST_F(ExportTest, ErrorsAreOneLineThatNamesTheFile) {
        "vornet: error 61: cannot write '/dev/full': Disk full (No space left on device)\n"},
       {"missing query file",
        {"export", db, "--query-file", Path("none.sql")},
-       "vornet: cannot read query file '" + Path("none.sql") + "': No such file or directory\n"},
+       "vornet: error 30040: cannot read query file '" + Path("none.sql") +
+           "': No such file or directory\n"},
       {"endless query file",
        {"export", db, "--query-file", "/dev/zero"},
-       "vornet: cannot read query file '/dev/zero': it is larger than 64 MiB\n"},
+       "vornet: error 30040: cannot read query file '/dev/zero': it is larger than 64 MiB\n"},
       // The NUL would end the query and hide the statement after it.
       {"NUL in the query file",
        {"export", db, "--query-file", Path("nul.sql")},
-       "vornet: cannot read query file '" + Path("nul.sql") +
+       "vornet: error 30040: cannot read query file '" + Path("nul.sql") +
            "': it holds a NUL byte at offset 9; a query is text\n"},
   };
   for (const auto& c : kCases) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -203,6 +204,11 @@ int Main(const std::vector<std::string>& arguments) {
   } catch (const XmlError& error) {
     progress.Abandon();
     std::cerr << "vornet: error " << error.Number() << ": " << ToUtf8(error.Description()) << "\n";
+  } catch (const std::bad_alloc&) {
+    // The runtime's number for it, so that scripts tell it from other failures.
+    progress.Abandon();
+    std::cerr << "vornet: error 7: Out of memory (a row needs more memory than the process may "
+                 "have)\n";
   } catch (const std::exception& error) {
     progress.Abandon();
     std::cerr << "vornet: " << error.what() << "\n";

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <stdexcept>
 
+#include "exporter/xml_errs.h"
+#include "runtime/runtime_errors.h"
 #include "tool_error.h"
 
 namespace vornet::tool {
@@ -14,15 +16,17 @@ namespace vornet::tool {
 std::string ReadQueryFile(const std::string& path) {
   const bool standard_input = path == "-";
   const std::string shown = standard_input ? "standard input" : Quoted(path);
-  const auto fail = [&shown](const std::string& why) {
-    throw std::runtime_error("cannot read query file " + shown + ": " + why);
+  // 30040, as for a file the output cannot use, and 57 for one that fails
+  // while it is read. (SQLite's own result codes take the small numbers.)
+  const auto fail = [&shown](std::int32_t number, const std::string& why) {
+    throw ToolError(number, "cannot read query file " + shown + ": " + why);
   };
   int descriptor = STDIN_FILENO;
   if (!standard_input) {
     do {
       descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) fail(std::strerror(errno));
+    if (descriptor < 0) fail(ERR_FILENAME_INVALID, std::strerror(errno));
   }
   std::string text;
   std::size_t filled = 0;
@@ -37,12 +41,13 @@ std::string ReadQueryFile(const std::string& path) {
     filled += static_cast<std::size_t>(count);
   }
   if (!standard_input) ::close(descriptor);
-  if (error_number != 0) fail(std::strerror(error_number));
-  if (filled > kMaxQueryFileBytes) fail("it is larger than 64 MiB");
+  if (error_number != 0) fail(kDeviceIoError, std::strerror(error_number));
+  if (filled > kMaxQueryFileBytes) fail(ERR_FILENAME_INVALID, "it is larger than 64 MiB");
   text.resize(filled);
   const std::size_t nul = text.find('\0');
   if (nul != std::string::npos) {
-    fail("it holds a NUL byte at offset " + std::to_string(nul) + "; a query is text");
+    fail(ERR_FILENAME_INVALID,
+         "it holds a NUL byte at offset " + std::to_string(nul) + "; a query is text");
   }
   return text;
 }
