@@ -58,13 +58,8 @@ TEST(DocumentText, ValueWithoutTextRaisesAndLeavesTheBody) {
     builder.CData(True);
     builder.AddDisconnectedField(u"a", Value::FromText(u"1"));
     const Text before = builder.XML();
-    try {
-      builder.AddDisconnectedField(u"b", value);
-      ADD_FAILURE() << "no error raised";
-    } catch (const XmlError& error) {
-      EXPECT_EQ(error.Number(), ERR_INVALID_VALUE);
-      EXPECT_EQ(error.Description(), u"Value cannot be written to an XML file");
-    }
+    EXPECT_EQ(ErrorOf([&] { builder.AddDisconnectedField(u"b", value); }),
+              XmlError(ERR_INVALID_VALUE, u"Value cannot be written to an XML file"));
     EXPECT_EQ(builder.XML(), before);
   }
 }

@@ -174,13 +174,7 @@ TEST_F(Persistence, WriteFailureAfterTheOpenIsReported) {
   clsVornet builder;
   builder.OutputFile(u"/dev/full");
   builder.AddDisconnectedField(u"f", Value::FromText(Text(100000, u'x')));
-  try {
-    builder.PersistXML();
-    ADD_FAILURE() << "PersistXML reported success";
-  } catch (const XmlError& error) {
-    EXPECT_EQ(error.Number(), kDiskFull);
-    EXPECT_EQ(error.Description(), u"Disk full");
-  }
+  EXPECT_EQ(ErrorOf([&] { builder.PersistXML(); }), XmlError(kDiskFull, u"Disk full"));
 }
 
 }  // namespace

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "common/errors.h"
 #include "schema_validation.h"
 #include "vornet.h"
 
 namespace vornet {
 namespace {
 
+using testing::ErrorOf;
 using testing::ValidateAgainstSchema;
 
 constexpr double kApr9Of2025 = 45756;
@@ -88,7 +90,8 @@ TEST(ValueForm, DisconnectedFieldsAndSingleFields) {
             u"<?xml version=\"1.0\"?>\r\n<when>2025-04-09T00:00:00</when>\r\n"
             u"<nothing></nothing>\r\n<yes>true</yes>\r\n<day>2025-04-09</day>\r\n");
   // A value that no form can write is refused as before.
-  EXPECT_THROW(builder.AddDisconnectedField(u"bad", Value::FromDate(1e300)), XmlError);
+  EXPECT_EQ(ErrorOf([&] { builder.AddDisconnectedField(u"bad", Value::FromDate(1e300)); }),
+            MakeXmlError(ERR_INVALID_VALUE));
 }
 
 TEST(ValueForm, NullsUnderTheMarkupMode) {

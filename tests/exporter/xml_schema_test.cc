@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/errors.h"
 #include "recordset/data_type.h"
 #include "runtime/xml_error.h"
 #include "schema_validation.h"
@@ -12,6 +13,7 @@
 namespace vornet {
 namespace {
 
+using testing::ErrorOf;
 using testing::ValidateAgainstSchema;
 
 SchemaField Field(const char16_t* name, std::int32_t data_type) {
@@ -279,12 +281,7 @@ TEST(XmlSchema, NamesWithoutXmlFormRaise) {
     if (which == 0) shape.start_tag = u" \t";
     if (which == 1) shape.fields[0].name.clear();
     if (which == 2) shape.attribute_names = {u""};
-    try {
-      XmlSchemaText(shape);
-      ADD_FAILURE() << "no error";
-    } catch (const XmlError& e) {
-      EXPECT_EQ(e.Number(), kErrNameWithoutXmlForm);
-    }
+    EXPECT_EQ(ErrorOf([&] { XmlSchemaText(shape); }).Number(), kErrNameWithoutXmlForm);
   }
 }
 

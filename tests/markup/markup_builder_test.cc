@@ -235,15 +235,10 @@ TEST_F(MarkupTest, NamesWithoutAnXmlFormAreRefusedAndNothingIsWritten) {
   builder.Markup({.well_formed = true});
   builder.TagStart(u"root");
   const Text before = builder.XML();
-  const auto refusal = [&](auto&& call) -> Text {
-    try {
-      call();
-    } catch (const XmlError& error) {
-      EXPECT_EQ(error.Number(), kErrNameWithoutXmlForm);
-      return error.Description();
-    }
-    ADD_FAILURE() << "no error";
-    return Text();
+  const auto refusal = [](auto&& call) -> Text {
+    const XmlError error = ErrorOf(call);
+    EXPECT_EQ(error.Number(), kErrNameWithoutXmlForm);
+    return error.Description();
   };
   EXPECT_EQ(refusal([&] { builder.AddDisconnectedField(u"", Value::FromText(u"x")); }),
             u"The empty name given to AddDisconnectedField has no XML form");
@@ -290,14 +285,10 @@ TEST_F(MarkupTest, InvalidCharactersAreCountedOrRefusedWithTheirPlace) {
     clsVornet builder;
     builder.Markup({.well_formed = true, .invalid_characters = InvalidCharacterMarkup::kError});
     builder.CurrentRecordset(recordset());
-    try {
-      builder.AddRecordset(u"rows", u"row");
-      ADD_FAILURE() << "no error";
-    } catch (const XmlError& error) {
-      EXPECT_EQ(error.Number(), kErrInvalidCharacter);
-      EXPECT_EQ(error.Description(),
-                u"Character U+0007 cannot be written to an XML document: row 2, column \"note\"");
-    }
+    EXPECT_EQ(
+        ErrorOf([&] { builder.AddRecordset(u"rows", u"row"); }),
+        XmlError(kErrInvalidCharacter,
+                 u"Character U+0007 cannot be written to an XML document: row 2, column \"note\""));
     // The refused line is not in the body; the lines before it are.
     EXPECT_EQ(Body(builder),
               u"<rows>\r\n<row>\r\n<id>1</id>\r\n<note>fine</note>\r\n</row>\r\n<row>\r\n"

@@ -11,12 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "common/errors.h"
 #include "postgres/postgres_server.h"
 #include "vornet.h"
 
 namespace vornet {
 namespace {
 
+using testing::ErrorOf;
 using testing::PostgresServer;
 
 class PostgresRecordsetTest : public ::testing::Test {
@@ -182,24 +184,14 @@ TEST_F(PostgresRecordsetTest, WalksTheRowsAndRunsAgainOnMoveFirst) {
     for (; !recordset->Eof(); recordset->MoveNext()) names.push_back(TextOf(*recordset, 1));
     EXPECT_EQ(names, (std::vector<std::string>{"Ann Baker", "Zoë Ødegård", "Bob <& Co>"}));
   }
-  EXPECT_THROW(recordset->MoveNext(), XmlError);
-  try {
-    recordset->FieldValue(0);
-    ADD_FAILURE() << "read at EOF";
-  } catch (const XmlError& error) {
-    EXPECT_EQ(error.Number(), kNoCurrentRecord);
-  }
+  EXPECT_EQ(ErrorOf([&] { recordset->MoveNext(); }), NoCurrentRecordError());
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldValue(0); }), NoCurrentRecordError());
   // MoveFirst half way through drops the rest and starts again.
   recordset->MoveFirst();
   recordset->MoveNext();
   recordset->MoveFirst();
   EXPECT_EQ(TextOf(*recordset, 0), "1");
-  try {
-    recordset->Open();
-    ADD_FAILURE() << "opened twice";
-  } catch (const XmlError& error) {
-    EXPECT_EQ(error.Number(), kOperationNotAllowed);
-  }
+  EXPECT_EQ(ErrorOf([&] { recordset->Open(); }), OperationNotAllowedError());
 }
 
 TEST_F(PostgresRecordsetTest, EmptyResultHasFieldsAndNoRows) {
@@ -227,12 +219,7 @@ TEST_F(PostgresRecordsetTest, NamesAsTheServerReportsThemFoundWithoutRegardToCas
   // Every field called id, in any case, finds the first of them.
   EXPECT_EQ(recordset->FieldIndex(u"ID"), 0);
   EXPECT_EQ(recordset->FieldIndex(u"Straße"), 3);
-  try {
-    recordset->FieldIndex(u"STRASSE");
-    ADD_FAILURE() << "found";
-  } catch (const XmlError& error) {
-    EXPECT_EQ(error.Number(), kItemNotFound);
-  }
+  EXPECT_EQ(ErrorOf([&] { recordset->FieldIndex(u"STRASSE"); }), ItemNotFoundError());
 }
 
 TEST_F(PostgresRecordsetTest, VeryLongTextAndBytes) {
@@ -272,12 +259,7 @@ TEST_F(PostgresRecordsetTest, ServerErrorsCarryTheSqlstate) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.sql);
-    try {
-      Open(c.sql);
-      ADD_FAILURE() << "opened";
-    } catch (const XmlError& error) {
-      ExpectServerError(error, c.sqlstate, c.message);
-    }
+    ExpectServerError(ErrorOf([&] { Open(c.sql); }), c.sqlstate, c.message);
   }
   // The customers are all still there.
   const auto count = Open("SELECT count(*) FROM customer");
@@ -289,12 +271,7 @@ TEST_F(PostgresRecordsetTest, AnErrorHalfWayLeavesTheCursorAtEof) {
   EXPECT_EQ(TextOf(*recordset, 0), "5");
   recordset->MoveNext();
   EXPECT_EQ(TextOf(*recordset, 0), "10");
-  try {
-    recordset->MoveNext();
-    ADD_FAILURE() << "moved";
-  } catch (const XmlError& error) {
-    ExpectServerError(error, "22012", "division by zero");
-  }
+  ExpectServerError(ErrorOf([&] { recordset->MoveNext(); }), "22012", "division by zero");
   EXPECT_TRUE(recordset->Eof());
   // The transaction failed; MoveFirst starts a new one.
   recordset->MoveFirst();
@@ -322,12 +299,8 @@ TEST_F(PostgresRecordsetTest, CallersConnectionIsLeftAsItWas) {
   // Inside a transaction of the caller's, the recordset would not be read-only.
   testing::Execute(connection.get(), "BEGIN");
   PostgresRecordset inside(connection.get(), u"SELECT 1");
-  try {
-    inside.Open();
-    ADD_FAILURE() << "opened";
-  } catch (const XmlError& error) {
-    ExpectServerError(error, "25001", "the connection is busy or inside a transaction");
-  }
+  ExpectServerError(ErrorOf([&] { inside.Open(); }), "25001",
+                    "the connection is busy or inside a transaction");
   testing::Execute(connection.get(), "ROLLBACK");
 }
 
@@ -350,12 +323,8 @@ TEST_F(PostgresRecordsetTest, CancelQueryStopsTheStatementOnTheServer) {
     }
   });
   const auto start = std::chrono::steady_clock::now();
-  try {
-    recordset.Open();
-    ADD_FAILURE() << "opened";
-  } catch (const XmlError& error) {
-    ExpectServerError(error, "57014", "canceling statement due to user request");
-  }
+  ExpectServerError(ErrorOf([&] { recordset.Open(); }), "57014",
+                    "canceling statement due to user request");
   finished.store(true);
   canceller.join();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));

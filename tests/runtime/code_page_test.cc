@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/errors.h"
 #include "runtime/code_page_fixture.h"
 #include "runtime/text.h"
 #include "runtime/xml_error.h"
@@ -12,6 +13,7 @@
 namespace vornet {
 namespace {
 
+using testing::ErrorOf;
 using AnsiCodePageTest = CodePageTest;
 
 TEST_F(AnsiCodePageTest, DefaultsTo1252AndAcceptsBothCodePages) {
@@ -26,13 +28,8 @@ TEST_F(AnsiCodePageTest, OtherNumbersRaiseInvalidProcedureCallAndChangeNothing) 
   SetAnsiCodePage(kCodePageUtf8);
   for (std::uint32_t code_page : {0u, 437u, 1251u, 1253u, 65000u, 65002u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(code_page);
-    try {
-      SetAnsiCodePage(code_page);
-      ADD_FAILURE() << "no error";
-    } catch (const XmlError& e) {
-      EXPECT_EQ(e.Number(), 5);
-      EXPECT_EQ(e.Description(), u"Invalid procedure call or argument");
-    }
+    EXPECT_EQ(ErrorOf([&] { SetAnsiCodePage(code_page); }),
+              XmlError(5, u"Invalid procedure call or argument"));
     EXPECT_EQ(AnsiCodePage(), kCodePageUtf8);
   }
 }

@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "common/errors.h"
 #include "runtime/text_buffer.h"
 #include "runtime/xml_error.h"
 
 namespace vornet {
 namespace {
+
+using testing::ErrorOf;
 
 // The texts below are the platform's, as the reference list of conversions
 // under locale 0x0409 gives them, plus the cases that pin the rounding and
@@ -254,13 +257,7 @@ TEST(Conversion, DateOutsideTheCalendarRaisesTypeMismatch) {
     buffer.Append(u"kept");
     for (const auto& append : {std::function<void()>([&] { AppendDate(value, out); }),
                                std::function<void()>([&] { AppendDate(value, buffer); })}) {
-      try {
-        append();
-        ADD_FAILURE() << "no error";
-      } catch (const XmlError& e) {
-        EXPECT_EQ(e.Number(), 13);
-        EXPECT_EQ(e.Description(), u"Type mismatch");
-      }
+      EXPECT_EQ(ErrorOf(append), XmlError(13, u"Type mismatch"));
     }
     EXPECT_EQ(out, u"kept");
     EXPECT_EQ(buffer.view(), u"kept");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/errors.h"
 #include "runtime/code_page.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/text.h"
@@ -13,6 +14,8 @@
 
 namespace vornet {
 namespace {
+
+using testing::ErrorOf;
 
 // Keeps every piece it is given; raises Disk full from the n-th on when told.
 class PieceSink : public ByteSink {
@@ -75,12 +78,7 @@ TEST(EncodingSink, ByteSinkErrorPassesAndNothingIsOfferedTwice) {
   bytes.fail_from_ = 2;
   EncodingSink encoder(bytes, kCodePageWindows1252);
   const Text text(100000, u'x');
-  try {
-    encoder.Write(text.data(), text.size());
-    ADD_FAILURE() << "no error";
-  } catch (const XmlError& error) {
-    EXPECT_EQ(error, RuntimeError(kDiskFull));
-  }
+  EXPECT_EQ(ErrorOf([&] { encoder.Write(text.data(), text.size()); }), RuntimeError(kDiskFull));
   bytes.fail_from_ = 0;
   encoder.Flush();
   EXPECT_LT(bytes.Joined().size(), text.size());
@@ -88,7 +86,7 @@ TEST(EncodingSink, ByteSinkErrorPassesAndNothingIsOfferedTwice) {
 
 TEST(EncodingSink, RefusesUnknownCodePages) {
   PieceSink bytes;
-  EXPECT_THROW(EncodingSink(bytes, 437), XmlError);
+  EXPECT_EQ(ErrorOf([&] { EncodingSink(bytes, 437); }), RuntimeError(kInvalidProcedureCall));
 }
 
 }  // namespace

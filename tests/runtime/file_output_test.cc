@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "common/errors.h"
 #include "common/temp_dir.h"
 #include "runtime/code_page.h"
 #include "runtime/code_page_fixture.h"
@@ -17,6 +18,8 @@
 
 namespace vornet {
 namespace {
+
+using testing::ErrorOf;
 
 namespace fs = std::filesystem;
 using testing::ReadFile;
@@ -112,13 +115,7 @@ TEST_F(FileSinkTest, OpenFailsWhereNoFileCanBeWritten) {
 TEST_F(FileSinkTest, WriteOnAFullDeviceRaisesDiskFull) {
   std::optional<FileSink> file = FileSink::Open(u"/dev/full");
   ASSERT_TRUE(file.has_value());
-  try {
-    file->Write("<a/>", 4);
-    ADD_FAILURE() << "no error";
-  } catch (const XmlError& e) {
-    EXPECT_EQ(e.Number(), 61);
-    EXPECT_EQ(e.Description(), u"Disk full");
-  }
+  EXPECT_EQ(ErrorOf([&] { file->Write("<a/>", 4); }), XmlError(61, u"Disk full"));
   EXPECT_NO_THROW(file->Close());
 }
 

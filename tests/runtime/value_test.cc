@@ -8,11 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "common/errors.h"
 #include "recordset/object.h"
 #include "runtime/xml_error.h"
 
 namespace vornet {
 namespace {
+
+using testing::ErrorOf;
 
 // An object whose default value is given, or none.
 class ValueObject : public Object {
@@ -90,13 +93,7 @@ TEST(ValueToText, ValuesWithoutTextRaise) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     Text out = u"<a>";
-    try {
-      AppendText(c.value, out);
-      ADD_FAILURE() << "no error";
-    } catch (const XmlError& e) {
-      EXPECT_EQ(e.Number(), c.number);
-      EXPECT_EQ(e.Description(), c.description);
-    }
+    EXPECT_EQ(ErrorOf([&] { AppendText(c.value, out); }), XmlError(c.number, c.description));
     EXPECT_EQ(out, u"<a>");
   }
 }

@@ -19,12 +19,15 @@
 #include <utility>
 #include <vector>
 
+#include "common/errors.h"
 #include "runtime/conversion.h"
 #include "runtime/text_buffer.h"
 #include "runtime/xml_error.h"
 
 namespace vornet {
 namespace {
+
+using testing::ErrorOf;
 
 // libxml2's own reading of the built-in datatypes: the xsd forms must be
 // valid lexical forms of the type they claim.
@@ -295,8 +298,10 @@ TEST(XsdConversion, DateOutsideTheCalendarRaisesAndLeavesTheTextAlone) {
     Text out = u"kept";
     TextBuffer buffer;
     buffer.Append(u"kept");
-    EXPECT_THROW(AppendXsdDate(value, DateForm::kDateTime, out), XmlError);
-    EXPECT_THROW(AppendXsdDate(value, DateForm::kDate, buffer), XmlError);
+    EXPECT_EQ(ErrorOf([&] { AppendXsdDate(value, DateForm::kDateTime, out); }),
+              XmlError(13, u"Type mismatch"));
+    EXPECT_EQ(ErrorOf([&] { AppendXsdDate(value, DateForm::kDate, buffer); }),
+              XmlError(13, u"Type mismatch"));
     EXPECT_EQ(out, u"kept");
     EXPECT_EQ(buffer.view(), u"kept");
   }

@@ -294,9 +294,7 @@ TEST_F(SqliteRecordsetTest, OpenRaisesTheDatabasesErrorAndStaysClosed) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
     SqliteRecordset recordset(Utf16(c.path), c.sql);
-    const XmlError error = ErrorOf([&] { recordset.Open(); });
-    EXPECT_EQ(error.Number(), c.number);
-    EXPECT_EQ(error.Description(), c.description);
+    EXPECT_EQ(ErrorOf([&] { recordset.Open(); }), XmlError(c.number, c.description));
     EXPECT_EQ(recordset.State(), adStateClosed);
   }
   // Read-only: a missing file is never created, nor a copy written.
@@ -313,9 +311,7 @@ TEST_F(SqliteRecordsetTest, LockedDatabaseRaisesBusyUntilReleased) {
 
   {
     SqliteRecordset recordset(Utf16(path_), u"SELECT id FROM item");
-    const XmlError error = ErrorOf([&] { recordset.Open(); });
-    EXPECT_EQ(error.Number(), SQLITE_BUSY);
-    EXPECT_EQ(error.Description(), u"database is locked");
+    EXPECT_EQ(ErrorOf([&] { recordset.Open(); }), XmlError(SQLITE_BUSY, u"database is locked"));
     EXPECT_EQ(recordset.State(), adStateClosed);
 
     ASSERT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -350,9 +346,7 @@ TEST_F(SqliteRecordsetTest, StepErrorRaisesAndLeavesTheCursorAtEof) {
   auto recordset =
       Open("SELECT abs(v) FROM (SELECT 1 AS v UNION ALL SELECT -9223372036854775807 - 1)");
   ASSERT_FALSE(recordset->Eof());
-  const XmlError error = ErrorOf([&] { recordset->MoveNext(); });
-  EXPECT_EQ(error.Number(), SQLITE_ERROR);
-  EXPECT_EQ(error.Description(), u"integer overflow");
+  EXPECT_EQ(ErrorOf([&] { recordset->MoveNext(); }), XmlError(SQLITE_ERROR, u"integer overflow"));
   EXPECT_TRUE(recordset->Eof());
   EXPECT_EQ(ErrorOf([&] { recordset->FieldValue(0); }), NoCurrentRecordError());
 }

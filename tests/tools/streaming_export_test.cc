@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "common/errors.h"
 #include "vornet.h"
 
 namespace vornet::tool {
 namespace {
+
+using vornet::testing::ErrorOf;
 
 // Five records of an id, a name and a field of a type the builder declines.
 std::shared_ptr<MemoryRecordset> FiveRecords() {
@@ -123,18 +126,9 @@ TEST(StreamExport, FailsWhereAddRecordsetFails) {
     }
     StringSink sink;
     ProgressLine quiet(nullptr, false);
-    try {
-      StreamExport(streamed, c.shape, sink, kCodePageUtf8, quiet);
-      ADD_FAILURE() << "no error";
-    } catch (const XmlError& error) {
-      EXPECT_EQ(error, c.error);
-    }
-    try {
-      Built(built, c.shape);
-      ADD_FAILURE() << "AddRecordset raised nothing";
-    } catch (const XmlError& error) {
-      EXPECT_EQ(error, c.error);
-    }
+    EXPECT_EQ(ErrorOf([&] { StreamExport(streamed, c.shape, sink, kCodePageUtf8, quiet); }),
+              c.error);
+    EXPECT_EQ(ErrorOf([&] { Built(built, c.shape); }), c.error);
     // Nothing reached the bytes: the body is handed on by the megabyte, and
     // the encoder still held the declaration.
     EXPECT_EQ(sink.bytes, "");
