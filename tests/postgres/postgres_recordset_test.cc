@@ -1,5 +1,6 @@
 // PostgresRecordset against the test server: the type mapping, the cursor,
-// errors, a connection that the caller passes, and cancellation.
+// errors, a connection that the caller passes, the builder bound to it, and
+// cancellation.
 #include "recordset/postgres_recordset.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,24 @@ TEST_F(PostgresRecordsetTest, WalksTheRowsAndRunsAgainOnMoveFirst) {
   recordset->MoveFirst();
   EXPECT_EQ(TextOf(*recordset, 0), "1");
   EXPECT_EQ(ErrorOf([&] { recordset->Open(); }), OperationNotAllowedError());
+}
+
+TEST_F(PostgresRecordsetTest, ExportsThroughTheBuilderTwice) {
+  // Bound closed: the builder opens it; the second export runs the query again.
+  auto recordset = std::make_shared<PostgresRecordset>(
+      FromUtf8(PostgresServer::Get().SocketUri()),
+      u"SELECT id, name, vip FROM customer WHERE id < 3 ORDER BY id");
+  clsVornet builder;
+  builder.CurrentRecordset(recordset);
+  EXPECT_EQ(recordset->State(), adStateOpen);
+  EXPECT_EQ(builder.AddRecordset(u"Customers", u"Customer"), True);
+  EXPECT_EQ(builder.AddRecordset(u"Customers", u"Customer"), True);
+  const std::string once =
+      "<Customers>\r\n<Customer>\r\n<id>1</id>\r\n<name>Ann Baker</name>\r\n<vip>True</vip>\r\n"
+      "</Customer>\r\n<Customer>\r\n<id>2</id>\r\n<name>Zoë Ødegård</name>\r\n"
+      "<vip>False</vip>\r\n</Customer>\r\n</Customers>\r\n";
+  EXPECT_EQ(ToUtf8(builder.XML()), "<?xml version=\"1.0\"?>\r\n" + once + once);
+  EXPECT_TRUE(recordset->Eof());
 }
 
 TEST_F(PostgresRecordsetTest, EmptyResultHasFieldsAndNoRows) {
