@@ -2,8 +2,11 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "recordset/password_mask.h"
 #include "recordset/recordset_errors.h"
@@ -23,15 +26,31 @@ constexpr char kBeginTransaction[] =
     "SET LOCAL lc_monetary = 'C'";
 
 // libpq's messages end with a line break and continue lines with a tab;
-// a description is one line.
+// a description is one line. A connection that is tried again (sslmode
+// prefer or allow, several hosts) gives a part for each try, which starts
+// a line; a part that says again what an earlier one said goes.
 std::string OneLine(const char* message) {
-  std::string line;
-  for (const char* p = message == nullptr ? "" : message; *p != '\0'; ++p) {
-    if (*p == '\n' || *p == '\r' || *p == '\t') {
-      if (!line.empty() && line.back() != ' ') line += ' ';
-    } else {
-      line += *p;
+  std::string_view rest = message == nullptr ? "" : message;
+  std::vector<std::string_view> parts;
+  while (!rest.empty()) {
+    std::size_t end = rest.find('\n');
+    while (end != std::string_view::npos && end + 1 < rest.size() && rest[end + 1] == '\t') {
+      end = rest.find('\n', end + 1);
     }
+    const std::string_view part = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (std::find(parts.begin(), parts.end(), part) == parts.end()) parts.push_back(part);
+  }
+  std::string line;
+  for (const std::string_view part : parts) {
+    for (const char c : part) {
+      if (c == '\n' || c == '\r' || c == '\t') {
+        if (!line.empty() && line.back() != ' ') line += ' ';
+      } else {
+        line += c;
+      }
+    }
+    if (!line.empty() && line.back() != ' ') line += ' ';
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line;

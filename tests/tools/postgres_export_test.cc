@@ -1,5 +1,5 @@
 // `vornet export` against the test PostgreSQL server: the document, what
-// libpq takes from its environment, password file and service file, the
+// libpq takes from its environment, password file and service file, TLS, the
 // errors of a connection that fails, passwords kept out of the output, and
 // an interrupted export that cancels its query on the server.
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -146,6 +147,35 @@ TEST_F(PostgresExportTest, LibpqFillsInWhatTheUriLeavesOut) {
                            "</who>\r\n</Row>\r\n</Recordset>\r\n");
     EXPECT_EQ(run.err, "");
   }
+}
+
+TEST_F(PostgresExportTest, TlsSettingsInTheUriAreLibpqs) {
+  const std::string root = server_.Value("VORNET_PG_TLS_ROOT");
+  const TempDir other;
+  const std::filesystem::path other_root = other / "other.crt";
+  ASSERT_EQ(std::system(("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
+                         "-nodes -days 1 -subj /CN=localhost -keyout " +
+                         testing::ShellQuote((other / "other.key").string()) + " -out " +
+                         testing::ShellQuote(other_root.string()) + " >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  const std::string login = "postgresql://" + server_.Value("VORNET_PG_PASSWORD_USER") +
+                            "@localhost:" + server_.Value("PGPORT") + "/" +
+                            server_.Value("PGDATABASE") + "?sslmode=verify-full&sslrootcert=";
+  ::setenv("PGPASSWORD", server_.Value("VORNET_PG_PASSWORD").c_str(), 1);
+  const ToolRun verified = RunTool(
+      {"export", login + root,
+       "SELECT ssl, version FROM pg_stat_ssl WHERE pid = pg_backend_pid()", "--raw"},
+      dir_);
+  const ToolRun refused = RunTool({"export", login + other_root.string(), "SELECT 1"}, dir_);
+  ::unsetenv("PGPASSWORD");
+  EXPECT_EQ(verified.exit_code, 0) << verified.err;
+  EXPECT_NE(verified.out.find("<ssl>True</ssl>"), std::string::npos) << verified.out;
+  // A server whose certificate the given root did not sign is refused.
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find("vornet: error 16777728: 08001: "), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("certificate verify failed"), std::string::npos) << refused.err;
 }
 
 TEST_F(PostgresExportTest, FailuresToConnectAreClearAndShowNoPassword) {
