@@ -242,6 +242,38 @@ TEST(MariadbRecordset, PasswordFromOptionFileOrEnvironment) {
   ::unsetenv("MYSQL_PWD");
 }
 
+// The test server offers TLS with a certificate for localhost; the client
+// uses it, and checks it, as the option file says.
+TEST(MariadbRecordset, TlsSettingsComeFromTheOptionFile) {
+  const std::string password = MariadbOption("password");
+  TempDir dir;
+  const auto login_with = [&](const std::string& tls_lines) {
+    const std::filesystem::path file = dir / "client.cnf";
+    std::ofstream cnf(file);
+    cnf << "[client]\nuser=" << MariadbOption("user") << "\npassword=" << password
+        << "\nsocket=" << MariadbServerInfo()["MARIADB_SOCKET"]
+        << "\ndatabase=" << MariadbOption("database") << "\n"
+        << tls_lines;
+    MariadbLogin login;
+    login.option_file = file.string();
+    return login;
+  };
+  const std::string cipher_query =
+      "SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
+      "WHERE VARIABLE_NAME = 'Ssl_cipher'";
+
+  const std::string checked = "ssl-ca=" + MariadbServerInfo()["MARIADB_TLS_CA"] +
+                              "\nssl-verify-server-cert\n";
+  EXPECT_NE(FieldText(*OpenQuery(cipher_query, login_with(checked)), 0), "");
+
+  // A server whose certificate the given authority did not sign is refused,
+  // with the library's error, which holds no password.
+  const std::string wrong_authority = "ssl-ca=" + MariadbServerInfo()["MARIADB_TLS_OTHER_CA"] +
+                                      "\nssl-verify-server-cert\n";
+  EXPECT_EQ(ErrorOf([&] { OpenQuery("SELECT 1", login_with(wrong_authority)); }),
+            XmlError(2026, u"TLS/SSL error: self-signed certificate in certificate chain"));
+}
+
 TEST(MariadbRecordset, CancelStopsARunningStatement) {
   MariadbRecordset recordset(
       TestMariadbLogin(), u"SELECT SUM(a.seq * b.seq) FROM seq_1_to_1000000 a, seq_1_to_1000000 b");
