@@ -44,8 +44,9 @@ void AppendReference(char32_t code, MarkupContext context, TextBuffer& out) {
 void AppendReplacement(char32_t replaced, MarkupContext context, MarkupCharset charset,
                        TextBuffer& out, Replacements& replacements) {
   if (replacements.count++ == 0) replacements.first = replaced;
-  if (charset == MarkupCharset::kWindows1252)
+  if (charset != MarkupCharset::kUnicode) {
     return AppendReference(kReplacementCharacter, context, out);
+  }
   out.Append(static_cast<char16_t>(kReplacementCharacter));
 }
 
@@ -97,7 +98,7 @@ std::size_t AppendOne(std::u16string_view text, std::size_t at, MarkupContext co
     return 1;
   }
   if (IsHighSurrogate(c) && at + 1 < text.size() && IsLowSurrogate(text[at + 1])) {
-    if (charset == MarkupCharset::kWindows1252) {
+    if (charset != MarkupCharset::kUnicode) {
       AppendReference(0x10000 + ((char32_t{c} - 0xD800) << 10) + (text[at + 1] - 0xDC00), context,
                       out);
     } else {
@@ -109,7 +110,7 @@ std::size_t AppendOne(std::u16string_view text, std::size_t at, MarkupContext co
     AppendReplacement(c, context, charset, out, replacements);
     return 1;
   }
-  if (charset == MarkupCharset::kWindows1252 && !Windows1252Has(c)) {
+  if (!CharsetHolds(charset, c)) {
     AppendReference(c, context, out);
     return 1;
   }
@@ -127,7 +128,7 @@ std::size_t markup_escape_internal::FindMarkupWorkInBlocks(std::u16string_view t
 #if defined(__SSE2__)
   // Eight units at a time, by a coarser test that every unit needing work
   // fails: below U+0020, one of the context's markup characters, or at or
-  // above U+0080 (Windows-1252) or U+D800. Each candidate is then judged by
+  // above U+0080 (Windows-1252, ASCII) or U+D800 (Unicode). Each candidate is then judged by
   // NeedsWork. The last block ends at the end of the text, overlapping the
   // one before it, so that no unit is left for a loop of its own.
   // The context's three markup characters and the charset's limit, each
@@ -149,7 +150,7 @@ std::size_t markup_escape_internal::FindMarkupWorkInBlocks(std::u16string_view t
   const __m128i second = load(chars[1]);
   const __m128i third = load(chars[2]);
   const __m128i space = load(kSpace);
-  const __m128i below_high = load(kBelowHigh[charset == MarkupCharset::kWindows1252 ? 1 : 0]);
+  const __m128i below_high = load(kBelowHigh[charset == MarkupCharset::kUnicode ? 0 : 1]);
   const __m128i zero = _mm_setzero_si128();
   // Units [from, block + 8) are still to be judged.
   std::size_t from = 0;

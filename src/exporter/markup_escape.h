@@ -9,8 +9,9 @@
 //   two sections, and each CR, like every reference, between two sections.
 // A character that XML 1.0 cannot carry at all (U+0000 to U+0008, U+000B,
 // U+000C, U+000E to U+001F, U+FFFE, U+FFFF, a surrogate without its pair)
-// becomes U+FFFD and is counted. Under MarkupCharset::kWindows1252 a
-// character that code page lacks becomes one reference of its code point.
+// becomes U+FFFD and is counted. A character that the charset lacks
+// (Windows-1252's, or anything beyond ASCII under kAscii) becomes one
+// reference of its code point.
 #ifndef VORNET_EXPORTER_MARKUP_ESCAPE_H_
 #define VORNET_EXPORTER_MARKUP_ESCAPE_H_
 
@@ -37,11 +38,15 @@ namespace markup_escape_internal {
 
 // One bit per context: the units below 256 that need work there. kLatin1Gap
 // marks U+0080 to U+009F, which Windows-1252 lacks (its bytes 0x80 to 0x9F
-// are other characters), so they need work only under that charset.
+// are other characters), so they need work only under that charset;
+// kBeyondAscii marks U+0080 to U+00FF, which need work under kAscii.
 inline constexpr std::uint8_t kInContent = 1 << static_cast<int>(MarkupContext::kContent);
 inline constexpr std::uint8_t kInAttribute = 1 << static_cast<int>(MarkupContext::kAttribute);
 inline constexpr std::uint8_t kInCData = 1 << static_cast<int>(MarkupContext::kCData);
 inline constexpr std::uint8_t kLatin1Gap = 1 << 3;
+inline constexpr std::uint8_t kBeyondAscii = 1 << 4;
+// The bits that a charset adds to every context's, by MarkupCharset.
+inline constexpr std::uint8_t kCharsetWork[3] = {0, kLatin1Gap, kBeyondAscii};
 
 inline constexpr std::array<std::uint8_t, 256> kWork = [] {
   std::array<std::uint8_t, 256> table{};
@@ -55,19 +60,19 @@ inline constexpr std::array<std::uint8_t, 256> kWork = [] {
   table['>'] = kInContent;
   table['\''] = kInAttribute;
   table[']'] = kInCData;
-  for (int c = 0x80; c < 0xA0; ++c) table[c] = kLatin1Gap;
+  for (int c = 0x80; c < 0xA0; ++c) table[c] = kLatin1Gap | kBeyondAscii;
+  for (int c = 0xA0; c < 0x100; ++c) table[c] = kBeyondAscii;
   return table;
 }();
 
 // Whether the unit needs work. Under Unicode only surrogates, U+FFFE and
 // U+FFFF need it above U+00FF, so everything from U+0100 to U+D7FF passes
-// on one compare; under Windows-1252 every unit above U+00FF goes to the
-// writer, which keeps the few that the code page has.
+// on one compare; under the other charsets every unit above U+00FF goes to
+// the writer, which keeps the few that Windows-1252 has.
 inline bool NeedsWork(char16_t c, MarkupContext context, MarkupCharset charset) {
-  const bool windows_1252 = charset == MarkupCharset::kWindows1252;
-  if (c >= 0x100) return c >= (windows_1252 ? 0x100 : 0xD800);
-  const auto mask =
-      static_cast<std::uint8_t>((1 << static_cast<int>(context)) | (windows_1252 ? kLatin1Gap : 0));
+  if (c >= 0x100) return c >= (charset == MarkupCharset::kUnicode ? 0xD800 : 0x100);
+  const auto mask = static_cast<std::uint8_t>((1 << static_cast<int>(context)) |
+                                              kCharsetWork[static_cast<int>(charset)]);
   return (kWork[c] & mask) != 0;
 }
 

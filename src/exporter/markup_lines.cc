@@ -10,13 +10,15 @@ namespace vornet {
 namespace {
 
 // The bits of clsVornet::tag_markup_: the tag was written in the markup mode,
-// under Windows-1252, and declares the xsi prefix for the elements inside.
+// under Windows-1252 or under ASCII, and declares the xsi prefix for the
+// elements inside.
 constexpr std::uint8_t kMarkupWritten = 1;
 constexpr std::uint8_t kMarkupWindows1252 = 2;
 constexpr std::uint8_t kMarkupDeclaresXsi = 4;
 // The name, as given, is its own XML form (so it holds no space either): the
 // end tag copies it without a second look. Row names are mostly such.
 constexpr std::uint8_t kMarkupPlainName = 8;
+constexpr std::uint8_t kMarkupAscii = 16;
 
 constexpr std::u16string_view kXsiDeclaration =
     u" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
@@ -24,7 +26,8 @@ constexpr std::u16string_view kDeclaration1252Line =
     u"<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n";
 
 MarkupCharset CharsetOf(std::uint8_t flags) {
-  return (flags & kMarkupWindows1252) != 0 ? MarkupCharset::kWindows1252 : MarkupCharset::kUnicode;
+  if ((flags & kMarkupWindows1252) != 0) return MarkupCharset::kWindows1252;
+  return (flags & kMarkupAscii) != 0 ? MarkupCharset::kAscii : MarkupCharset::kUnicode;
 }
 
 bool IsBlankName(std::u16string_view name) {
@@ -143,6 +146,7 @@ std::uint8_t clsVornet::BuildMarkupStartTag(std::u16string_view TagName) {
   const MarkupCharset charset = DocumentCharset();
   std::uint8_t flags = kMarkupWritten;
   if (charset == MarkupCharset::kWindows1252) flags |= kMarkupWindows1252;
+  if (charset == MarkupCharset::kAscii) flags |= kMarkupAscii;
   markup_text_.clear();
   markup_text_.Append(u'<');
   if (!NeedsXmlNameEncoding(TagName, charset)) {

@@ -47,7 +47,7 @@ bool StandsAsIs(Character character, bool first, MarkupCharset charset) {
   if (c > 0xFFFF) return charset == MarkupCharset::kUnicode && c <= 0xEFFFF;
   const auto unit = static_cast<char16_t>(c);
   if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) return false;  // a lone half
-  if (charset == MarkupCharset::kWindows1252 && !Windows1252Has(unit)) return false;
+  if (!CharsetHolds(charset, unit)) return false;
   return first ? StartsNameBeyondAscii(unit) : InNameBeyondAscii(unit);
 }
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "exporter/xml_names.h"
+#include "markup/xml_reader.h"
+
 namespace vornet {
 namespace {
 
@@ -23,6 +28,7 @@ TEST(MarkupEscape, EachContextWritesItsOwnForm) {
   constexpr auto kCData = MarkupContext::kCData;
   constexpr auto kUnicode = MarkupCharset::kUnicode;
   constexpr auto k1252 = MarkupCharset::kWindows1252;
+  constexpr auto kAscii = MarkupCharset::kAscii;
   const Text lone_high = Text(u"a") + char16_t{0xD83D} + u"b";
   const Text lone_low = Text(u"a") + char16_t{0xDE00};
   struct Case {
@@ -56,6 +62,11 @@ TEST(MarkupEscape, EachContextWritesItsOwnForm) {
       {"1252 replacement is a reference", u"a\u0001", kAttribute, k1252, u"a&#xFFFD;", 1},
       {"1252 references in CDATA", u"中]]>", kCData, k1252,
        u"<![CDATA[]]>&#x4E2D;<![CDATA[]]]]><![CDATA[>]]>", 0},
+      {"ASCII references all beyond it", u"é€Ж中😀~", kContent, kAscii,
+       u"&#xE9;&#x20AC;&#x416;&#x4E2D;&#x1F600;&#x85;~", 0},
+      {"ASCII replacement is a reference", u"￿<", kAttribute, kAscii, u"&#xFFFD;&lt;", 1},
+      {"ASCII references in CDATA", u"é]]>", kCData, kAscii,
+       u"<![CDATA[]]>&#xE9;<![CDATA[]]]]><![CDATA[>]]>", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -108,6 +119,10 @@ TEST(MarkupEscape, ScanStopsAtEveryPosition) {
       {u'\u4E2D', MarkupContext::kAttribute, MarkupCharset::kUnicode, false},
       {u'\uFFFF', MarkupContext::kContent, MarkupCharset::kUnicode, true},
       {u'\uE000', MarkupContext::kContent, MarkupCharset::kUnicode, true},
+      {u'~', MarkupContext::kAttribute, MarkupCharset::kAscii, false},
+      {u'\u00E9', MarkupContext::kContent, MarkupCharset::kAscii, true},
+      {u'\u0085', MarkupContext::kCData, MarkupCharset::kAscii, true},
+      {u'\u0416', MarkupContext::kContent, MarkupCharset::kAscii, true},
   };
   for (const Case& c : cases) {
     for (std::size_t at = 0; at < 20; ++at) {
@@ -121,3 +136,53 @@ TEST(MarkupEscape, ScanStopsAtEveryPosition) {
 
 }  // namespace
 }  // namespace vornet
+
+namespace vornet::testing {
+namespace {
+
+// Any code page but UTF-8 and Windows-1252 (a Windows system's own, such as
+// 1251) gets a document in ASCII: its bytes are the same in that code page
+// and in UTF-8, which the declaration without an encoding names.
+TEST(MarkupEscape, AsciiDocumentsReadBackExactly) {
+  EXPECT_EQ(MarkupCharsetFor(kCodePageUtf8), MarkupCharset::kUnicode);
+  EXPECT_EQ(MarkupCharsetFor(kCodePageWindows1252), MarkupCharset::kWindows1252);
+  EXPECT_EQ(MarkupCharsetFor(1251), MarkupCharset::kAscii);
+  const Text names[] = {u"Привет мир", u"名前", u"café", u"_x0041é", u"a😀", u"plain"};
+  const Text values[] = {u"Привет café ā €", u"中 😀 <&>", u"a]]>\r\nb", u"\u0085\u00A0",
+                         u"plain"};
+  for (const MarkupContext context : {MarkupContext::kContent, MarkupContext::kCData}) {
+    TextBuffer body;
+    Replacements replacements;
+    body.AppendLiteral(u"<?xml version=\"1.0\"?>\r\n<r a='");
+    AppendMarkup(values[0], MarkupContext::kAttribute, MarkupCharset::kAscii, body, replacements);
+    body.AppendLiteral(u"'>");
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+      const Text name = EncodeXmlName(names[i], MarkupCharset::kAscii);
+      body.Append(u'<');
+      body.Append(name);
+      body.Append(u'>');
+      AppendMarkup(values[i % std::size(values)], context, MarkupCharset::kAscii, body,
+                   replacements);
+      body.AppendLiteral(u"</");
+      body.Append(name);
+      body.Append(u'>');
+    }
+    body.AppendLiteral(u"</r>");
+    const Text document(body.view());
+    EXPECT_TRUE(std::all_of(document.begin(), document.end(), [](char16_t c) { return c < 0x80; }))
+        << ToUtf8(document);
+    const ParsedDocument parsed = ParseXml(ToUtf8(document));
+    ASSERT_TRUE(parsed.root.has_value()) << parsed.errors << "\n" << ToUtf8(document);
+    ASSERT_EQ(parsed.root->attributes.size(), 1u);
+    EXPECT_EQ(parsed.root->attributes[0].second, values[0]);
+    ASSERT_EQ(parsed.root->children.size(), std::size(names));
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+      EXPECT_EQ(DecodeXmlName(parsed.root->children[i].name), names[i]);
+      EXPECT_EQ(parsed.root->children[i].text, values[i % std::size(values)]);
+    }
+    EXPECT_EQ(replacements.count, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace vornet::testing

@@ -39,6 +39,12 @@ TEST(XmlNames, EncodesWhatANameCannotHoldAndDecodesItBack) {
       {"1252 lacks CJK", u"名前", MarkupCharset::kWindows1252, u"_x540D__x524D_"},
       {"1252 lacks emoji", u"a😀", MarkupCharset::kWindows1252, u"a_x0001F600_"},
       {"1252 lacks C1 controls", u"a\u0085", MarkupCharset::kWindows1252, u"a_x0085_"},
+      {"ASCII lacks every letter beyond it", u"Größe Ж", MarkupCharset::kAscii,
+       u"Gr_x00F6__x00DF_e_x0020__x0416_"},
+      {"ASCII lacks emoji", u"😀", MarkupCharset::kAscii, u"_x0001F600_"},
+      // Under Unicode "é" stands as it is and the "_" before it stays.
+      {"ASCII escape look-alike before a letter it lacks", u"_x0041é", MarkupCharset::kAscii,
+       u"_x005F_x0041_x00E9_"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

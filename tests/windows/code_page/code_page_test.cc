@@ -6,7 +6,10 @@
 // It checks that the system really has that code page, persists a text with
 // characters of several scripts into FOLDER and compares the file's bytes
 // with the ones the code page gives: a character it lacks becomes its
-// nearest equivalent where the platform has one, otherwise "?".
+// nearest equivalent where the platform has one, otherwise "?". Then the
+// C++ class's markup mode writes the same text without losing a character:
+// references in the code page's own bytes under 1252, and all ASCII under
+// 1251, which the library has no table for.
 // Exits 1 on a failed check.
 // windows.h first: the others build on its types.
 // clang-format off
@@ -21,6 +24,7 @@
 #include <string>
 
 #include "identifiers_win.h"
+#include "vornet.h"
 #include "vornet_idl.h"
 
 namespace {
@@ -34,9 +38,24 @@ const wchar_t kText[] = L"\x041F\x0440\x0438\x0432\x0435\x0442 caf\x00E9 \x0101 
 const std::string kIn1252 = "\x3F\x3F\x3F\x3F\x3F\x3F caf\xE9 a \x80";
 const std::string kIn1251 = "\xCF\xF0\xE8\xE2\xE5\xF2 cafe a \x88";
 
+// The markup mode's document of a field "Имя" holding kText, in each code page.
+const std::string kName = "_x0418__x043C__x044F_";
+const std::string kCyrillicReferences = "&#x41F;&#x440;&#x438;&#x432;&#x435;&#x442;";
+const std::string kMarkupIn1252 = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<" + kName +
+                                  ">" + kCyrillicReferences + " caf\xE9 &#x101; \x80</" + kName +
+                                  ">\r\n";
+const std::string kMarkupIn1251 = "<?xml version=\"1.0\"?>\r\n<" + kName + ">" +
+                                  kCyrillicReferences + " caf&#xE9; &#x101; &#x20AC;</" + kName +
+                                  ">\r\n";
+
 int Fail(const char* what) {
   std::printf("FAILED: %s\n", what);
   return 1;
+}
+
+std::string ReadBytes(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::string Hex(const std::string& bytes) {
@@ -86,13 +105,26 @@ int wmain(int argc, wchar_t** argv) {
   CoUninitialize();
   if (persisted != S_OK || result != VARIANT_TRUE) return Fail("PersistXML");
 
-  std::ifstream in(path.c_str(), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = ReadBytes(path);
   const std::string expected =
       "<?xml version=\"1.0\"?>\r\n<t>" + (code_page == 1251 ? kIn1251 : kIn1252) + "</t>\r\n";
   if (bytes != expected) {
     std::printf("written:  %s\nexpected: %s\n", Hex(bytes).c_str(), Hex(expected).c_str());
     return Fail("the file in the system's code page");
+  }
+
+  vornet::clsVornet builder;
+  builder.Markup({.well_formed = true});
+  builder.AddDisconnectedField(u"\u0418\u043C\u044F",
+                               vornet::Value::FromText(reinterpret_cast<const char16_t*>(kText)));
+  const std::wstring markup_path = std::wstring(argv[2]) + L"markup_" + argv[1] + L".xml";
+  builder.OutputFile(vornet::Text(reinterpret_cast<const char16_t*>(markup_path.c_str())));
+  if (builder.PersistXML() != vornet::True) return Fail("PersistXML in the markup mode");
+  const std::string markup = ReadBytes(markup_path);
+  const std::string expected_markup = code_page == 1251 ? kMarkupIn1251 : kMarkupIn1252;
+  if (markup != expected_markup) {
+    std::printf("written:  %s\nexpected: %s\n", markup.c_str(), expected_markup.c_str());
+    return Fail("the markup mode's file in the system's code page");
   }
   return 0;
 }
