@@ -92,6 +92,29 @@ TEST_F(AnsiCodePageTest, Append) {
   }
 }
 
+// Long texts are narrowed in blocks of ASCII: one character beyond ASCII at
+// every position of a longer text gives what encoding each character alone
+// gives, in both code pages.
+TEST_F(AnsiCodePageTest, AppendOfLongTextsMatchesCharacterByCharacter) {
+  for (const std::uint32_t code_page : {kCodePageWindows1252, kCodePageUtf8}) {
+    SetAnsiCodePage(code_page);
+    for (const char16_t other : {u'\u00E9', u'\u20AC', u'\u4E2D', u'\u0080', u'\u007F'}) {
+      for (std::size_t at = 0; at < 40; ++at) {
+        SCOPED_TRACE(::testing::Message() << code_page << " " << static_cast<int>(other) << " at "
+                                          << at);
+        Text text;
+        for (std::size_t i = 0; i < 40; ++i) text.push_back(static_cast<char16_t>(u'a' + i % 26));
+        text[at] = other;
+        std::string expected;
+        for (const char16_t unit : text) AppendAnsi(&unit, 1, expected);
+        std::string out;
+        AppendAnsi(text.data(), text.size(), out);
+        EXPECT_EQ(out, expected);
+      }
+    }
+  }
+}
+
 // AppendAnsi and AnsiCharCode agree on every character, and exactly the 251
 // characters that 1252 defines have a byte of their own; the rest give "?".
 TEST_F(AnsiCodePageTest, AppendAndCharCodeAgreeOnEveryCharacter) {
