@@ -1,0 +1,206 @@
+// PostgresRecordset's value reads, from the server's text form, without a
+// server. Two kinds of case are decoded from the input:
+// - any text in any column form: a value that the form cannot hold keeps the
+//   server's text exactly (as FromUtf8 decodes it), and the text and xsd
+//   forms written straight from the server's text equal the standard
+//   conversions of the value read;
+// - a value made first and written as the server writes it (integers,
+//   doubles with 17 digits, numerics, money in the C locale, bytea in hex,
+//   ISO dates, timestamps with and without a zone, times), which must read
+//   back as exactly that value, and a date in exactly its xsd form.
+#include <cinttypes>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz_input.h"
+#include "recordset/data_type.h"
+#include "recordset/postgres_types.h"
+#include "recordset/value.h"
+#include "runtime/decimal.h"
+#include "runtime/text.h"
+#include "runtime/text_buffer.h"
+
+namespace {
+
+using vornet::PostgresReading;
+using vornet::Value;
+using vornet::fuzz::FuzzInput;
+
+// One column type of each reading, as a field of it reports.
+constexpr unsigned kOids[] = {20, 700, 701, 1700, 790, 16, 17, 1082, 1114, 1083, 25};
+
+void Fail() { std::abort(); }
+
+// Reads text in the form of the type, checks what every read of a value
+// must hold, and returns the value.
+Value ReadChecked(unsigned oid, const std::string& text) {
+  const vornet::PostgresColumnType column = vornet::ColumnTypeOfOid(oid);
+  const Value value = vornet::ReadPostgresValue(column.reading, text.data(), text.size());
+  if (value.kind() == Value::Kind::kText && value.text() != vornet::FromUtf8(text)) Fail();
+  if (value.IsNull() || value.IsEmpty()) Fail();
+
+  std::vector<std::uint8_t> scratch;
+  vornet::TextBuffer appended;
+  vornet::AppendPostgresText(column.reading, text.data(), text.size(), appended, scratch);
+  vornet::Text converted;
+  vornet::AppendText(value, converted);
+  if (appended.view() != std::u16string_view(converted)) Fail();
+
+  vornet::TextBuffer appended_xsd;
+  const vornet::XsdContent direct = vornet::AppendPostgresXsdText(
+      column.reading, text.data(), text.size(), column.data_type, appended_xsd, scratch);
+  vornet::Text converted_xsd;
+  const vornet::XsdContent standard = vornet::AppendXsdText(value, column.data_type, converted_xsd);
+  if (appended_xsd.view() != std::u16string_view(converted_xsd)) Fail();
+  if (direct.kind != standard.kind || direct.type != standard.type ||
+      direct.integer != standard.integer) {
+    Fail();
+  }
+  return value;
+}
+
+std::string XsdOf(const Value& value, std::int32_t field_type) {
+  vornet::Text text;
+  vornet::AppendXsdText(value, field_type, text);
+  return vornet::ToUtf8(text);
+}
+
+std::string Printed(const char* format, auto... values) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, values...);
+  return text;
+}
+
+bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysIn(int year, int month) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
+}
+
+// A value of each reading written as the server writes it, read back.
+void RoundTrip(FuzzInput& input) {
+  switch (input.Below(8)) {
+    case 0: {
+      const auto value = input.Raw<std::int64_t>();
+      const Value read = ReadChecked(20, std::to_string(value));
+      if (read.kind() != Value::Kind::kInteger || read.integer() != value) Fail();
+      break;
+    }
+    case 1: {
+      const auto value = input.Raw<double>();
+      if (!std::isfinite(value)) break;
+      const Value read = ReadChecked(701, Printed("%.17g", value));
+      if (read.kind() != Value::Kind::kDouble || read.floating() != value ||
+          std::signbit(read.floating()) != std::signbit(value)) {
+        Fail();
+      }
+      break;
+    }
+    case 2: {
+      // A numeric of up to 96 bits and 28 places; the Decimal drops the
+      // trailing zeros of the fraction.
+      const auto low = input.Raw<std::uint64_t>();
+      const auto high = input.Raw<std::uint32_t>();
+      const int places = static_cast<int>(input.Below(29));
+      const bool negative = (input.Byte() & 1) != 0;
+      unsigned __int128 mantissa = (static_cast<unsigned __int128>(high) << 64) | low;
+      std::string digits;
+      for (unsigned __int128 rest = mantissa; digits.empty() || rest != 0; rest /= 10) {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));
+      }
+      if (static_cast<int>(digits.size()) <= places) {
+        digits.insert(0, static_cast<std::size_t>(places + 1) - digits.size(), '0');
+      }
+      if (places > 0) digits.insert(digits.size() - static_cast<std::size_t>(places), ".");
+      int scale = places;
+      while (scale > 0 && mantissa % 10 == 0) {
+        mantissa /= 10;
+        --scale;
+      }
+      const Value read = ReadChecked(1700, (negative ? "-" : "") + digits);
+      vornet::Decimal expected;
+      expected.low = static_cast<std::uint64_t>(mantissa);
+      expected.high = static_cast<std::uint32_t>(mantissa >> 64);
+      expected.scale = static_cast<std::uint8_t>(scale);
+      expected.negative = negative;
+      if (read.kind() != Value::Kind::kDecimal) Fail();
+      // Zero has no sign to keep.
+      if (mantissa == 0 ? read.decimal().low != 0 || read.decimal().high != 0
+                        : !(read.decimal() == expected)) {
+        Fail();
+      }
+      break;
+    }
+    case 3: {
+      // Money in the C monetary locale: "-$1,234.56", cents only.
+      const std::int64_t cents = input.Raw<std::int64_t>() % 922337203685477;
+      const std::uint64_t magnitude = static_cast<std::uint64_t>(cents < 0 ? -cents : cents);
+      std::string whole = std::to_string(magnitude / 100);
+      for (std::size_t at = whole.size(); at > 3; at -= 3) whole.insert(at - 3, ",");
+      const std::string text =
+          (cents < 0 ? "-$" : "$") + whole + Printed(".%02" PRIu64, magnitude % 100);
+      const Value read = ReadChecked(790, text);
+      if (read.kind() != Value::Kind::kCurrency || read.currency() != cents * 100) Fail();
+      break;
+    }
+    case 4: {
+      const std::string bytes = input.Bytes(64);
+      std::string text = "\\x";
+      for (unsigned char byte : bytes) text += Printed(input.Byte() & 1 ? "%02x" : "%02X", byte);
+      const Value read = ReadChecked(17, text);
+      if (read.kind() != Value::Kind::kBytes ||
+          read.bytes() != std::vector<std::uint8_t>(bytes.begin(), bytes.end())) {
+        Fail();
+      }
+      break;
+    }
+    default: {
+      // A date of years 100 to 9999, with a time of whole seconds.
+      const int year = 100 + static_cast<int>(input.Raw<std::uint16_t>() % 9900);
+      const int month = 1 + static_cast<int>(input.Below(12));
+      const int day = 1 + static_cast<int>(input.Below(static_cast<unsigned>(DaysIn(year, month))));
+      const int hour = static_cast<int>(input.Below(24));
+      const int minute = static_cast<int>(input.Below(60));
+      const int second = static_cast<int>(input.Below(60));
+      const std::string date = Printed("%04d-%02d-%02d", year, month, day);
+      const std::string time = Printed("%02d:%02d:%02d", hour, minute, second);
+      static const char* const kZones[] = {"", "+00", "-03:30", "+05:30:15"};
+      const struct {
+        unsigned oid;
+        std::string text;
+        std::string xsd;
+      } kForms[] = {
+          {1082, date, date},
+          {1114, date + " " + time + kZones[input.Below(4)], date + "T" + time},
+          {1083, time, time},
+      };
+      for (const auto& form : kForms) {
+        const Value read = ReadChecked(form.oid, form.text);
+        if (read.kind() != Value::Kind::kDate) Fail();
+        if (XsdOf(read, vornet::ColumnTypeOfOid(form.oid).data_type) != form.xsd) Fail();
+      }
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzInput input(data, size);
+  while (!input.empty()) {
+    if (input.Byte() & 1) {
+      RoundTrip(input);
+    } else {
+      const unsigned oid = kOids[input.Below(sizeof kOids / sizeof kOids[0])];
+      ReadChecked(oid, input.Bytes(48));
+    }
+  }
+  return 0;
+}
