@@ -374,7 +374,7 @@ void MariadbRecordset::Read(std::int32_t index, Sink& sink) const {
       const bool parsed = reading == Reading::kDate        ? ParseSqlDate(text, value)
                           : reading == Reading::kTimestamp ? ParseSqlTimestamp(text, value)
                                                            : ParseSqlTime(text, value);
-      if (parsed) return sink.Date(value);
+      if (parsed) return sink.Date(value, text);
       break;
     }
     case Reading::kBit: {

@@ -38,7 +38,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A timestamptz in ISO output ends with the zone's offset ("+05",
 // "-03:30", "+05:30:15") after the time, which is already in the session's
-// zone: the offset goes.
+// zone: the OLE date goes without it (the xsd form keeps it, from the text).
 std::string_view WithoutZoneOffset(std::string_view text) {
   constexpr std::size_t kTimeEnd = 19;  // "YYYY-MM-DD HH:MM:SS"
   const std::size_t zone = text.find_first_of("+-", kTimeEnd);
@@ -160,7 +160,7 @@ void Read(PostgresReading reading, std::string_view text, Sink& sink) {
     case PostgresReading::kDate:
     case PostgresReading::kTimestamp:
     case PostgresReading::kTime:
-      if (const auto value = ReadDate(text, reading)) return sink.Date(*value);
+      if (const auto value = ReadDate(text, reading)) return sink.Date(*value, text);
       break;
     case PostgresReading::kText:
       break;

@@ -6,8 +6,11 @@
 // copy of the value.
 //
 // Every sink takes Integer, Single, Double, Decimal, Currency, Boolean, Date
-// (an OLE date), Utf8 (text as the database sent it) and Bytes: the decoder
-// fills bytes() first, then calls Bytes().
+// (an OLE date, with or without the database's ISO text it was read from),
+// Utf8 (text as the database sent it) and Bytes: the decoder fills bytes()
+// first, then calls Bytes(). A date's text can hold more than the OLE date
+// (microseconds, a zone); only the xsd form keeps it, so there the text is
+// the exact value and the Value its nearest OLE date.
 #ifndef VORNET_RECORDSET_VALUE_SINKS_H_
 #define VORNET_RECORDSET_VALUE_SINKS_H_
 
@@ -33,6 +36,7 @@ class ValueSink {
   void Currency(std::int64_t value) { value_ = Value::FromCurrency(value); }
   void Boolean(bool value) { value_ = Value::FromBoolean(value); }
   void Date(double value) { value_ = Value::FromDate(value); }
+  void Date(double value, std::string_view) { Date(value); }
   std::vector<std::uint8_t>& bytes() { return bytes_; }
   void Bytes() { value_ = Value::FromBytes(std::move(bytes_)); }
   void Utf8(std::string_view text) {
@@ -57,6 +61,7 @@ class TextSink {
   void Currency(std::int64_t value) { AppendCurrency(value, out_); }
   void Boolean(bool value) { AppendBoolean(value, out_); }
   void Date(double value) { AppendDate(value, out_); }
+  void Date(double value, std::string_view) { Date(value); }
   std::vector<std::uint8_t>& bytes() { return scratch_; }
   void Bytes() { AppendBase64(scratch_.data(), scratch_.size(), out_); }
   void Utf8(std::string_view text) { AppendFromUtf8(text, out_); }
@@ -98,6 +103,11 @@ class XsdSink {
     content_ = XsdContent::Of(XsdType::kBoolean);
   }
   void Date(double value) { content_ = AppendXsdText(Value::FromDate(value), field_type_, out_); }
+  void Date(double value, std::string_view text) {
+    const XsdType type = AppendXsdDateFromServerText(text, out_);
+    if (type == XsdType::kString) return Date(value);
+    content_ = XsdContent::Of(type);
+  }
   std::vector<std::uint8_t>& bytes() { return scratch_; }
   void Bytes() {
     AppendBase64(scratch_.data(), scratch_.size(), out_);

@@ -242,6 +242,43 @@ XsdType AppendXsdDateFromTextTo(std::string_view utf8, Out& out) {
   return has_date ? XsdType::kDate : XsdType::kTime;
 }
 
+// The server's text in the form AppendXsdDateFromTextTo reads: the fraction
+// of a second without its trailing zeros, a zone of hours alone with ":00".
+// False for text too long to be a date, or a zone with seconds.
+bool NormalizeServerDateText(std::string_view text, char (&to)[40], std::size_t& size) {
+  if (text.size() > 32) return false;
+  // A zone's sign stands after the date's own hyphens.
+  const bool has_date = text.size() >= 10 && text[4] == '-';
+  const std::size_t zone = text.find_first_of("+-Z", has_date ? 10 : 0);
+  std::string_view body = text.substr(0, zone);
+  std::string_view offset = zone == std::string_view::npos ? std::string_view() : text.substr(zone);
+  if (const std::size_t point = body.find('.'); point != std::string_view::npos) {
+    std::size_t end = body.size();
+    while (end > point + 1 && body[end - 1] == '0') --end;
+    body = body.substr(0, end == point + 1 ? point : end);
+  }
+  std::size_t at = body.copy(to, body.size());
+  if (offset.size() == 3 || offset.size() == 6) {  // "+HH", "+HH:MM"
+    at += offset.copy(to + at, offset.size());
+    if (offset.size() == 3) at += std::string_view(":00").copy(to + at, 3);
+  } else if (offset.size() == 9) {  // "+HH:MM:SS"
+    if (offset.substr(6) != ":00") return false;
+    at += offset.copy(to + at, 6);
+  } else {
+    at += offset.copy(to + at, offset.size());  // "Z", or what the reader refuses
+  }
+  size = at;
+  return true;
+}
+
+template <typename Out>
+XsdType AppendXsdDateFromServerTextTo(std::string_view utf8, Out& out) {
+  char normalized[40];
+  std::size_t size = 0;
+  if (!NormalizeServerDateText(utf8, normalized, size)) return XsdType::kString;
+  return AppendXsdDateFromTextTo(std::string_view(normalized, size), out);
+}
+
 }  // namespace
 
 void AppendXsdDouble(double value, Text& out) { AppendShortest(value, 15, out); }
@@ -259,6 +296,13 @@ XsdType AppendXsdDateFromText(std::string_view utf8, Text& out) {
 }
 XsdType AppendXsdDateFromText(std::string_view utf8, TextBuffer& out) {
   return AppendXsdDateFromTextTo(utf8, out);
+}
+
+XsdType AppendXsdDateFromServerText(std::string_view utf8, Text& out) {
+  return AppendXsdDateFromServerTextTo(utf8, out);
+}
+XsdType AppendXsdDateFromServerText(std::string_view utf8, TextBuffer& out) {
+  return AppendXsdDateFromServerTextTo(utf8, out);
 }
 
 }  // namespace vornet

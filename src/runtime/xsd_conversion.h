@@ -87,6 +87,16 @@ XsdType AppendXsdDate(double ole_date, DateForm form, TextBuffer& out);
 XsdType AppendXsdDateFromText(std::string_view utf8, Text& out);
 XsdType AppendXsdDateFromText(std::string_view utf8, TextBuffer& out);
 
+// A database server's ISO text of a date ("2024-02-29"), a time
+// ("13:45:00.123456") or a timestamp ("2024-02-29 13:45:00.5+05:30"), which
+// can hold more than an OLE date does: written as the matching xs:date,
+// xs:time or xs:dateTime with every digit of its fraction of a second but
+// the trailing zeros, and with its zone ("+05" becomes "+05:00"). Returns
+// kString, appending nothing, where AppendXsdDateFromText would, and for a
+// zone with seconds other than ":00", which XML Schema has no form for.
+XsdType AppendXsdDateFromServerText(std::string_view utf8, Text& out);
+XsdType AppendXsdDateFromServerText(std::string_view utf8, TextBuffer& out);
+
 }  // namespace vornet
 
 #endif  // VORNET_RUNTIME_XSD_CONVERSION_H_

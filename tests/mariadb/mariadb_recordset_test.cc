@@ -103,6 +103,42 @@ TEST(MariadbRecordset, TypesAndValuesOfEveryKind) {
   EXPECT_TRUE(recordset->Eof());
 }
 
+TEST(MariadbRecordset, XsdFormsOfEveryKind) {
+  const struct {
+    const char* name;
+    const char* rows[2];  // the first and the third row of kinds
+  } kColumns[] = {
+      {"b", {"true", "false"}},
+      {"bu", {"18446744073709551615", "9223372036854775808"}},
+      {"f", {"1.5", "-0.25"}},
+      {"d", {"2.5E+300", "0.1"}},
+      {"n", {"-1234567890.12", "0"}},
+      {"wide", {"12.5", "123456789012345678901234567890123.000000000000000000000000000001"}},
+      {"dt", {"2024-02-29", "0000-00-00"}},
+      // The server's fraction to the microsecond, without trailing zeros.
+      {"ts", {"2024-02-29T13:45:10.25", "1066-10-14T09:30:00"}},
+      {"tm", {"08:05:03", "838:59:59"}},
+      {"stamp", {"2024-02-29T13:45:10", ""}},
+      {"bit1", {"true", "false"}},
+      {"bit12", {"2730", "0"}},
+      {"bin", {"AAEC", "AAAA"}},
+  };
+  std::string sql = "SELECT ";
+  for (const auto& column : kColumns) sql += std::string(column.name) + ", ";
+  sql += "id FROM kinds WHERE id <> 2 ORDER BY id";
+  auto recordset = OpenQuery(sql);
+  for (int row = 0; row < 2; ++row) {
+    ASSERT_FALSE(recordset->Eof());
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(std::size(kColumns)); ++i) {
+      SCOPED_TRACE(std::string(kColumns[i].name) + " row " + std::to_string(row));
+      TextBuffer buffer;
+      recordset->AppendFieldXsdText(i, recordset->FieldType(i), buffer);
+      EXPECT_EQ(ToUtf8(buffer.view()), kColumns[i].rows[row]);
+    }
+    recordset->MoveNext();
+  }
+}
+
 TEST(MariadbRecordset, ValuesKeepTheirKind) {
   auto recordset = OpenQuery("SELECT bu, wide, dt, b, ts, d, f FROM kinds ORDER BY id");
   EXPECT_EQ(recordset->FieldValue(0).kind(), Value::Kind::kDecimal);  // above 2^63 - 1

@@ -36,8 +36,11 @@ class PostgresRecordsetTest : public ::testing::Test {
   }
 
   // The field's text through the standard conversion of its value, checked
-  // against the text that the export's own paths append, in both forms.
-  static std::string TextOf(PostgresRecordset& recordset, std::int32_t index) {
+  // against the text that the export's own paths append, in both forms. The
+  // xsd text is the value's unless the server's text held more than an OLE
+  // date (microseconds, a zone): then it is xsd.
+  static std::string TextOf(PostgresRecordset& recordset, std::int32_t index,
+                            const char* xsd_text = nullptr) {
     const Value value = recordset.FieldValue(index);
     Text text;
     if (!value.IsNull()) AppendText(value, text);
@@ -50,10 +53,14 @@ class PostgresRecordsetTest : public ::testing::Test {
     TextBuffer xsd_buffer;
     const XsdContent read =
         recordset.AppendFieldXsdText(index, recordset.FieldType(index), xsd_buffer);
-    EXPECT_EQ(Text(xsd_buffer.view()), xsd);
     EXPECT_EQ(read.kind, content.kind);
-    EXPECT_EQ(read.type, content.type);
-    EXPECT_EQ(read.integer, content.integer);
+    if (xsd_text != nullptr) {
+      EXPECT_EQ(ToUtf8(xsd_buffer.view()), xsd_text);
+    } else {
+      EXPECT_EQ(Text(xsd_buffer.view()), xsd);
+      EXPECT_EQ(read.type, content.type);
+      EXPECT_EQ(read.integer, content.integer);
+    }
     return ToUtf8(text);
   }
 
@@ -73,6 +80,7 @@ TEST_F(PostgresRecordsetTest, MapsEveryTypeToItsDataTypeAndText) {
     std::int32_t type;
     Value::Kind kind;
     const char* text;
+    const char* xsd = nullptr;  // where it holds more than the value
   } kCases[] = {
       {"(-32768)::int2", adSmallInt, Value::Kind::kInteger, "-32768"},
       {"2147483647::int4", adInteger, Value::Kind::kInteger, "2147483647"},
@@ -118,8 +126,12 @@ TEST_F(PostgresRecordsetTest, MapsEveryTypeToItsDataTypeAndText) {
        "12/31/9999 11:59:59 PM"},
       {"'1899-12-29 18:00'::timestamp", adDBTimeStamp, Value::Kind::kDate, "12/29/1899 6:00:00 PM"},
       {"'2024-02-29 13:45:01+05'::timestamptz", adDBTimeStamp, Value::Kind::kDate,
-       "2/29/2024 8:45:01 AM"},
+       "2/29/2024 8:45:01 AM", "2024-02-29T08:45:01+00:00"},
+      {"'2024-02-29 13:45:01.123456'::timestamp", adDBTimeStamp, Value::Kind::kDate,
+       "2/29/2024 1:45:01 PM", "2024-02-29T13:45:01.123456"},
       {"'23:59:59.25'::time", adDBTime, Value::Kind::kDate, "11:59:59 PM"},
+      // The OLE time rounds up to the next day; the server's text does not.
+      {"'23:59:59.999999'::time", adDBTime, Value::Kind::kDate, "12/31/1899", "23:59:59.999999"},
       {"'00:00'::time", adDBTime, Value::Kind::kDate, "12:00:00 AM"},
       // Outside the dates the conversion takes: the server's text.
       {"'0099-12-31'::date", adDBDate, Value::Kind::kText, "0099-12-31"},
@@ -155,7 +167,7 @@ TEST_F(PostgresRecordsetTest, MapsEveryTypeToItsDataTypeAndText) {
     const auto index = static_cast<std::int32_t>(i);
     EXPECT_EQ(recordset->FieldType(index), c.type);
     EXPECT_EQ(recordset->FieldValue(index).kind(), c.kind);
-    EXPECT_EQ(TextOf(*recordset, index), c.text);
+    EXPECT_EQ(TextOf(*recordset, index, c.xsd), c.text);
   }
   // NULL of every one of these types is Null, under the same data type.
   std::string nulls = "SELECT ";
@@ -328,7 +340,7 @@ TEST_F(PostgresRecordsetTest, TimestampsWithZoneReadInTheSessionsZone) {
       FromUtf8(PostgresServer::Get().SocketUri() + "&options=-c%20TimeZone%3DAsia/Kolkata"),
       u"SELECT timestamptz '2024-02-29 08:45:01+00'");
   recordset.Open();
-  EXPECT_EQ(TextOf(recordset, 0), "2/29/2024 2:15:01 PM");
+  EXPECT_EQ(TextOf(recordset, 0, "2024-02-29T14:15:01+05:30"), "2/29/2024 2:15:01 PM");
 }
 
 TEST_F(PostgresRecordsetTest, CancelQueryStopsTheStatementOnTheServer) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <random>
@@ -307,47 +308,84 @@ TEST(XsdConversion, DateOutsideTheCalendarRaisesAndLeavesTheTextAlone) {
   }
 }
 
-TEST(XsdConversion, SqliteDateTextTakesTheMatchingForm) {
-  const struct {
-    const char* text;
-    const char* xsd;  // nullptr: not a date, nothing appended
-    XsdType type;
-  } cases[] = {
-      {"2024-02-29", "2024-02-29", XsdType::kDate},
-      {"2024-02-29 10:11:12", "2024-02-29T10:11:12", XsdType::kDateTime},
-      {"2024-02-29T10:11:12.345", "2024-02-29T10:11:12.345", XsdType::kDateTime},
-      {"2024-02-29 10:11", "2024-02-29T10:11:00", XsdType::kDateTime},
-      {"2024-02-29 10:11Z", "2024-02-29T10:11:00Z", XsdType::kDateTime},
-      {"2024-02-29 10:11:12-05:30", "2024-02-29T10:11:12-05:30", XsdType::kDateTime},
-      {"10:11", "10:11:00", XsdType::kTime},
-      {"23:59:59.999999", "23:59:59.999999", XsdType::kTime},
-      {"0001-01-01", "0001-01-01", XsdType::kDate},
-      {"2023-02-29", nullptr, XsdType::kString},
-      {"2024-04-31", nullptr, XsdType::kString},
-      {"0000-01-01", nullptr, XsdType::kString},
-      {"2024-13-01", nullptr, XsdType::kString},
-      {"2024-1-01", nullptr, XsdType::kString},
-      {"24:00:00", nullptr, XsdType::kString},
-      {"10:60", nullptr, XsdType::kString},
-      {"2024-01-01 ", nullptr, XsdType::kString},
-      {"2024-01-01T10:11:12.", nullptr, XsdType::kString},
-      {"2024-01-01 10:11+15:00", nullptr, XsdType::kString},
-      {"2024-01-01x", nullptr, XsdType::kString},
-      {"now", nullptr, XsdType::kString},
-      {"2460000.5", nullptr, XsdType::kString},
-      {"", nullptr, XsdType::kString},
-  };
-  for (const auto& c : cases) {
+// A date text, its xsd form (nullptr: nothing appended) and its type.
+struct DateText {
+  const char* text;
+  const char* xsd;
+  XsdType type;
+};
+
+// Runs read(text, out) on both sinks for each case.
+template <typename Read>
+void ExpectDateTexts(Read read, std::initializer_list<DateText> cases) {
+  for (const DateText& c : cases) {
     SCOPED_TRACE(c.text);
     XsdType type = XsdType::kLong;
-    const std::string xsd =
-        BothSinks([&](auto& out) { type = AppendXsdDateFromText(c.text, out); });
+    const std::string xsd = BothSinks([&](auto& out) { type = read(c.text, out); });
     EXPECT_EQ(type, c.type);
     EXPECT_EQ(xsd, c.xsd == nullptr ? "" : c.xsd);
     if (c.xsd != nullptr) {
       EXPECT_TRUE(IsValidAs(TypeName(c.type), xsd)) << xsd;
     }
   }
+}
+
+TEST(XsdConversion, SqliteDateTextTakesTheMatchingForm) {
+  ExpectDateTexts(
+      [](const char* text, auto& out) { return AppendXsdDateFromText(text, out); },
+      {
+          {"2024-02-29", "2024-02-29", XsdType::kDate},
+          {"2024-02-29 10:11:12", "2024-02-29T10:11:12", XsdType::kDateTime},
+          {"2024-02-29T10:11:12.345", "2024-02-29T10:11:12.345", XsdType::kDateTime},
+          {"2024-02-29 10:11", "2024-02-29T10:11:00", XsdType::kDateTime},
+          {"2024-02-29 10:11Z", "2024-02-29T10:11:00Z", XsdType::kDateTime},
+          {"2024-02-29 10:11:12-05:30", "2024-02-29T10:11:12-05:30", XsdType::kDateTime},
+          {"10:11", "10:11:00", XsdType::kTime},
+          {"23:59:59.999999", "23:59:59.999999", XsdType::kTime},
+          {"0001-01-01", "0001-01-01", XsdType::kDate},
+          {"2023-02-29", nullptr, XsdType::kString},
+          {"2024-04-31", nullptr, XsdType::kString},
+          {"0000-01-01", nullptr, XsdType::kString},
+          {"2024-13-01", nullptr, XsdType::kString},
+          {"2024-1-01", nullptr, XsdType::kString},
+          {"24:00:00", nullptr, XsdType::kString},
+          {"10:60", nullptr, XsdType::kString},
+          {"2024-01-01 ", nullptr, XsdType::kString},
+          {"2024-01-01T10:11:12.", nullptr, XsdType::kString},
+          {"2024-01-01 10:11+15:00", nullptr, XsdType::kString},
+          {"2024-01-01x", nullptr, XsdType::kString},
+          {"now", nullptr, XsdType::kString},
+          {"2460000.5", nullptr, XsdType::kString},
+          {"", nullptr, XsdType::kString},
+      });
+}
+
+TEST(XsdConversion, ServerDateTextKeepsItsFractionAndZone) {
+  ExpectDateTexts(
+      [](const char* text, auto& out) { return AppendXsdDateFromServerText(text, out); },
+      {
+          {"2024-02-29", "2024-02-29", XsdType::kDate},
+          {"2024-02-29 13:45:01", "2024-02-29T13:45:01", XsdType::kDateTime},
+          {"2024-02-29 13:45:01.123456", "2024-02-29T13:45:01.123456", XsdType::kDateTime},
+          {"2024-02-29 13:45:01.500000", "2024-02-29T13:45:01.5", XsdType::kDateTime},
+          {"2024-02-29 13:45:01.000000", "2024-02-29T13:45:01", XsdType::kDateTime},
+          {"2024-02-29 13:45:01+05", "2024-02-29T13:45:01+05:00", XsdType::kDateTime},
+          {"2024-02-29 13:45:01.25-03:30", "2024-02-29T13:45:01.25-03:30", XsdType::kDateTime},
+          {"2024-02-29 13:45:01+05:30:00", "2024-02-29T13:45:01+05:30", XsdType::kDateTime},
+          {"1899-12-30 00:00:00+00", "1899-12-30T00:00:00+00:00", XsdType::kDateTime},
+          {"23:59:59.999999", "23:59:59.999999", XsdType::kTime},
+          {"12:00:00-08", "12:00:00-08:00", XsdType::kTime},
+          {"00:00:00.0", "00:00:00", XsdType::kTime},
+          // No xsd form: a zone with seconds, and the server's other texts.
+          {"2024-02-29 13:45:01+05:30:15", nullptr, XsdType::kString},
+          {"0044-03-15 BC", nullptr, XsdType::kString},
+          {"10000-01-01", nullptr, XsdType::kString},
+          {"infinity", nullptr, XsdType::kString},
+          {"24:00:00", nullptr, XsdType::kString},
+          {"-838:59:59", nullptr, XsdType::kString},
+          {"2024-02-29 13:45:01+5", nullptr, XsdType::kString},
+          {"2024-02-29 13:45:01.123456789012345678901234567890", nullptr, XsdType::kString},
+      });
 }
 
 // The significant digits of a number's text, without sign, point, exponent
