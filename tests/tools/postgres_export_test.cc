@@ -1,7 +1,8 @@
-// `vornet export` against the test PostgreSQL server: the document, what
-// libpq takes from its environment, password file and service file, TLS, the
-// errors of a connection that fails, passwords kept out of the output, and
-// an interrupted export that cancels its query on the server.
+// `vornet export` against the test PostgreSQL server: the document, and its
+// schema for every type; what libpq takes from its environment, password file
+// and service file, TLS, the errors of a connection that fails, passwords kept
+// out of the output, and an interrupted export that cancels its query on the
+// server.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "postgres/postgres_server.h"
+#include "schema_validation.h"
 #include "sqlite/sqlite_fixture.h"
 #include "tools/tool_runner.h"
 
@@ -176,6 +178,53 @@ TEST_F(PostgresExportTest, TlsSettingsInTheUriAreLibpqs) {
   EXPECT_EQ(refused.out, "");
   EXPECT_NE(refused.err.find("vornet: error 16777728: 08001: "), std::string::npos) << refused.err;
   EXPECT_NE(refused.err.find("certificate verify failed"), std::string::npos) << refused.err;
+}
+
+// A column of every type the source reads, with values that its type holds,
+// values that the server writes as text (out of range, NaN, infinity), and
+// NULLs: each export validates against its own schema, in every mode that a
+// schema describes.
+TEST_F(PostgresExportTest, EveryTypeValidatesAgainstItsOwnSchema) {
+  const std::string query =
+      "SELECT * FROM (VALUES"
+      " (1::int2, 2147483647::int4, (-9223372036854775808)::int8, 1.5::float4, 0.1::float8 + 0.2,"
+      "  12.50::numeric, '1234.56'::money, true, '\\x00ff10'::bytea, '2024-02-29'::date,"
+      "  '2024-02-29 13:45:01.123456'::timestamp, '2024-02-29 13:45:01+05'::timestamptz,"
+      "  '23:59:59.999999'::time, '12:00+02'::timetz, 'Zoë <&> ]]>'::text,"
+      "  'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::uuid, '{\"a\": 1}'::jsonb,"
+      "  interval '1 day', ARRAY[1, NULL]),"
+      " (-32768, 0, 0, 'NaN', '-0', 'NaN', '-92233720368547758.08', false, '', 'infinity',"
+      "  '0044-03-15 BC', '-infinity', '24:00', '00:00-14', '', NULL, 'null', NULL, NULL),"
+      " (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,"
+      "  NULL, NULL, NULL, NULL, NULL))"
+      " AS t(i2, i4, i8, f4, f8, num, cash, flag, bytes, day, stamp, stampz, clock, clockz,"
+      "  label, id, doc, span, list)";
+  const std::vector<std::vector<std::string>> kModes = {
+      {}, {"--null", "nil"}, {"--null", "omit"}, {"--cdata"}, {"--encoding", "windows-1252"}};
+  for (const auto& mode : kModes) {
+    std::string mode_name = "default";
+    for (const std::string& word : mode) mode_name += " " + word;
+    SCOPED_TRACE(mode_name);
+    std::vector<std::string> arguments = {
+        "export",   server_.SocketUri(),        query, "-o", (dir_ / "out.xml").string(),
+        "--schema", (dir_ / "out.xsd").string()};
+    arguments.insert(arguments.end(), mode.begin(), mode.end());
+    const ToolRun run = RunTool(arguments, dir_);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string document = ReadFile(dir_ / "out.xml");
+    const std::string schema = ReadFile(dir_ / "out.xsd");
+    const auto result = testing::ValidateAgainstSchema(schema, document);
+    EXPECT_TRUE(result.schema_ok && result.valid) << result.messages << schema << document;
+    if (mode.empty()) {
+      for (const char* element :
+           {"<f8>0.30000000000000004</f8>", "<f8>-0</f8>", "<f4>NaN</f4>",
+            "<stamp>2024-02-29T13:45:01.123456</stamp>",
+            "<stampz>2024-02-29T08:45:01+00:00</stampz>", "<clock>23:59:59.999999</clock>",
+            "<bytes>AP8Q</bytes>", "<day>infinity</day>", "<flag>true</flag>"}) {
+        EXPECT_NE(document.find(element), std::string::npos) << element << "\n" << document;
+      }
+    }
+  }
 }
 
 TEST_F(PostgresExportTest, FailuresToConnectAreClearAndShowNoPassword) {
