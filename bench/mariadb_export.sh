@@ -4,8 +4,12 @@
 # the rows: the floor), side by side in one run, on a generated table of
 # 1,000,000 rows and eight mixed columns (fixed seed), at 100,000 rows and at
 # all of them; and, reported beside them, the same export through the
-# MariaDB ODBC driver. Reports the wall time and the client's peak memory
-# (maximum resident set size) for each.
+# MariaDB ODBC driver. Reports the wall time, the client's processor time
+# and its peak memory (maximum resident set size) for each.
+#
+# First it reads the rows through the ODBC driver alone, a row at a time
+# with SQLGetData and through a block cursor of bound arrays
+# (bench/odbc/fetch_modes.cc), the two ways the ODBC recordset could fetch.
 #
 # The server is the tests' own (tests/servers/mariadb-server), started in a
 # temporary folder and stopped at the end.
@@ -20,8 +24,9 @@ seed=${SEED:-42}
 runs=${RUNS:-3}
 
 . "$root/bench/lib/timing.sh"
-bench_build "$root" "$build" vornet_cli
+bench_build "$root" "$build" vornet_cli odbc_fetch_modes
 tool=$build/tools/vornet/vornet
+fetch_modes=$build/bench/odbc/odbc_fetch_modes
 
 work=$(mktemp -d)
 info=$work/server.info
@@ -63,7 +68,9 @@ printf '[VornetMariaDB]\nDriver=%s\n' \
   >"$odbc_dir/odbcinst.ini"
 
 uri="mysql://$user@localhost/$database?socket=$socket"
-odbc="odbc:DRIVER={VornetMariaDB};SOCKET=$socket;UID=$user;PWD=$MYSQL_PWD;DATABASE=$database;NO_CACHE=1"
+odbc="odbc:DRIVER={VornetMariaDB};SOCKET=$socket;UID=$user;PWD=$MYSQL_PWD;DATABASE=$database"
+echo "Reading the $rows rows through the MariaDB ODBC driver alone:"
+ODBCSYSINI="$odbc_dir" "$fetch_modes" "${odbc#odbc:}" "SELECT * FROM bench" 1000
 sizes=($((rows / 10)) "$rows")
 for ((round = 0; round < runs; round++)); do
   for n in "${sizes[@]}"; do
@@ -79,16 +86,17 @@ for ((round = 0; round < runs; round++)); do
 done
 
 echo "$("${client[@]}" -N -e 'SELECT VERSION()'), $rows rows, seed $seed, best of $runs"
-printf '%-42s %10s %14s\n' "" "wall" "client peak"
+printf '%-50s %8s %11s %12s\n' "" "wall" "client CPU" "client peak"
 for n in "${sizes[@]}"; do
   for kind in floor xml odbc; do
-    wall_name=wall_${kind}_$n peak_name=peak_${kind}_$n
+    wall_name=wall_${kind}_$n cpu_name=cpu_${kind}_$n peak_name=peak_${kind}_$n
     case $kind in
       floor) label="mariadb --batch --quick (the floor)" ;;
       xml) label="vornet export mysql://" ;;
       odbc) label="vornet export odbc: (MariaDB driver)" ;;
     esac
-    printf '%-42s %9ss %14s\n' "$label, $n rows" "${!wall_name}" "$(mib "${!peak_name}")"
+    printf '%-50s %7ss %10ss %12s\n' "$label, $n rows" "${!wall_name}" "${!cpu_name}" \
+      "$(mib "${!peak_name}")"
   done
   floor_name=wall_floor_$n xml_name=wall_xml_$n odbc_name=wall_odbc_$n
   awk -v a="${!xml_name}" -v o="${!odbc_name}" -v b="${!floor_name}" -v n="$n" \

@@ -13,7 +13,9 @@
 #
 # First it reads the rows through libpq alone in single-row mode and through
 # a cursor fetched in batches (bench/postgres/fetch_modes.cc), the two ways
-# the recordset could stream them.
+# the recordset could stream them, and through the ODBC driver alone a row
+# at a time and through a block cursor (bench/odbc/fetch_modes.cc), the two
+# ways the ODBC recordset could fetch.
 #
 # The server is the tests' own (tests/servers/postgres-server), started in a
 # temporary folder and stopped at the end.
@@ -33,9 +35,10 @@ xml_rows=${XML_ROWS:-100000}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNET_BUILD_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" --target vornet_cli postgres_fetch_modes >/dev/null
+cmake --build "$build" --target vornet_cli postgres_fetch_modes odbc_fetch_modes >/dev/null
 tool=$build/tools/vornet/vornet
 fetch_modes=$build/bench/postgres/postgres_fetch_modes
+odbc_fetch_modes=$build/bench/odbc/odbc_fetch_modes
 
 work=$(mktemp -d)
 state=$work/server.env
@@ -150,6 +153,8 @@ odbc+=";Username=$PGUSER;UseDeclareFetch=1;Fetch=1000;BoolsAsChar=0"
 # How to stream the rows: libpq alone, single-row mode against a cursor.
 echo "Reading the $rows rows through libpq alone:"
 "$fetch_modes" "$uri" "SELECT * FROM bench" 1000 10000
+echo "Reading the $rows rows through the PostgreSQL ODBC driver alone:"
+ODBCSYSINI="$odbc_dir" "$odbc_fetch_modes" "${odbc#odbc:}" "SELECT * FROM bench" 1000
 sizes=($((rows / 10)) "$rows")
 for ((round = 0; round < runs; round++)); do
   for n in "${sizes[@]}"; do

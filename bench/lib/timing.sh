@@ -16,21 +16,26 @@ bench_build() {
 }
 
 # run_once COMMAND...: one run, its standard output to $run_output (default
-# /dev/null); sets wall (seconds) and rss (peak, KiB).
+# /dev/null); sets wall and cpu (user and system time, seconds) and rss
+# (peak, KiB).
 run_once() {
   /usr/bin/time -v -o "$work/time.txt" "$@" >"${run_output:-/dev/null}"
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {
            n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' \
          "$work/time.txt")
+  cpu=$(awk -F': ' '/User time|System time/ {s += $2} END {printf "%.2f", s}' "$work/time.txt")
   rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
 }
 
-# record NAME: folds the last run into wall_NAME (the best), peak_NAME and,
-# where the run set backend (KiB), server_NAME (the largest).
+# record NAME: folds the last run into wall_NAME and cpu_NAME (the least),
+# peak_NAME and, where the run set backend (KiB), server_NAME (the largest).
 record() {
-  local best_name=wall_$1 peak_name=peak_$1 server_name=server_$1
+  local best_name=wall_$1 cpu_name=cpu_$1 peak_name=peak_$1 server_name=server_$1
   if [ -z "${!best_name:-}" ] || awk -v a="$wall" -v b="${!best_name}" 'BEGIN {exit !(a < b)}'; then
     printf -v "$best_name" '%s' "$wall"
+  fi
+  if [ -z "${!cpu_name:-}" ] || awk -v a="$cpu" -v b="${!cpu_name}" 'BEGIN {exit !(a < b)}'; then
+    printf -v "$cpu_name" '%s' "$cpu"
   fi
   if [ "$rss" -gt "${!peak_name:-0}" ]; then printf -v "$peak_name" '%s' "$rss"; fi
   if [ -z "${!server_name:-}" ] || [ "${backend:-0}" -gt "${!server_name}" ]; then
