@@ -1,8 +1,8 @@
 // `vornet export` against the test PostgreSQL server: the document, and its
 // schema for every type; what libpq takes from its environment, password file
 // and service file, TLS, the errors of a connection that fails, passwords kept
-// out of the output, and an interrupted export that cancels its query on the
-// server.
+// out of the output and the process list, and an interrupted export that
+// cancels its query on the server.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -57,6 +57,7 @@ class ToolProcess {
   }
 
   void Signal(int signal_number) const { ::kill(pid_, signal_number); }
+  pid_t pid() const { return pid_; }
 
   // The wait status once the tool has ended.
   int Wait() {
@@ -285,6 +286,19 @@ int RunningStatements(PGconn* admin, const std::string& application) {
   return count;
 }
 
+// Waits, for the time given at most, until that many statements of the
+// application run; returns how many run then.
+int AwaitRunningStatements(PGconn* admin, const std::string& application, int count,
+                           std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int running = RunningStatements(admin, application);
+  while (running != count && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    running = RunningStatements(admin, application);
+  }
+  return running;
+}
+
 TEST_F(PostgresExportTest, AnInterruptCancelsTheQueryAndRemovesTheTemporaryFile) {
   const testing::Connection admin = testing::ConnectToTestServer();
   ASSERT_NE(admin, nullptr);
@@ -298,22 +312,12 @@ TEST_F(PostgresExportTest, AnInterruptCancelsTheQueryAndRemovesTheTemporaryFile)
     ToolProcess tool({"export", server_.SocketUri() + "&application_name=" + application,
                       "SELECT 1 UNION ALL SELECT 2 FROM pg_sleep(60)", "-o", output.string()},
                      dir_);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (RunningStatements(admin.get(), application) < 1 &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_EQ(RunningStatements(admin.get(), application), 1);
+    ASSERT_EQ(AwaitRunningStatements(admin.get(), application, 1, std::chrono::seconds(20)), 1);
     tool.Signal(signal_number);
     const int status = tool.Wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
     // The statement is cancelled, not left to sleep out its minute.
-    const auto gone_by = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (RunningStatements(admin.get(), application) != 0 &&
-           std::chrono::steady_clock::now() < gone_by) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_EQ(RunningStatements(admin.get(), application), 0);
+    EXPECT_EQ(AwaitRunningStatements(admin.get(), application, 0, std::chrono::seconds(10)), 0);
     EXPECT_EQ(ReadFile(output), "old");
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
@@ -322,6 +326,25 @@ TEST_F(PostgresExportTest, AnInterruptCancelsTheQueryAndRemovesTheTemporaryFile)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"out.xml", "stderr", "stdout", "unused.db"}));
   }
+}
+
+TEST_F(PostgresExportTest, APasswordInTheUriIsHiddenFromTheProcessList) {
+  const testing::Connection admin = testing::ConnectToTestServer();
+  ASSERT_NE(admin, nullptr);
+  const std::string password = server_.Value("VORNET_PG_PASSWORD");
+  const std::string application = "vornet-argv-" + std::to_string(::getpid());
+  ToolProcess tool({"export", server_.PasswordUri(password) + "?application_name=" + application,
+                    "SELECT 1 UNION ALL SELECT 2 FROM pg_sleep(60)"},
+                   dir_);
+  EXPECT_EQ(AwaitRunningStatements(admin.get(), application, 1, std::chrono::seconds(20)), 1);
+  // What ps shows: the arguments, each ended by a NUL.
+  const std::string command_line = ReadFile("/proc/" + std::to_string(tool.pid()) + "/cmdline");
+  tool.Signal(SIGTERM);
+  tool.Wait();
+  EXPECT_NE(command_line.find("SELECT 1 UNION ALL"), std::string::npos) << command_line;
+  EXPECT_EQ(command_line.find(password), std::string::npos) << command_line;
+  EXPECT_NE(command_line.find(":" + std::string(password.size(), '*') + "@"), std::string::npos)
+      << command_line;
 }
 
 }  // namespace

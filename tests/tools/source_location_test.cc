@@ -49,6 +49,26 @@ TEST(SourceLocation, AnotherSchemeIsAUsageErrorThatHidesThePassword) {
   }
 }
 
+TEST(SourceLocation, HidesPasswordsInPlace) {
+  const struct {
+    const char* argument;
+    const char* hidden;
+  } kCases[] = {
+      {"postgresql://app:s3cret@db/shop", "postgresql://app:******@db/shop"},
+      {"postgresql://db/shop?password=s3cret&sslmode=require",
+       "postgresql://db/shop?password=******&sslmode=require"},
+      {"mysql://app:p%40ss@db/shop", "mysql://app:******@db/shop"},
+      {"odbc:DSN=sales;UID=app;PWD={a;b}", "odbc:DSN=sales;UID=app;PWD={***}"},
+      {"shop.db", "shop.db"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.argument);
+    std::string argument = c.argument;
+    HidePasswordsInPlace(argument.data());
+    EXPECT_EQ(argument, c.hidden);
+  }
+}
+
 TEST(SourceLocation, MalformedServerSourcesAreUsageErrors) {
   const struct {
     const char* argument;

@@ -220,5 +220,8 @@ int Main(const std::vector<std::string>& arguments) {
 }  // namespace vornet::tool
 
 int main(int argc, char** argv) {
-  return vornet::tool::Main(std::vector<std::string>(argv + 1, argv + argc));
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  // Other users can read the command line for as long as the export runs.
+  for (int i = 1; i < argc; ++i) vornet::tool::HidePasswordsInPlace(argv[i]);
+  return vornet::tool::Main(arguments);
 }

@@ -1,5 +1,7 @@
 #include "source_location.h"
 
+#include <algorithm>
+
 #include "ascii_prefix.h"
 #include "command_line.h"
 #include "mariadb_uri.h"
@@ -74,6 +76,17 @@ SourceLocation ParseSourceLocation(const std::string& argument) {
 }
 
 std::string DisplayedSource(std::string_view argument) { return MaskPasswords(argument); }
+
+void HidePasswordsInPlace(char* argument) {
+  const std::string_view text(argument);
+  for (const std::string& secret : PasswordsIn(text)) {
+    if (secret.empty()) continue;
+    for (std::size_t at = text.find(secret); at != std::string_view::npos;
+         at = text.find(secret, at + secret.size())) {
+      std::fill_n(argument + at, secret.size(), '*');
+    }
+  }
+}
 
 Source MakeSource(const SourceLocation& location, const std::string& query,
                   std::int32_t busy_timeout_ms) {

@@ -36,6 +36,11 @@ SourceLocation ParseSourceLocation(const std::string& argument);
 // SOURCE as it may be shown: every password replaced by "***".
 std::string DisplayedSource(std::string_view argument);
 
+// Overwrites with '*', in place, each password that stands in a program
+// argument, so that the process list (ps, /proc/PID/cmdline) shows it no
+// longer; the tool works from its own copy of the arguments.
+void HidePasswordsInPlace(char* argument);
+
 // The accepted forms of SOURCE, one per line, for the usage texts.
 std::string_view SourceForms();
 
