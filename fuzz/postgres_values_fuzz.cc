@@ -3,7 +3,8 @@
 // - any text in any column form: a value that the form cannot hold keeps the
 //   server's text exactly (as FromUtf8 decodes it), and the text and xsd
 //   forms written straight from the server's text equal the standard
-//   conversions of the value read;
+//   conversions of the value read; but for a date whose text has an xsd
+//   form of its own, which holds more (microseconds, a zone): that form;
 // - a value made first and written as the server writes it (integers,
 //   doubles with 17 digits, numerics, money in the C locale, bytea in hex,
 //   ISO dates, timestamps with and without a zone, times), which must read
@@ -24,6 +25,7 @@
 #include "runtime/decimal.h"
 #include "runtime/text.h"
 #include "runtime/text_buffer.h"
+#include "runtime/xsd_conversion.h"
 
 namespace {
 
@@ -55,7 +57,15 @@ Value ReadChecked(unsigned oid, const std::string& text) {
   const vornet::XsdContent direct = vornet::AppendPostgresXsdText(
       column.reading, text.data(), text.size(), column.data_type, appended_xsd, scratch);
   vornet::Text converted_xsd;
-  const vornet::XsdContent standard = vornet::AppendXsdText(value, column.data_type, converted_xsd);
+  vornet::XsdContent standard = vornet::AppendXsdText(value, column.data_type, converted_xsd);
+  if (value.kind() == Value::Kind::kDate) {
+    vornet::Text server_xsd;
+    const vornet::XsdType type = vornet::AppendXsdDateFromServerText(text, server_xsd);
+    if (type != vornet::XsdType::kString) {
+      converted_xsd = server_xsd;
+      standard = vornet::XsdContent::Of(type);
+    }
+  }
   if (appended_xsd.view() != std::u16string_view(converted_xsd)) Fail();
   if (direct.kind != standard.kind || direct.type != standard.type ||
       direct.integer != standard.integer) {
