@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "postgres/postgres_server.h"
-#include "schema_validation.h"
 #include "sqlite/sqlite_fixture.h"
+#include "tools/schema_export.h"
 #include "tools/tool_runner.h"
 
 extern char** environ;
@@ -120,22 +120,29 @@ TEST_F(PostgresExportTest, LibpqFillsInWhatTheUriLeavesOut) {
   const std::string user = server_.Value("VORNET_PG_PASSWORD_USER");
   const std::string database = server_.Value("PGDATABASE");
   const std::filesystem::path pass_file = dir_ / "pgpass";
-  { std::ofstream(pass_file) << host << ':' << port << ':' << database << ':' << user << ':'
-                             << password << '\n'; }
-  std::filesystem::permissions(pass_file, std::filesystem::perms::owner_read |
-                                              std::filesystem::perms::owner_write);
+  {
+    std::ofstream(pass_file) << host << ':' << port << ':' << database << ':' << user << ':'
+                             << password << '\n';
+  }
+  std::filesystem::permissions(
+      pass_file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   const std::filesystem::path service_file = dir_ / "services";
-  { std::ofstream(service_file) << "[shop]\nhost=" << host << "\nport=" << port << "\nuser="
-                                << user << "\ndbname=" << database << "\npassword=" << password
-                                << '\n'; }
+  {
+    std::ofstream(service_file) << "[shop]\nhost=" << host << "\nport=" << port << "\nuser=" << user
+                                << "\ndbname=" << database << "\npassword=" << password << '\n';
+  }
   const std::string login = user + "@" + host + ":" + port + "/" + database;
   const struct {
     const char* name;
     std::string source;
     std::vector<std::pair<const char*, std::string>> environment;
   } kCases[] = {
-      {"environment", "postgresql://",
-       {{"PGHOST", host}, {"PGPORT", port}, {"PGUSER", user}, {"PGDATABASE", database},
+      {"environment",
+       "postgresql://",
+       {{"PGHOST", host},
+        {"PGPORT", port},
+        {"PGUSER", user},
+        {"PGDATABASE", database},
         {"PGPASSWORD", password}}},
       {"password file", "postgresql://" + login, {{"PGPASSFILE", pass_file.string()}}},
       {"service file", "postgres://?service=shop", {{"PGSERVICEFILE", service_file.string()}}},
@@ -166,10 +173,10 @@ TEST_F(PostgresExportTest, TlsSettingsInTheUriAreLibpqs) {
                             "@localhost:" + server_.Value("PGPORT") + "/" +
                             server_.Value("PGDATABASE") + "?sslmode=verify-full&sslrootcert=";
   ::setenv("PGPASSWORD", server_.Value("VORNET_PG_PASSWORD").c_str(), 1);
-  const ToolRun verified = RunTool(
-      {"export", login + root,
-       "SELECT ssl, version FROM pg_stat_ssl WHERE pid = pg_backend_pid()", "--raw"},
-      dir_);
+  const ToolRun verified =
+      RunTool({"export", login + root,
+               "SELECT ssl, version FROM pg_stat_ssl WHERE pid = pg_backend_pid()", "--raw"},
+              dir_);
   const ToolRun refused = RunTool({"export", login + other_root.string(), "SELECT 1"}, dir_);
   ::unsetenv("PGPASSWORD");
   EXPECT_EQ(verified.exit_code, 0) << verified.err;
@@ -200,31 +207,14 @@ TEST_F(PostgresExportTest, EveryTypeValidatesAgainstItsOwnSchema) {
       "  NULL, NULL, NULL, NULL, NULL))"
       " AS t(i2, i4, i8, f4, f8, num, cash, flag, bytes, day, stamp, stampz, clock, clockz,"
       "  label, id, doc, span, list)";
-  const std::vector<std::vector<std::string>> kModes = {
-      {}, {"--null", "nil"}, {"--null", "omit"}, {"--cdata"}, {"--encoding", "windows-1252"}};
-  for (const auto& mode : kModes) {
-    std::string mode_name = "default";
-    for (const std::string& word : mode) mode_name += " " + word;
-    SCOPED_TRACE(mode_name);
-    std::vector<std::string> arguments = {
-        "export",   server_.SocketUri(),        query, "-o", (dir_ / "out.xml").string(),
-        "--schema", (dir_ / "out.xsd").string()};
-    arguments.insert(arguments.end(), mode.begin(), mode.end());
-    const ToolRun run = RunTool(arguments, dir_);
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    const std::string document = ReadFile(dir_ / "out.xml");
-    const std::string schema = ReadFile(dir_ / "out.xsd");
-    const auto result = testing::ValidateAgainstSchema(schema, document);
-    EXPECT_TRUE(result.schema_ok && result.valid) << result.messages << schema << document;
-    if (mode.empty()) {
-      for (const char* element :
-           {"<f8>0.30000000000000004</f8>", "<f8>-0</f8>", "<f4>NaN</f4>",
-            "<stamp>2024-02-29T13:45:01.123456</stamp>",
-            "<stampz>2024-02-29T08:45:01+00:00</stampz>", "<clock>23:59:59.999999</clock>",
-            "<bytes>AP8Q</bytes>", "<day>infinity</day>", "<flag>true</flag>"}) {
-        EXPECT_NE(document.find(element), std::string::npos) << element << "\n" << document;
-      }
-    }
+  const std::string document =
+      testing::ExpectEachModeValidates({"export", server_.SocketUri(), query}, dir_);
+  for (const char* element :
+       {"<f8>0.30000000000000004</f8>", "<f8>-0</f8>", "<f4>NaN</f4>",
+        "<stamp>2024-02-29T13:45:01.123456</stamp>", "<stampz>2024-02-29T08:45:01+00:00</stampz>",
+        "<clock>23:59:59.999999</clock>", "<bytes>AP8Q</bytes>", "<day>infinity</day>",
+        "<flag>true</flag>"}) {
+    EXPECT_NE(document.find(element), std::string::npos) << element << "\n" << document;
   }
 }
 

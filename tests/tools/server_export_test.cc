@@ -1,5 +1,6 @@
 // End-to-end tests of `vornet export` against the test MariaDB server, both
-// natively (mysql://) and through its ODBC driver (odbc:).
+// natively (mysql://) and through its ODBC driver (odbc:): the document and
+// its schema for every type, passwords, interruption.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 
 #include "mariadb/mariadb_fixture.h"
 #include "odbc/odbc_fixture.h"
+#include "tools/schema_export.h"
 #include "tools/tool_runner.h"
 #include "vornet.h"
 
@@ -75,6 +77,19 @@ TEST_F(ServerExportTest, NativeAndOdbcPathsWriteTheSameDocument) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, expected);
     EXPECT_EQ(run.err, "");
+  }
+}
+
+// Every column type, with values beyond what the type's form holds (a zero
+// date, a time past 24 hours, a decimal wider than a Decimal, an unsigned
+// integer above 2^63 - 1) and NULLs, validates against its own schema.
+TEST_F(ServerExportTest, EveryTypeValidatesAgainstItsOwnSchema) {
+  for (const std::string& source : {MariadbUri(), "odbc:" + MariadbOdbcConnection()}) {
+    SCOPED_TRACE(source.substr(0, 8));
+    const std::string document = testing::ExpectEachModeValidates(
+        {"export", source, "SELECT * FROM kinds ORDER BY id"}, dir_);
+    EXPECT_NE(document.find("<bu>18446744073709551615</bu>"), std::string::npos) << document;
+    EXPECT_NE(document.find("<tm>838:59:59</tm>"), std::string::npos) << document;
   }
 }
 
