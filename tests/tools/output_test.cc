@@ -155,6 +155,8 @@ TEST_F(ExportOutputTest, DevicesFifosAndStandardOutputAreWrittenAsStreams) {
     bool as_nobody;
   } kCases[] = {
       {"/dev/stdout as nobody", "/dev/stdout", true},
+      // As root the name could be replaced: it must stay the system's link.
+      {"/dev/stdout as root", "/dev/stdout", false},
       {"/dev/fd/1", "/dev/fd/1", false},
       {"a link to /dev/stdout", Path("stdout-link"), false},
   };
@@ -169,6 +171,7 @@ TEST_F(ExportOutputTest, DevicesFifosAndStandardOutputAreWrittenAsStreams) {
     EXPECT_TRUE(Temporaries().empty());
   }
   EXPECT_TRUE(std::filesystem::is_symlink(Path("stdout-link")));
+  EXPECT_TRUE(std::filesystem::is_symlink("/dev/stdout"));
   const ToolRun to_null = Export(Path("null-link"));
   EXPECT_EQ(to_null.exit_code, 0) << to_null.err;
   EXPECT_TRUE(std::filesystem::is_symlink(Path("null-link")));
