@@ -6,7 +6,6 @@
 // AppendFieldText writes straight from the row equals the standard
 // conversion of FieldValue.
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <bit>
 #include <cstddef>
@@ -17,27 +16,21 @@
 
 #include "fuzz_input.h"
 #include "recordset/sqlite_recordset.h"
+#include "sqlite_table.h"
 #include "vornet.h"
 
 namespace {
 
 using vornet::fuzz::FuzzInput;
+using vornet::fuzz::StoredValue;
 
 constexpr const char* kDeclaredTypes[] = {"INTEGER", "TEXT", "REAL",    "BLOB",
                                           "BOOLEAN", "DATE", "NUMERIC", ""};
 constexpr int kColumns = 4;
 
-struct Stored {
-  int type;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL
-  std::int64_t integer = 0;
-  double real = 0;
-  std::string bytes;
-};
-
 // The database file, made once per process in memory-backed storage.
 const std::string& DatabasePath() {
-  static const std::string path =
-      "/dev/shm/vornet-sqlite-fuzz-" + std::to_string(::getpid()) + ".db";
+  static const std::string path = vornet::fuzz::DatabasePathFor("sqlite");
   return path;
 }
 
@@ -49,12 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput input(data, size);
   int types[kColumns];
   for (int& type : types) type = static_cast<int>(input.Below(8));
-  std::vector<std::vector<Stored>> rows;
+  std::vector<std::vector<StoredValue>> rows;
   const unsigned row_count = input.Below(6);
   for (unsigned r = 0; r < row_count; ++r) {
-    std::vector<Stored> row;
+    std::vector<StoredValue> row;
     for (int c = 0; c < kColumns; ++c) {
-      Stored value{};
+      StoredValue value;
       switch (input.Below(5)) {
         case 0:
           value.type = SQLITE_INTEGER;
@@ -83,50 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rows.push_back(row);
   }
 
-  ::unlink(DatabasePath().c_str());
-  sqlite3* database = nullptr;
-  if (sqlite3_open(DatabasePath().c_str(), &database) != SQLITE_OK) Fail();
-  std::string create = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; CREATE TABLE t(";
-  for (int c = 0; c < kColumns; ++c) {
-    create += (c > 0 ? ", c" : "c") + std::to_string(c) + " " + kDeclaredTypes[types[c]];
-  }
-  create += ")";
-  if (sqlite3_exec(database, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) Fail();
-  sqlite3_stmt* insert = nullptr;
   // Values are bound as they are: the table's affinities would convert
   // them, so the row keeps exactly the bound storage class only in a column
   // without affinity; the reads below compare with what SQLite kept.
-  if (sqlite3_prepare_v2(database, "INSERT INTO t VALUES(?, ?, ?, ?)", -1, &insert, nullptr) !=
-      SQLITE_OK) {
-    Fail();
-  }
-  for (const auto& row : rows) {
-    for (int c = 0; c < kColumns; ++c) {
-      const Stored& value = row[static_cast<std::size_t>(c)];
-      switch (value.type) {
-        case SQLITE_INTEGER:
-          sqlite3_bind_int64(insert, c + 1, value.integer);
-          break;
-        case SQLITE_FLOAT:
-          sqlite3_bind_double(insert, c + 1, value.real);
-          break;
-        case SQLITE_TEXT:
-          sqlite3_bind_text(insert, c + 1, value.bytes.data(), static_cast<int>(value.bytes.size()),
-                            SQLITE_TRANSIENT);
-          break;
-        case SQLITE_BLOB:
-          sqlite3_bind_blob(insert, c + 1, value.bytes.data(), static_cast<int>(value.bytes.size()),
-                            SQLITE_TRANSIENT);
-          break;
-        default:
-          sqlite3_bind_null(insert, c + 1);
-          break;
-      }
-    }
-    if (sqlite3_step(insert) != SQLITE_DONE) Fail();
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
+  std::vector<std::string> declared;
+  for (const int type : types) declared.emplace_back(kDeclaredTypes[type]);
+  sqlite3* database = vornet::fuzz::WriteTable(DatabasePath(), declared, rows);
 
   // What SQLite kept, read with its own API, is the reference.
   sqlite3_stmt* reference = nullptr;
