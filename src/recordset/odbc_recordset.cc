@@ -60,6 +60,25 @@ Text IsoText(int year, int month, int day, bool has_date, int hour, int minute, 
   return FromUtf8(text);
 }
 
+// A driver's message as one line: drivers break theirs into lines (the
+// PostgreSQL driver puts the statement's failure on a line of its own, its
+// connection errors end with a line break), and a description is one line.
+std::string OneLine(std::string_view message) {
+  std::string line;
+  bool broken = false;
+  for (const char c : message) {
+    if (c == '\n' || c == '\r') {
+      broken = true;
+      continue;
+    }
+    if (broken && !line.empty() && line.back() != ' ') line += ' ';
+    broken = false;
+    line += c;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
 }  // namespace
 
 std::int32_t DataTypeOfSqlType(int sql_type, bool unsigned_integer) {
@@ -133,7 +152,8 @@ void OdbcRecordset::RaiseError(short handle_type, void* handle) const {
     if (!description.empty() && warning) continue;
     description = ToUtf8(Text(state_text, std::char_traits<char16_t>::length(state_text)));
     description += ": ";
-    description += ToUtf8(Text(reinterpret_cast<const char16_t*>(message), message_length));
+    description +=
+        OneLine(ToUtf8(Text(reinterpret_cast<const char16_t*>(message), message_length)));
     number = native;
     if (!warning) break;
   }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/errors.h"
+#include "common/field_text.h"
 #include "mariadb/mariadb_fixture.h"
 #include "sqlite/sqlite_fixture.h"
 #include "vornet.h"
@@ -20,6 +21,7 @@ namespace vornet {
 namespace {
 
 using testing::ErrorOf;
+using testing::FieldText;
 using testing::MariadbOption;
 using testing::MariadbServerInfo;
 using testing::TempDir;
@@ -30,17 +32,6 @@ std::unique_ptr<MariadbRecordset> OpenQuery(const std::string& sql,
   auto recordset = std::make_unique<MariadbRecordset>(std::move(login), FromUtf8(sql));
   recordset->Open();
   return recordset;
-}
-
-// The field's text as the export writes it, checked against the standard
-// conversion of its value so that the two reads never disagree.
-std::string FieldText(MariadbRecordset& recordset, std::int32_t index) {
-  TextBuffer buffer;
-  recordset.AppendFieldText(index, buffer);
-  const Text text(buffer.view());
-  const Value value = recordset.FieldValue(index);
-  EXPECT_EQ(value.IsNull() ? Text() : ToText(value), text);
-  return ToUtf8(text);
 }
 
 TEST(MariadbRecordset, TypesAndValuesOfEveryKind) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/errors.h"
+#include "odbc/odbc_columns.h"
 #include "odbc/odbc_fixture.h"
 #include "recordset/password_mask.h"
 #include "sqlite/sqlite_fixture.h"
@@ -18,6 +19,8 @@ namespace {
 
 using testing::CreateDatabase;
 using testing::ErrorOf;
+using testing::ExpectColumns;
+using testing::FieldText;
 using testing::MariadbOdbcConnection;
 using testing::MariadbOption;
 using testing::TempDir;
@@ -38,39 +41,6 @@ class OdbcRecordsetTest : public ::testing::Test {
 
   TempDir dir_;
 };
-
-// The field's text as the export writes it, checked against the standard
-// conversion of its value.
-std::string FieldText(OdbcRecordset& recordset, std::int32_t index) {
-  TextBuffer buffer;
-  recordset.AppendFieldText(index, buffer);
-  const Text text(buffer.view());
-  const Value value = recordset.FieldValue(index);
-  EXPECT_EQ(value.IsNull() ? Text() : ToText(value), text);
-  return ToUtf8(text);
-}
-
-struct ColumnCase {
-  const char* name;
-  std::int32_t type;
-  std::vector<const char*> rows;
-};
-
-void ExpectColumns(OdbcRecordset& recordset, const std::vector<ColumnCase>& columns) {
-  ASSERT_EQ(recordset.FieldCount(), static_cast<std::int32_t>(columns.size()));
-  for (std::size_t row = 0; row < columns[0].rows.size(); ++row) {
-    ASSERT_FALSE(recordset.Eof());
-    for (std::int32_t i = 0; i < recordset.FieldCount(); ++i) {
-      const ColumnCase& column = columns[static_cast<std::size_t>(i)];
-      SCOPED_TRACE(std::string(column.name) + " row " + std::to_string(row + 1));
-      EXPECT_EQ(ToUtf8(recordset.FieldName(i)), column.name);
-      EXPECT_EQ(recordset.FieldType(i), column.type);
-      EXPECT_EQ(FieldText(recordset, i), column.rows[row]);
-    }
-    recordset.MoveNext();
-  }
-  EXPECT_TRUE(recordset.Eof());
-}
 
 TEST_F(OdbcRecordsetTest, SqliteDriverTypesAndValues) {
   CreateDatabase(dir_ / "test.db",
@@ -144,29 +114,16 @@ TEST_F(OdbcRecordsetTest, CursorAndLookup) {
 TEST_F(OdbcRecordsetTest, ErrorsCarrySqlstateAndNativeNumber) {
   CreateDatabase(dir_ / "test.db", "CREATE TABLE t(id INTEGER);");
   const std::string password = MariadbOption("password");
-  const struct {
-    std::string connection;
-    const char* sql;
-    std::int32_t number;
-    const char* description;  // a part of it
-  } kCases[] = {
-      {"DSN=nosuch", "SELECT 1", 1, "IM002: "},
-      {SqliteConnection(), "SELECT * FROM missing", 1, "HY000: "},
-      {MariadbOdbcConnection(), "SELECT * FROM missing", 1146, "42S02: [ma-"},
-      {"DRIVER={VornetMariaDB};SOCKET=" + testing::MariadbServerInfo()["MARIADB_SOCKET"] +
-           ";UID=vornet;PWD=" + password + "-wrong",
-       "SELECT 1", 1045, "28000: "},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.sql);
-    OdbcRecordset recordset(c.connection, FromUtf8(c.sql));
-    const XmlError error = ErrorOf([&] { recordset.Open(); });
-    const std::string description = ToUtf8(error.Description());
-    EXPECT_EQ(error.Number(), c.number) << description;
-    EXPECT_NE(description.find(c.description), std::string::npos) << description;
-    EXPECT_EQ(description.find(password), std::string::npos) << description;
-    EXPECT_EQ(recordset.State(), adStateClosed);
-  }
+  testing::ExpectOpenErrors(
+      {
+          {"DSN=nosuch", "SELECT 1", 1, "IM002: "},
+          {SqliteConnection(), "SELECT * FROM missing", 1, "HY000: "},
+          {MariadbOdbcConnection(), "SELECT * FROM missing", 1146, "42S02: [ma-"},
+          {"DRIVER={VornetMariaDB};SOCKET=" + testing::MariadbServerInfo()["MARIADB_SOCKET"] +
+               ";UID=vornet;PWD=" + password + "-wrong",
+           "SELECT 1", 1045, "28000: "},
+      },
+      password);
 }
 
 // Whether or not a driver honours read-only access, nothing that the
