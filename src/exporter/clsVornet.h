@@ -124,13 +124,15 @@ class clsVornet {
 
   // Streaming, for C++ callers: with a sink attached, the document leaves
   // the builder as it grows instead of staying in memory. AttachSink hands
-  // the sink the declaration line (PersistedDeclarationLine) and the body so
+  // the sink the declaration line (as PersistedDeclarationLine) and the body so
   // far. From then on, at the end of each row and of each call that appends,
   // the body is handed on once it holds kStreamCharacters or more, always at
   // a line boundary; a field whose text alone is longer than
   // kDirectCharacters goes to the sink in pieces, without a copy in the body.
   // DetachSink hands on the rest; an EncodingSink under the sink still
-  // needs its own Flush.
+  // needs its own Flush. In the markup mode the lines written while an
+  // EncodingSink is attached, and the declaration AttachSink writes, are
+  // those of the sink's code page rather than OutputCodePage's.
   //
   // While a sink is attached, XML() is the declaration line followed by the
   // part of the body not yet handed on, Clear drops only that part, and
@@ -218,9 +220,15 @@ class clsVornet {
 
   // The markup mode's producers of lines (markup_lines.cc).
   //
-  // The charset that lines are written for: the one of the output code page
-  // at the moment the line is built.
+  // The charset that lines are written for, at the moment the line is
+  // built: the one of the attached sink's code page when the sink encodes
+  // (the bytes are the sink's, whatever the output code page says), else
+  // the output code page's.
   MarkupCharset DocumentCharset() const;
+  // The declaration line of a document in that charset, as
+  // PersistedDeclarationLine describes it; AttachSink writes the one of
+  // DocumentCharset.
+  std::u16string_view DeclarationLineFor(MarkupCharset charset) const;
   // The field at a position, read by position rather than by its name.
   void AddFieldAt(std::int32_t field);
   // Completes a field line whose "<" stands at line[line_start], followed by

@@ -1,6 +1,8 @@
 // The markup mode's forms of the builder's lines: field lines, start and end
 // tags with their attributes, and the declaration that PersistXML writes.
 // The rules themselves live in xml_names.cc and markup_escape.cc.
+#include <optional>
+
 #include "exporter/blank_text.h"
 #include "exporter/clsVornet.h"
 #include "exporter/field_line.h"
@@ -56,13 +58,20 @@ void clsVornet::Markup(const MarkupSettings& settings) {
 }
 
 std::u16string_view clsVornet::PersistedDeclarationLine() const {
-  if (markup_.well_formed && DocumentCharset() == MarkupCharset::kWindows1252) {
-    return kDeclaration1252Line;
-  }
+  return DeclarationLineFor(MarkupCharsetFor(ResolveCodePage(output_code_page_)));
+}
+
+std::u16string_view clsVornet::DeclarationLineFor(MarkupCharset charset) const {
+  if (markup_.well_formed && charset == MarkupCharset::kWindows1252) return kDeclaration1252Line;
   return DeclarationLine();
 }
 
 MarkupCharset clsVornet::DocumentCharset() const {
+  if (sink_ != nullptr) {
+    if (const std::optional<std::uint32_t> code_page = sink_->EncodingCodePage()) {
+      return MarkupCharsetFor(*code_page);
+    }
+  }
   return MarkupCharsetFor(ResolveCodePage(output_code_page_));
 }
 

@@ -10,7 +10,7 @@ namespace vornet {
 void clsVornet::AttachSink(TextSink& sink) {
   sink_ = &sink;
   sink_failed_ = false;
-  WriteToSink(PersistedDeclarationLine());
+  WriteToSink(DeclarationLineFor(DocumentCharset()));
   HandOnBody();
 }
 

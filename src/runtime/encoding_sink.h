@@ -31,6 +31,7 @@ class EncodingSink final : public TextSink {
   void Flush();
 
   std::uint32_t code_page() const { return code_page_; }
+  std::optional<std::uint32_t> EncodingCodePage() const override { return code_page_; }
 
  private:
   // Characters encoded per piece, and so at most a few times this many bytes

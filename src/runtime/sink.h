@@ -11,6 +11,8 @@
 #define VORNET_RUNTIME_SINK_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 namespace vornet {
 
@@ -32,6 +34,11 @@ class TextSink {
   virtual ~TextSink() = default;
 
   virtual void Write(const char16_t* text, std::size_t length) = 0;
+
+  // The code page that the sink encodes the text in, for one that does
+  // (EncodingSink), so that a writer can name the encoding and keep to the
+  // characters it has; none for a sink that keeps the text as text.
+  virtual std::optional<std::uint32_t> EncodingCodePage() const { return std::nullopt; }
 };
 
 }  // namespace vornet

@@ -357,6 +357,40 @@ TEST_F(MarkupTest, Windows1252FileNamesItsEncodingAndLosesNothing) {
   EXPECT_EQ(PersistToBytes(raw), "<?xml version=\"1.0\"?>\r\n<?>\xE9</?>\r\n");
 }
 
+// A document streamed through an EncodingSink is in the sink's code page,
+// whatever the builder's own says: its declaration names the bytes the sink
+// writes, and the characters are those the sink's code page has.
+TEST_F(MarkupTest, AttachedEncodingSinkDecidesTheDocumentsEncoding) {
+  struct Bytes final : ByteSink {
+    void Write(const char* data, std::size_t size) override { text.append(data, size); }
+    std::string text;
+  };
+  for (const std::uint32_t sink_code_page : {kCodePageUtf8, kCodePageWindows1252}) {
+    SCOPED_TRACE(sink_code_page);
+    clsVornet builder;
+    builder.SetOutputCodePage(sink_code_page == kCodePageUtf8 ? kCodePageWindows1252
+                                                              : kCodePageUtf8);
+    builder.Markup({.well_formed = true});
+    Bytes document;
+    EncodingSink text(document, sink_code_page);
+    builder.AttachSink(text);
+    builder.AddAttribute(u"city", u"Côte 中");
+    builder.TagStart(u"名 root");
+    builder.AddDisconnectedField(u"n", Value::FromText(u"é 中 😀"));
+    builder.TagEnd();
+    builder.DetachSink();
+    text.Flush();
+
+    const ParsedDocument parsed = ParseXml(document.text);
+    ASSERT_TRUE(parsed.root.has_value()) << parsed.errors << "\n" << document.text;
+    EXPECT_EQ(parsed.encoding, sink_code_page == kCodePageWindows1252 ? "windows-1252" : "");
+    EXPECT_EQ(DecodeXmlName(parsed.root->name), u"名root");
+    EXPECT_EQ(parsed.root->attributes, (std::vector<std::pair<Text, Text>>{{u"city", u"Côte 中"}}));
+    ASSERT_EQ(parsed.root->children.size(), 1u);
+    EXPECT_EQ(parsed.root->children[0].text, u"é 中 😀");
+  }
+}
+
 TEST_F(MarkupTest, EndTagRepeatsTheFormOfItsStartTag) {
   clsVornet builder;
   builder.Markup({.well_formed = true});
