@@ -162,20 +162,12 @@ class DateTextReader {
     return value <= max;
   }
   bool Digit() const { return at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9'; }
-  void Skip() { ++at_; }
+  void Skip(std::size_t count = 1) { at_ += count; }
 
  private:
   std::string_view text_;
   std::size_t at_ = 0;
 };
-
-// "YYYY-MM-DD" with a day that the month has and a year from 0001.
-bool ReadDate(DateTextReader& in) {
-  int year, month, day;
-  return in.Number(4, 9999, year) && year >= 1 && in.Take('-') && in.Number(2, 12, month) &&
-         month >= 1 && in.Take('-') && in.Number(2, 31, day) && day >= 1 &&
-         day <= DaysInMonth(year, month);
-}
 
 // "HH:MM[:SS[.S...]]"; seconds tells whether ":SS" was there.
 bool ReadTime(DateTextReader& in, bool& seconds) {
@@ -199,6 +191,30 @@ bool ReadZone(DateTextReader& in) {
          (hours < 14 || minutes == 0);
 }
 
+// The value of the two ASCII digits at p, or a value above 99 when either
+// is not a digit.
+inline unsigned TwoDigits(const char* p) {
+  const unsigned tens = static_cast<unsigned char>(p[0]) - unsigned{'0'};
+  const unsigned ones = static_cast<unsigned char>(p[1]) - unsigned{'0'};
+  return tens > 9 || ones > 9 ? 100 : tens * 10 + ones;
+}
+
+// Whether the ten units at the start of text, with a '-' at 4, are a
+// "YYYY-MM-DD" with a day that its month has and a year from 0001. Read
+// without the reader below, as every field of a date column pays for it.
+bool IsDayText(std::string_view text) {
+  const char* p = text.data();
+  if (p[7] != '-') return false;
+  const unsigned century = TwoDigits(p);
+  const unsigned year_of_century = TwoDigits(p + 2);
+  const unsigned month = TwoDigits(p + 5);
+  const unsigned day = TwoDigits(p + 8);
+  if (century > 99 || year_of_century > 99 || month - 1 > 11 || day - 1 > 30) return false;
+  const int year = static_cast<int>(century * 100 + year_of_century);
+  return year >= 1 &&
+         (day <= 28 || static_cast<int>(day) <= DaysInMonth(year, static_cast<int>(month)));
+}
+
 template <typename Out>
 XsdType AppendXsdDateFromTextTo(std::string_view utf8, Out& out) {
   DateTextReader in(utf8);
@@ -207,7 +223,13 @@ XsdType AppendXsdDateFromTextTo(std::string_view utf8, Out& out) {
   bool seconds = false;
   std::size_t time_at = 0;
   if (utf8.size() >= 10 && utf8[4] == '-') {
-    if (!ReadDate(in)) return XsdType::kString;
+    if (!IsDayText(utf8)) return XsdType::kString;
+    if (utf8.size() == 10) {  // the commonest: a day alone
+      char16_t* to = ExtendText(out, 10);
+      for (std::size_t i = 0; i < 10; ++i) to[i] = static_cast<char16_t>(utf8[i]);
+      return XsdType::kDate;
+    }
+    in.Skip(10);
     has_date = true;
     if (in.Take('T') || in.Take(' ')) {
       if (!ReadTime(in, seconds)) return XsdType::kString;
