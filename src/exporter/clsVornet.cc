@@ -43,6 +43,11 @@ void clsVornet::SetValueForm(ValueForm form) {
   column_records_.clear();
 }
 
+void clsVornet::RecordColumns(bool record) {
+  record_columns_ = record;
+  column_records_.clear();
+}
+
 void clsVornet::SetOutputCodePage(std::uint32_t code_page) {
   CheckCodePage(code_page);
   output_code_page_ = code_page;

@@ -175,9 +175,12 @@ class clsVornet {
   // every producer of field lines. Under kXsd the builder also records, by
   // field position, what it wrote into each field's elements, for a schema
   // of the document (xml_schema.h); setting the form and binding a
-  // recordset start a new record.
+  // recordset start a new record. RecordColumns(false) leaves the record
+  // out (and empty), for a caller that wants no schema: a field then costs
+  // what it costs under kClassic but for its text.
   void SetValueForm(ValueForm form);
   ValueForm value_form() const { return value_form_; }
+  void RecordColumns(bool record);
   const std::vector<ColumnRecord>& ColumnRecords() const { return column_records_; }
 
   // The declaration line that PersistXML writes: DeclarationLine(), or, in
@@ -297,6 +300,7 @@ class clsVornet {
   std::uint32_t output_code_page_ = kCodePageAnsi;
 
   ValueForm value_form_ = ValueForm::kClassic;
+  bool record_columns_ = true;
   // One entry per field position written under kXsd; it grows as fields
   // come, so a field costs one test of its size.
   std::vector<ColumnRecord> column_records_;

@@ -74,7 +74,7 @@ inline void clsVornet::FieldToXML(std::int32_t field) {
   XsdContent content = XsdContent::Empty();
   if (value_form_ == ValueForm::kXsd) {
     if (type != adEmpty) content = m_oRS->AppendFieldXsdText(field, type, field_text_);
-    RecordOf(field).Add(content);
+    if (record_columns_) RecordOf(field).Add(content);
   } else if (type != adEmpty) {
     m_oRS->AppendFieldText(field, field_text_);
   }

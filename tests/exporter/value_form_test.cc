@@ -124,6 +124,13 @@ TEST(ValueForm, RecordsWhatEachFieldHeldUntilTheNextBinding) {
   EXPECT_TRUE(records[10].SawNull());
   builder.CurrentRecordset(EveryKind());
   EXPECT_TRUE(builder.ColumnRecords().empty());
+
+  // Without the record, the same document and no record.
+  clsVornet unrecorded;
+  unrecorded.SetValueForm(ValueForm::kXsd);
+  unrecorded.RecordColumns(false);
+  EXPECT_EQ(Export(unrecorded, EveryKind()), builder.XML());
+  EXPECT_TRUE(unrecorded.ColumnRecords().empty());
 }
 
 // A random table whose values often do not fit their fields' types, as a

@@ -154,8 +154,9 @@ void RunExport(const ExportOptions& options, ProgressLine& progress) {
   InvalidCharacterReport replaced;
   std::vector<ColumnRecord> records;
   const ExportShape shape = ShapeOf(options);
-  const std::int64_t rows = StreamExport(source.recordset, shape, target, options.code_page,
-                                         progress, &replaced, &records);
+  const std::int64_t rows =
+      StreamExport(source.recordset, shape, target, options.code_page, progress, &replaced,
+                   schema_target.has_value() ? &records : nullptr);
   if (schema_target.has_value()) {
     WriteSchema(shape, options.code_page, std::move(fields), records, *schema_target);
   }

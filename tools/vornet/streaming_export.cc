@@ -9,6 +9,7 @@ std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
   clsVornet builder;
   builder.Markup(shape.markup);
   builder.SetValueForm(shape.values);
+  builder.RecordColumns(records != nullptr);
   builder.SetOutputCodePage(code_page);
   builder.SetWideRowCounter(true);
   builder.CData(shape.cdata);

@@ -31,7 +31,8 @@ struct ExportShape {
 // Exports every record from the first into out, encoded in code_page, and
 // returns how many were written; replaced, when given, receives the
 // builder's InvalidCharacters report, and records its ColumnRecords (what
-// each field's elements held, under the xsd value form). Rows are counted in 64 bits, so an
+// each field's elements held, under the xsd value form; without records the
+// builder keeps none, which costs less). Rows are counted in 64 bits, so an
 // export does not stop at 2,147,483,647 rows, and numbered on past it.
 // Raises what the builder raises (ERR_NOT_OPEN for a recordset that cannot
 // be opened, 6 "Overflow" for more pending attributes than a start tag can
