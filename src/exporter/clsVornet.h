@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -318,6 +319,9 @@ class clsVornet {
   Text markup_name_;
 
   TextSink* sink_ = nullptr;
+  // The attached sink's EncodingCodePage, read once as it is attached: the
+  // charset of every line asks for it.
+  std::optional<std::uint32_t> sink_code_page_;
   // Set when the sink raised, so that a call that absorbs a field's errors
   // lets that one through; such a call clears it as it begins, since a sink
   // error raised by an earlier call is not the field's.

@@ -67,11 +67,7 @@ std::u16string_view clsVornet::DeclarationLineFor(MarkupCharset charset) const {
 }
 
 MarkupCharset clsVornet::DocumentCharset() const {
-  if (sink_ != nullptr) {
-    if (const std::optional<std::uint32_t> code_page = sink_->EncodingCodePage()) {
-      return MarkupCharsetFor(*code_page);
-    }
-  }
+  if (sink_ != nullptr && sink_code_page_.has_value()) return MarkupCharsetFor(*sink_code_page_);
   return MarkupCharsetFor(ResolveCodePage(output_code_page_));
 }
 

@@ -9,6 +9,7 @@ namespace vornet {
 
 void clsVornet::AttachSink(TextSink& sink) {
   sink_ = &sink;
+  sink_code_page_ = sink.EncodingCodePage();
   sink_failed_ = false;
   WriteToSink(DeclarationLineFor(DocumentCharset()));
   HandOnBody();
