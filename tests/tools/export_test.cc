@@ -624,6 +624,32 @@ TEST_F(ExportTest, SchemaIsWrittenAtomicallyBesideTheDocument) {
   EXPECT_EQ(Listing(), (std::vector<std::string>{"out.xsd", "t.db"}));
 }
 
+TEST_F(ExportTest, SchemaThatIsTheDocumentByAnotherNameIsRefused) {
+  // The schema's rename would come second and put it where the document was.
+  std::ofstream(Path("old.xml")) << "precious\n";
+  std::filesystem::create_symlink("old.xml", dir_ / "link.xml");
+  std::filesystem::create_hard_link(dir_ / "old.xml", dir_ / "hard.xml");
+  const struct {
+    const char* output;
+    const char* schema;
+  } kCases[] = {
+      {"new.xml", "./new.xml"},
+      {"old.xml", "link.xml"},
+      {"old.xml", "hard.xml"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.schema);
+    const ToolRun run = RunTool({"export", database_.string(), "SELECT id FROM t", "-o",
+                                 Path(c.output), "--schema", Path(c.schema)},
+                                dir_);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "vornet: error 30040: cannot write '" + Path(c.schema) +
+                           "': it is the --output file too; give --schema another name\n");
+  }
+  EXPECT_EQ(ReadText(Path("old.xml")), "precious\n");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"hard.xml", "link.xml", "old.xml", "t.db"}));
+}
+
 TEST_F(ExportTest, InvalidCharactersAsErrorsStopWithTheRowAndColumn) {
   const std::string out = Path("out.xml");
   std::ofstream(out) << "precious\n";

@@ -1,13 +1,10 @@
 #include "database_file.h"
 
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <optional>
 
 #include "exporter/xml_errs.h"
@@ -33,21 +30,6 @@ const char* KindOf(mode_t mode) {
   if (S_ISBLK(mode)) return "a block device";
   if (S_ISSOCK(mode)) return "a socket";
   return "not a regular file";
-}
-
-std::optional<std::string> RealPath(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-  if (real == nullptr) return std::nullopt;
-  return std::string(real.get());
-}
-
-// The name of a file that may not exist, with its folder's links resolved.
-std::optional<std::string> CanonicalName(const std::string& path) {
-  const std::optional<std::string> folder = RealPath(FolderOf(path));
-  if (!folder.has_value()) return std::nullopt;
-  const std::size_t slash = path.find_last_of('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return (*folder == "/" ? std::string() : *folder) + "/" + name;
 }
 
 bool SameFile(const struct stat& status, dev_t device, ino_t inode) {

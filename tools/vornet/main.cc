@@ -15,6 +15,7 @@
 
 #include "command_line.h"
 #include "database_file.h"
+#include "exporter/xml_errs.h"
 #include "interruption.h"
 #include "output_path.h"
 #include "output_target.h"
@@ -121,7 +122,15 @@ void RunExport(const ExportOptions& options, ProgressLine& progress) {
   const bool to_file = options.output.has_value() && *options.output != "-";
   const OutputPlace place = to_file ? ResolveOutput(*options.output) : StandardOutputPlace();
   std::optional<OutputPlace> schema_place;
-  if (options.schema.has_value()) schema_place = ResolveOutput(*options.schema);
+  if (options.schema.has_value()) {
+    schema_place = ResolveOutput(*options.schema);
+    // The later rename would put the schema where the document was.
+    if (SameFile(place, *schema_place)) {
+      throw ToolError(ERR_FILENAME_INVALID, "cannot write " + ShownOutput(*options.schema) +
+                                                ": it is the --output file too; give --schema "
+                                                "another name");
+    }
+  }
   if (from_file) {
     const DatabaseFile database = InspectDatabaseFile(options.source.target);
     RefuseOutputOverDatabase(place, database);

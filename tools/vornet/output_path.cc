@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -74,6 +76,33 @@ std::string FolderOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+std::optional<std::string> RealPath(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  if (real == nullptr) return std::nullopt;
+  return std::string(real.get());
+}
+
+std::optional<std::string> CanonicalName(const std::string& path) {
+  const std::optional<std::string> folder = RealPath(FolderOf(path));
+  if (!folder.has_value()) return std::nullopt;
+  const std::size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return (*folder == "/" ? std::string() : *folder) + "/" + name;
+}
+
+bool SameFile(const OutputPlace& first, const OutputPlace& second) {
+  if (first.kind != OutputPlace::Kind::kFile || second.kind != OutputPlace::Kind::kFile) {
+    return false;
+  }
+  if (first.exists && second.exists) {
+    return first.existing.st_dev == second.existing.st_dev &&
+           first.existing.st_ino == second.existing.st_ino;
+  }
+  if (first.exists != second.exists) return false;
+  const std::optional<std::string> name = CanonicalName(first.path);
+  return name.has_value() && name == CanonicalName(second.path);
 }
 
 std::size_t LongestName(const std::string& folder) {

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 
 namespace vornet::tool {
@@ -38,6 +39,19 @@ OutputPlace ResolveOutput(const std::string& given);
 
 // The output as error lines name it: 'given' in quotes, or "standard output".
 std::string ShownOutput(const std::string& given);
+
+// Whether two places write the same file: the same existing file by any
+// name (a link, a hard link, "./x.xml"), or the same new name once the
+// folders' links are resolved. Streams and descriptors are never the same
+// file: each takes what is written to it.
+bool SameFile(const OutputPlace& first, const OutputPlace& second);
+
+// The name of an existing file with every link resolved (realpath).
+std::optional<std::string> RealPath(const std::string& path);
+
+// The name of a file that need not exist, with its folder's links
+// resolved; nullopt when the folder cannot be resolved.
+std::optional<std::string> CanonicalName(const std::string& path);
 
 // The folder that holds path ("." for a bare name).
 std::string FolderOf(const std::string& path);
