@@ -43,7 +43,7 @@ Text RandomText(std::mt19937& random, std::size_t max_length) {
 }
 
 Value RandomValue(std::mt19937& random) {
-  switch (random() % 9) {
+  switch (random() % 12) {
     case 0:
       return Value::Null();
     case 1:
@@ -59,6 +59,15 @@ Value RandomValue(std::mt19937& random) {
       return Value::FromBoolean(random() % 2 == 0);
     case 6:
       return Value::FromBytes({static_cast<std::uint8_t>(random()), 0, 255});
+    case 7:
+      return Value::FromSingle(std::uniform_real_distribution<float>(-1e4f, 1e4f)(random));
+    case 8:
+      return Value::FromDecimal({.high = static_cast<std::uint32_t>(random() % 4),
+                                 .low = random(),
+                                 .scale = static_cast<std::uint8_t>(random() % 29),
+                                 .negative = random() % 2 == 0});
+    case 9:
+      return Value();  // Empty
     default:
       return Value::FromText(RandomText(random, 12));
   }
@@ -79,12 +88,13 @@ std::int32_t TypeOf(const Value& value) {
 
 TEST_F(MarkupTest, RandomRecordsetsComeBackExactly) {
   constexpr std::uint32_t kSeed = 20261222;
-  constexpr int kRecordsets = 4000;
+  constexpr int kRecordsets = 10000;
   std::mt19937 random(kSeed);
   for (int iteration = 0; iteration < kRecordsets; ++iteration) {
     SCOPED_TRACE(::testing::Message() << "seed " << kSeed << ", recordset " << iteration);
     SetAnsiCodePage(random() % 2 == 0 ? kCodePageUtf8 : kCodePageWindows1252);
     const auto null_markup = static_cast<NullMarkup>(random() % 3);
+    const bool refuse = random() % 4 == 0;  // InvalidCharacterMarkup::kError
     const bool cdata = random() % 2 == 0;
     const bool numbered = random() % 2 == 0;
 
@@ -109,7 +119,10 @@ TEST_F(MarkupTest, RandomRecordsetsComeBackExactly) {
     for (const auto& row : rows) recordset->AddRow(row);
 
     clsVornet builder;
-    builder.Markup({.well_formed = true, .null_markup = null_markup});
+    builder.Markup({.well_formed = true,
+                    .null_markup = null_markup,
+                    .invalid_characters = refuse ? InvalidCharacterMarkup::kError
+                                                 : InvalidCharacterMarkup::kReplace});
     builder.CData(cdata ? True : False);
     const Text attribute_name = RandomText(random, 4) + u"a";
     const Text attribute_value = RandomText(random, 8);
@@ -117,7 +130,27 @@ TEST_F(MarkupTest, RandomRecordsetsComeBackExactly) {
     Text start_tag = RandomText(random, 5) + u"s";
     Text row_tag = RandomText(random, 5) + u"r";
     builder.CurrentRecordset(recordset);
+
+    // The characters that the document cannot carry, in what it writes.
+    std::size_t replaced = 0;
+    Readable(attribute_value, &replaced);
+    for (const auto& row : rows) {
+      for (const Value& value : row) {
+        if (!value.IsNull()) Readable(ToText(value), &replaced);
+      }
+    }
+    if (refuse && replaced != 0) {
+      try {
+        builder.AddRecordset(start_tag, row_tag, numbered ? True : False);
+        ADD_FAILURE() << "no error";
+      } catch (const XmlError& error) {
+        EXPECT_EQ(error.Number(), kErrInvalidCharacter);
+      }
+      if (HasFailure()) return;
+      continue;
+    }
     builder.AddRecordset(start_tag, row_tag, numbered ? True : False);
+    EXPECT_EQ(builder.InvalidCharacters().count, static_cast<std::int64_t>(replaced));
 
     const std::string bytes = PersistedBytes(builder);
     const ParsedDocument parsed = ParseXml(bytes);
