@@ -17,6 +17,7 @@
 #include "runtime/ole_date.h"
 #include "runtime/text_buffer.h"
 #include "runtime/xml_error.h"
+#include "runtime/xsd_conversion.h"
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager's wide text is UTF-16");
 
@@ -353,6 +354,7 @@ void OdbcRecordset::ReadCell(std::size_t column) {
     return indicator != SQL_NULL_DATA;
   };
   cell.kind = Cell::Kind::kNull;
+  cell.exact_stamp.clear();
   switch (columns_[column].reading) {
     case Reading::kInteger: {
       SQLBIGINT value = 0;
@@ -480,6 +482,12 @@ void OdbcRecordset::ReadDateCell(std::size_t column) {
                                                               second + fraction, cell.number);
   if (in_range) {
     cell.kind = Cell::Kind::kDate;
+    if (stamp.fraction % 1000000 != 0) {
+      char text[80];  // ample for any int the format can print
+      std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%09u", year, month, day, hour,
+                    minute, second, static_cast<unsigned>(stamp.fraction));
+      cell.exact_stamp = text;
+    }
     return;
   }
   cell.kind = Cell::Kind::kText;
@@ -610,6 +618,17 @@ void OdbcRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
     case Cell::Kind::kBytes:
       return AppendBase64(cell.bytes.data(), cell.bytes.size(), out);
   }
+}
+
+XsdContent OdbcRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
+                                             TextBuffer& out) {
+  RequireValue(index);
+  const Cell& cell = row_[static_cast<std::size_t>(index)];
+  if (cell.kind == Cell::Kind::kDate && !cell.exact_stamp.empty()) {
+    const XsdType type = AppendXsdDateFromServerText(cell.exact_stamp, out);
+    if (type != XsdType::kString) return XsdContent::Of(type);
+  }
+  return RecordsetSource::AppendFieldXsdText(index, field_type, out);
 }
 
 void OdbcRecordset::Cancel() {

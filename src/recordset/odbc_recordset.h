@@ -63,6 +63,8 @@ class OdbcRecordset : public RecordsetSource {
   Value FieldValue(std::int32_t index) override;
   bool FieldHoldsObject(std::int32_t index) override;
   void AppendFieldText(std::int32_t index, TextBuffer& out) override;
+  XsdContent AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
+                                TextBuffer& out) override;
   void AppendFieldName(std::int32_t index, TextBuffer& out) override;
 
   // Asks the driver to stop the running statement (SQLCancel); the reading
@@ -105,6 +107,10 @@ class OdbcRecordset : public RecordsetSource {
     Decimal decimal;
     Text text;  // keeps its capacity from row to row
     std::vector<std::uint8_t> bytes;
+    // A timestamp whose fraction of a second holds more than the OLE date's
+    // milliseconds: its ISO text to the nanosecond, for the xsd form; empty
+    // for any other.
+    std::string exact_stamp;
   };
   struct Column {
     std::int32_t type;

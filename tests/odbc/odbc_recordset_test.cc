@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "common/errors.h"
 #include "odbc/odbc_columns.h"
@@ -81,6 +82,23 @@ TEST_F(OdbcRecordsetTest, MariadbDriverTypesAndValues) {
                     {"tm", adDBTime, {"8:05:03 AM", "", "838:59:59"}},
                     {"bl", adLongVarBinary, {"QUJDRA==", "", ""}},
                 });
+}
+
+TEST_F(OdbcRecordsetTest, XsdFormOfATimestampKeepsItsFraction) {
+  auto recordset = OpenQuery(MariadbOdbcConnection(),
+                             "SELECT CAST('2024-02-29 13:45:10.123456' AS DATETIME(6)) AS a,"
+                             " CAST('2024-02-29 13:45:10.5' AS DATETIME(6)) AS b, ts FROM kinds"
+                             " WHERE id = 1");
+  for (const auto& [index, xsd] :
+       {std::pair{0, "2024-02-29T13:45:10.123456"}, std::pair{1, "2024-02-29T13:45:10.5"},
+        std::pair{2, "2024-02-29T13:45:10.25"}}) {
+    SCOPED_TRACE(xsd);
+    TextBuffer buffer;
+    recordset->AppendFieldXsdText(index, recordset->FieldType(index), buffer);
+    EXPECT_EQ(ToUtf8(buffer.view()), xsd);
+  }
+  // The value itself is the nearest OLE date, as the classic form shows it.
+  EXPECT_EQ(ToUtf8(ToText(recordset->FieldValue(0))), "2/29/2024 1:45:10 PM");
 }
 
 TEST_F(OdbcRecordsetTest, LongTextArrivesWhole) {
