@@ -21,9 +21,14 @@ struct StoredValue {
   std::string bytes;  // text or BLOB
 };
 
-// A file in memory-backed storage, one per process and target.
+// A file in memory-backed storage, one per process and target, removed when
+// the process exits (a crash leaves it, beside the crash's input). Called
+// once per process.
 inline std::string DatabasePathFor(const std::string& target) {
-  return "/dev/shm/vornet-" + target + "-fuzz-" + std::to_string(::getpid()) + ".db";
+  static std::string path;
+  path = "/dev/shm/vornet-" + target + "-fuzz-" + std::to_string(::getpid()) + ".db";
+  std::atexit([] { ::unlink(path.c_str()); });
+  return path;
 }
 
 // Replaces the file at path with the table of the declared column types and
