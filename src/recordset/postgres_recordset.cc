@@ -344,28 +344,35 @@ bool PostgresRecordset::FieldHoldsObject(std::int32_t index) {
   return false;
 }
 
-Value PostgresRecordset::FieldValue(std::int32_t index) {
+bool PostgresRecordset::ReadField(std::int32_t index, std::string_view& text) const {
   RequireValue(index);
-  if (PQgetisnull(row_, 0, index) != 0) return Value::Null();
-  return ReadPostgresValue(types_[static_cast<std::size_t>(index)].reading,
-                           PQgetvalue(row_, 0, index),
-                           static_cast<std::size_t>(PQgetlength(row_, 0, index)));
+  const int length = PQgetlength(row_, 0, index);
+  // libpq gives a NULL an empty text, so only an empty one is asked about.
+  if (length == 0 && PQgetisnull(row_, 0, index) != 0) return false;
+  text = {PQgetvalue(row_, 0, index), static_cast<std::size_t>(length)};
+  return true;
+}
+
+Value PostgresRecordset::FieldValue(std::int32_t index) {
+  std::string_view text;
+  if (!ReadField(index, text)) return Value::Null();
+  return ReadPostgresValue(types_[static_cast<std::size_t>(index)].reading, text.data(),
+                           text.size());
 }
 
 void PostgresRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
-  RequireValue(index);
-  if (PQgetisnull(row_, 0, index) != 0) return;
-  AppendPostgresText(types_[static_cast<std::size_t>(index)].reading, PQgetvalue(row_, 0, index),
-                     static_cast<std::size_t>(PQgetlength(row_, 0, index)), out, scratch_);
+  std::string_view text;
+  if (!ReadField(index, text)) return;
+  AppendPostgresText(types_[static_cast<std::size_t>(index)].reading, text.data(), text.size(),
+                     out, scratch_);
 }
 
 XsdContent PostgresRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
                                                  TextBuffer& out) {
-  RequireValue(index);
-  if (PQgetisnull(row_, 0, index) != 0) return XsdContent::Null();
-  return AppendPostgresXsdText(
-      types_[static_cast<std::size_t>(index)].reading, PQgetvalue(row_, 0, index),
-      static_cast<std::size_t>(PQgetlength(row_, 0, index)), field_type, out, scratch_);
+  std::string_view text;
+  if (!ReadField(index, text)) return XsdContent::Null();
+  return AppendPostgresXsdText(types_[static_cast<std::size_t>(index)].reading, text.data(),
+                               text.size(), field_type, out, scratch_);
 }
 
 }  // namespace vornet

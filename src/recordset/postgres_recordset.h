@@ -110,6 +110,8 @@ class PostgresRecordset : public RecordsetSource {
   void RequireOpen() const;
   void RequireField(std::int32_t index) const;
   void RequireValue(std::int32_t index) const;
+  // The current row's text of a field; false for a NULL.
+  bool ReadField(std::int32_t index, std::string_view& text) const;
 
   [[noreturn]] void RaiseResultError(pg_result* result);
   [[noreturn]] void RaiseConnectionError(const char* sqlstate);

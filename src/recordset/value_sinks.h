@@ -11,6 +11,11 @@
 // first, then calls Bytes(). A date's text can hold more than the OLE date
 // (microseconds, a zone); only the xsd form keeps it, so there the text is
 // the exact value and the Value its nearest OLE date.
+//
+// Integer and Decimal come also with `written`, the ASCII text that
+// AppendInteger or AppendDecimal writes for the value, when the decoder has
+// it already from the database's own text: the text sinks copy it rather
+// than format the number again, and the Value is read from it.
 #ifndef VORNET_RECORDSET_VALUE_SINKS_H_
 #define VORNET_RECORDSET_VALUE_SINKS_H_
 
@@ -27,12 +32,24 @@
 
 namespace vornet {
 
+// Widens a number's ASCII text onto out.
+inline void AppendWritten(std::string_view written, TextBuffer& out) {
+  char16_t* to = out.Extend(written.size());
+  for (const char c : written) *to++ = static_cast<char16_t>(c);
+}
+
 class ValueSink {
  public:
   void Integer(std::int64_t value) { value_ = Value::FromInteger(value); }
+  void Integer(std::int64_t value, std::string_view) { Integer(value); }
   void Single(float value) { value_ = Value::FromSingle(value); }
   void Double(double value) { value_ = Value::FromDouble(value); }
   void Decimal(const vornet::Decimal& value) { value_ = Value::FromDecimal(value); }
+  void Decimal(std::string_view written) {
+    vornet::Decimal value;
+    ParseDecimal(written, value);
+    Decimal(value);
+  }
   void Currency(std::int64_t value) { value_ = Value::FromCurrency(value); }
   void Boolean(bool value) { value_ = Value::FromBoolean(value); }
   void Date(double value) { value_ = Value::FromDate(value); }
@@ -55,9 +72,11 @@ class TextSink {
  public:
   TextSink(TextBuffer& out, std::vector<std::uint8_t>& scratch) : out_(out), scratch_(scratch) {}
   void Integer(std::int64_t value) { AppendInteger(value, out_); }
+  void Integer(std::int64_t, std::string_view written) { AppendWritten(written, out_); }
   void Single(float value) { AppendSingle(value, out_); }
   void Double(double value) { AppendDouble(value, out_); }
   void Decimal(const vornet::Decimal& value) { AppendDecimal(value, out_); }
+  void Decimal(std::string_view written) { AppendWritten(written, out_); }
   void Currency(std::int64_t value) { AppendCurrency(value, out_); }
   void Boolean(bool value) { AppendBoolean(value, out_); }
   void Date(double value) { AppendDate(value, out_); }
@@ -82,6 +101,10 @@ class XsdSink {
     AppendInteger(value, out_);
     content_ = XsdContent::Integer(value);
   }
+  void Integer(std::int64_t value, std::string_view written) {
+    AppendWritten(written, out_);
+    content_ = XsdContent::Integer(value);
+  }
   void Single(float value) {
     AppendXsdSingle(value, out_);
     content_ = XsdContent::Of(XsdType::kFloat);
@@ -92,6 +115,10 @@ class XsdSink {
   }
   void Decimal(const vornet::Decimal& value) {
     AppendDecimal(value, out_);
+    content_ = XsdContent::Of(XsdType::kDecimal);
+  }
+  void Decimal(std::string_view written) {
+    AppendWritten(written, out_);
     content_ = XsdContent::Of(XsdType::kDecimal);
   }
   void Currency(std::int64_t value) {
