@@ -15,6 +15,7 @@
 #include "recordset/value_sinks.h"
 #include "runtime/conversion.h"
 #include "runtime/decimal.h"
+#include "runtime/number_text.h"
 #include "runtime/ole_date.h"
 #include "runtime/text_buffer.h"
 #include "runtime/xml_error.h"
@@ -342,10 +343,13 @@ void MariadbRecordset::Read(std::int32_t index, Sink& sink) const {
     }
     case Reading::kInteger: {
       std::int64_t value = 0;
+      // The server's digits are mostly AppendInteger's own (not ZEROFILL's).
+      if (ReadPlainInteger(text, value)) return sink.Integer(value, text);
       if (ParseNumber(text, value)) return sink.Integer(value);
       break;
     }
     case Reading::kUnsigned: {
+      if (std::int64_t plain = 0; ReadPlainInteger(text, plain)) return sink.Integer(plain, text);
       std::uint64_t value = 0;
       if (!ParseNumber(text, value)) break;
       if (FitsInteger(value)) return sink.Integer(static_cast<std::int64_t>(value));
@@ -362,6 +366,9 @@ void MariadbRecordset::Read(std::int32_t index, Sink& sink) const {
       break;
     }
     case Reading::kDecimal: {
+      if (const std::string_view written = DecimalAsWritten(text); !written.empty()) {
+        return sink.Decimal(written);
+      }
       Decimal value;
       if (ParseDecimal(text, value)) return sink.Decimal(value);
       break;

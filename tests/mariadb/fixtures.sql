@@ -33,3 +33,18 @@ INSERT INTO names VALUES (1, 'one', 'x'), (2, 'two', 'y');
 -- BOOLEAN is TINYINT(1), which holds other numbers too.
 CREATE TABLE flags (id INT, b BOOLEAN);
 INSERT INTO flags VALUES (1, 0), (2, 1), (3, 2), (4, -1);
+
+-- Numbers at the edges of the copy of the server's own digits: ZEROFILL's
+-- leading zeros, 18 and 19 digits, trailing zeros of a fraction, zeros of
+-- either sign, 28 and 29 digits of a decimal.
+CREATE TABLE numbers (
+  id INT, z INT(6) ZEROFILL, zd DECIMAL(8,2) ZEROFILL, i BIGINT, u BIGINT UNSIGNED,
+  d DECIMAL(30,4));
+INSERT INTO numbers VALUES
+  (1, 42, 3.50, 999999999999999999, 999999999999999999, 12.5000),
+  (2, 0, 0, -999999999999999999, 1000000000000000000, -0.5000),
+  (3, 7, 120.00, -9223372036854775808, 0, 0.0000),
+  (4, 1, 0.01, 0, 18446744073709551615, -0.0001),
+  (5, 1, 1, -1, 1, 123456789012345678901234.5678),
+  (6, 1, 1, 1000000000000000000, 1, -1234567890123456789012345.6789),
+  (7, 1, 1, 1, 1, 10000.0000);

@@ -130,6 +130,45 @@ TEST(MariadbRecordset, XsdFormsOfEveryKind) {
   }
 }
 
+// Integers and decimals whose text the server already writes as the builder
+// does are copied; the rest are read and written again. Both give the same
+// text, in the classic and the xsd forms, and the same kind of value.
+TEST(MariadbRecordset, NumbersFromTheServersDigits) {
+  const struct {
+    const char* z;
+    const char* zd;
+    const char* i;
+    const char* u;
+    const char* d;
+  } kRows[] = {
+      {"42", "3.5", "999999999999999999", "999999999999999999", "12.5"},
+      {"0", "0", "-999999999999999999", "1000000000000000000", "-0.5"},
+      {"7", "120", "-9223372036854775808", "0", "0"},
+      {"1", "0.01", "0", "18446744073709551615", "-0.0001"},
+      {"1", "1", "-1", "1", "123456789012345678901234.5678"},
+      {"1", "1", "1000000000000000000", "1", "-1234567890123456789012345.6789"},
+      {"1", "1", "1", "1", "10000"},
+  };
+  auto recordset = OpenQuery("SELECT z, zd, i, u, d FROM numbers ORDER BY id");
+  for (const auto& row : kRows) {
+    ASSERT_FALSE(recordset->Eof());
+    const char* const texts[] = {row.z, row.zd, row.i, row.u, row.d};
+    for (std::int32_t i = 0; i < 5; ++i) {
+      SCOPED_TRACE(texts[i]);
+      EXPECT_EQ(FieldText(*recordset, i), texts[i]);
+      TextBuffer xsd;
+      recordset->AppendFieldXsdText(i, recordset->FieldType(i), xsd);
+      EXPECT_EQ(ToUtf8(xsd.view()), texts[i]);
+      const Value value = recordset->FieldValue(i);
+      const bool is_decimal = i == 1 || i == 4 ||
+                              (i == 3 && std::string(texts[i]) == "18446744073709551615");
+      EXPECT_EQ(value.kind(), is_decimal ? Value::Kind::kDecimal : Value::Kind::kInteger);
+    }
+    recordset->MoveNext();
+  }
+  EXPECT_TRUE(recordset->Eof());
+}
+
 TEST(MariadbRecordset, ValuesKeepTheirKind) {
   auto recordset = OpenQuery("SELECT bu, wide, dt, b, ts, d, f FROM kinds ORDER BY id");
   EXPECT_EQ(recordset->FieldValue(0).kind(), Value::Kind::kDecimal);  // above 2^63 - 1
