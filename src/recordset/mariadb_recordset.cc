@@ -329,7 +329,7 @@ bool MariadbRecordset::FieldHoldsObject(std::int32_t index) {
 }
 
 template <typename Sink>
-void MariadbRecordset::Read(std::int32_t index, Sink& sink) const {
+auto MariadbRecordset::Read(std::int32_t index, Sink& sink) const {
   const auto at = static_cast<std::size_t>(index);
   const std::string_view text(row_[at], lengths_[at]);
   switch (columns_[at].reading) {
@@ -401,7 +401,7 @@ void MariadbRecordset::Read(std::int32_t index, Sink& sink) const {
   // Text, and what the server wrote that its type cannot hold here (a zero
   // date, a time past 24 hours, a decimal of more digits than a Decimal):
   // the server's own text.
-  sink.Utf8(text);
+  return sink.Utf8(text);
 }
 
 Value MariadbRecordset::FieldValue(std::int32_t index) {
@@ -424,8 +424,7 @@ XsdContent MariadbRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t
   RequireValue(index);
   if (row_[static_cast<std::size_t>(index)] == nullptr) return XsdContent::Null();
   XsdSink sink(field_type, out, scratch_);
-  Read(index, sink);
-  return sink.content();
+  return Read(index, sink);
 }
 
 void MariadbRecordset::Cancel() {

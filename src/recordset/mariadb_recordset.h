@@ -125,9 +125,9 @@ class MariadbRecordset : public RecordsetSource {
   void Close();
   [[noreturn]] void RaiseConnectionError() const;
   // Reads a non-null field of the current row as its column says, into one
-  // of the sinks of value_sinks.h.
+  // of the sinks of value_sinks.h; returns what the sink's call returns.
   template <typename Sink>
-  void Read(std::int32_t index, Sink& sink) const;
+  auto Read(std::int32_t index, Sink& sink) const;
 
   MariadbLogin login_;
   Text sql_;

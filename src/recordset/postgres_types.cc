@@ -116,20 +116,25 @@ std::optional<Float> ReadFloat(std::string_view text) {
 // Hex output of bytea: "\x" and two digits per byte.
 bool ReadHexBytes(std::string_view text, std::vector<std::uint8_t>& bytes) {
   if (text.size() < 2 || text[0] != '\\' || text[1] != 'x' || text.size() % 2 != 0) return false;
-  bytes.resize((text.size() - 2) / 2);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const int high = HexDigitValue(text[2 + 2 * i]);
-    const int low = HexDigitValue(text[3 + 2 * i]);
-    if (high < 0 || low < 0) return false;
-    bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
+  const std::size_t count = (text.size() - 2) / 2;
+  bytes.resize(count);
+  // Through locals: a store of a byte may alias the vector's own fields.
+  std::uint8_t* const to = bytes.data();
+  const char* const from = text.data() + 2;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int high = HexDigitValue(from[2 * i]);
+    const int low = HexDigitValue(from[2 * i + 1]);
+    if ((high | low) < 0) return false;
+    to[i] = static_cast<std::uint8_t>(high * 16 + low);
   }
   return true;
 }
 
 // Reads the text in the column's form and hands the result to the sink,
-// so that a Value and its text come from one reading.
+// so that a Value and its text come from one reading; returns what the
+// sink's call returns.
 template <typename Sink>
-void Read(PostgresReading reading, std::string_view text, Sink& sink) {
+auto Read(PostgresReading reading, std::string_view text, Sink& sink) {
   switch (reading) {
     case PostgresReading::kInteger: {
       std::int64_t value;
@@ -170,7 +175,7 @@ void Read(PostgresReading reading, std::string_view text, Sink& sink) {
     case PostgresReading::kText:
       break;
   }
-  sink.Utf8(text);
+  return sink.Utf8(text);
 }
 
 }  // namespace
@@ -224,8 +229,7 @@ XsdContent AppendPostgresXsdText(PostgresReading reading, const char* text, std:
                                  std::int32_t field_type, TextBuffer& out,
                                  std::vector<std::uint8_t>& scratch) {
   XsdSink sink(field_type, out, scratch);
-  Read(reading, std::string_view(text, length), sink);
-  return sink.content();
+  return Read(reading, std::string_view(text, length), sink);
 }
 
 }  // namespace vornet

@@ -92,71 +92,71 @@ class TextSink {
 
 // The XML Schema forms, as AppendXsdText writes them for the Value that
 // ValueSink builds; dates, and text in a date column, go through that very
-// function so that the rule for their form stays in one place.
+// function so that the rule for their form stays in one place. Each call
+// returns what it wrote, for the decoder to return in turn.
 class XsdSink {
  public:
   XsdSink(std::int32_t field_type, TextBuffer& out, std::vector<std::uint8_t>& scratch)
       : field_type_(field_type), out_(out), scratch_(scratch) {}
-  void Integer(std::int64_t value) {
+  XsdContent Integer(std::int64_t value) {
     AppendInteger(value, out_);
-    content_ = XsdContent::Integer(value);
+    return XsdContent::Integer(value);
   }
-  void Integer(std::int64_t value, std::string_view written) {
+  XsdContent Integer(std::int64_t value, std::string_view written) {
     AppendWritten(written, out_);
-    content_ = XsdContent::Integer(value);
+    return XsdContent::Integer(value);
   }
-  void Single(float value) {
+  XsdContent Single(float value) {
     AppendXsdSingle(value, out_);
-    content_ = XsdContent::Of(XsdType::kFloat);
+    return XsdContent::Of(XsdType::kFloat);
   }
-  void Double(double value) {
+  XsdContent Double(double value) {
     AppendXsdDouble(value, out_);
-    content_ = XsdContent::Of(XsdType::kDouble);
+    return XsdContent::Of(XsdType::kDouble);
   }
-  void Decimal(const vornet::Decimal& value) {
+  XsdContent Decimal(const vornet::Decimal& value) {
     AppendDecimal(value, out_);
-    content_ = XsdContent::Of(XsdType::kDecimal);
+    return XsdContent::Of(XsdType::kDecimal);
   }
-  void Decimal(std::string_view written) {
+  XsdContent Decimal(std::string_view written) {
     AppendWritten(written, out_);
-    content_ = XsdContent::Of(XsdType::kDecimal);
+    return XsdContent::Of(XsdType::kDecimal);
   }
-  void Currency(std::int64_t value) {
+  XsdContent Currency(std::int64_t value) {
     AppendCurrency(value, out_);
-    content_ = XsdContent::Of(XsdType::kDecimal);
+    return XsdContent::Of(XsdType::kDecimal);
   }
-  void Boolean(bool value) {
+  XsdContent Boolean(bool value) {
     AppendXsdBoolean(value, out_);
-    content_ = XsdContent::Of(XsdType::kBoolean);
+    return XsdContent::Of(XsdType::kBoolean);
   }
-  void Date(double value) { content_ = AppendXsdText(Value::FromDate(value), field_type_, out_); }
-  void Date(double value, std::string_view text) {
+  XsdContent Date(double value) {
+    return AppendXsdText(Value::FromDate(value), field_type_, out_);
+  }
+  XsdContent Date(double value, std::string_view text) {
     const XsdType type = AppendXsdDateFromServerText(text, out_);
     if (type == XsdType::kString) return Date(value);
-    content_ = XsdContent::Of(type);
+    return XsdContent::Of(type);
   }
   std::vector<std::uint8_t>& bytes() { return scratch_; }
-  void Bytes() {
+  XsdContent Bytes() {
     AppendBase64(scratch_.data(), scratch_.size(), out_);
-    content_ = XsdContent::Of(XsdType::kBase64Binary);
+    return XsdContent::Of(XsdType::kBase64Binary);
   }
-  void Utf8(std::string_view text) {
+  XsdContent Utf8(std::string_view text) {
     if (IsDateType(field_type_)) {
       Text value;
       AppendFromUtf8(text, value);
-      content_ = AppendXsdText(Value::FromText(std::move(value)), field_type_, out_);
-      return;
+      return AppendXsdText(Value::FromText(std::move(value)), field_type_, out_);
     }
     AppendFromUtf8(text, out_);
-    content_ = XsdContent::Of(XsdType::kString);
+    return XsdContent::Of(XsdType::kString);
   }
-  XsdContent content() const { return content_; }
 
  private:
   std::int32_t field_type_;
   TextBuffer& out_;
   std::vector<std::uint8_t>& scratch_;
-  XsdContent content_;
 };
 
 }  // namespace vornet

@@ -3,14 +3,30 @@
 #ifndef VORNET_RUNTIME_HEX_DIGIT_H_
 #define VORNET_RUNTIME_HEX_DIGIT_H_
 
+#include <array>
+
 namespace vornet {
+namespace hex_digit_internal {
+
+// Indexed by the byte: a lookup has no branch to mispredict on digits that
+// mix 0-9 and a-f, as hex bytea does.
+constexpr std::array<signed char, 256> MakeValues() {
+  std::array<signed char, 256> values{};
+  for (int c = 0; c < 256; ++c) {
+    values[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
+                : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
+                : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+                                       : static_cast<signed char>(-1);
+  }
+  return values;
+}
+inline constexpr std::array<signed char, 256> kValues = MakeValues();
+
+}  // namespace hex_digit_internal
 
 // 0 to 15 for 0-9, a-f and A-F; -1 for any other character.
 inline int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  return hex_digit_internal::kValues[static_cast<unsigned char>(c)];
 }
 
 }  // namespace vornet
