@@ -202,8 +202,10 @@ class clsVornet {
 
   // Appends the field's element line to the body; raises what the recordset
   // or the conversion raises, leaving the body as it was. The line is begun
-  // only after the last call on the recordset (recordset_source.h).
+  // only after the last call on the recordset (recordset_source.h). The
+  // second form takes the field's type as the caller has just read it.
   inline void FieldToXML(std::int32_t field);
+  inline void FieldToXML(std::int32_t field, std::int32_t type);
 
   // A separate set with the same pairs in the same order; raises Overflow
   // past 32767 attributes.

@@ -44,9 +44,10 @@ bool clsVornet::RecordsetReady() {
   return true;
 }
 
-inline bool clsVornet::IsWritableField(std::int32_t field) {
-  if (m_oRS->FieldHoldsObject(field)) return false;
-  switch (m_oRS->FieldType(field)) {
+namespace {
+
+bool IsWritableType(std::int32_t type) {
+  switch (type) {
     case adIDispatch:
     case adIUnknown:
     case adBinary:
@@ -57,6 +58,12 @@ inline bool clsVornet::IsWritableField(std::int32_t field) {
   }
 }
 
+}  // namespace
+
+inline bool clsVornet::IsWritableField(std::int32_t field) {
+  return !m_oRS->FieldHoldsObject(field) && IsWritableType(m_oRS->FieldType(field));
+}
+
 inline ColumnRecord& clsVornet::RecordOf(std::int32_t field) {
   const auto position = static_cast<std::size_t>(field);
   if (position >= column_records_.size()) [[unlikely]] {
@@ -65,10 +72,11 @@ inline ColumnRecord& clsVornet::RecordOf(std::int32_t field) {
   return column_records_[position];
 }
 
-inline void clsVornet::FieldToXML(std::int32_t field) {
+inline void clsVornet::FieldToXML(std::int32_t field) { FieldToXML(field, m_oRS->FieldType(field)); }
+
+inline void clsVornet::FieldToXML(std::int32_t field, std::int32_t type) {
   // Type, value and name are read in that order, into buffers that the
   // object keeps, so a field costs no allocation once they have grown.
-  const std::int32_t type = m_oRS->FieldType(field);
   field_text_.clear();
   // A field of type adEmpty has empty content; its value is not read.
   XsdContent content = XsdContent::Empty();
@@ -150,11 +158,15 @@ Boolean clsVornet::AddSingleField(std::u16string_view FieldName) {
 
 void clsVornet::AddFieldAt(std::int32_t field) {
   // AddField's steps, with the field taken by its position: two fields of
-  // the same name each carry their own value.
+  // the same name each carry their own value. The type is read once, for
+  // the test and the line.
   RecordsetReady();
   sink_failed_ = false;
   try {
-    if (IsWritableField(field)) return FieldToXML(field);
+    if (!m_oRS->FieldHoldsObject(field)) {
+      const std::int32_t type = m_oRS->FieldType(field);
+      if (IsWritableType(type)) return FieldToXML(field, type);
+    }
   } catch (const MarkupError&) {
     throw;
   } catch (const XmlError&) {

@@ -27,12 +27,13 @@ Boolean clsVornet::AddNamedRow(std::u16string_view RowName) {
   for (std::int32_t i = 0; i < field_count; ++i) {
     // Each field goes through AddField's own body by its name, so a row meets
     // the same tests as a client's own calls; its result is not needed. The
-    // markup mode takes it by its position instead.
-    row_field_name_.clear();
-    m_oRS->AppendFieldName(i, row_field_name_);
+    // markup mode takes it by its position instead, and so reads its name
+    // only for the line.
     if (markup_.well_formed) [[unlikely]] {
       AddFieldAt(i);
     } else {
+      row_field_name_.clear();
+      m_oRS->AppendFieldName(i, row_field_name_);
       AddNamedField(row_field_name_.view(), False);
     }
   }
