@@ -271,9 +271,12 @@ bool NormalizeServerDateText(std::string_view text, char (&to)[40], std::size_t&
   if (text.size() > 32) return false;
   // A zone's sign stands after the date's own hyphens.
   const bool has_date = text.size() >= 10 && text[4] == '-';
-  const std::size_t zone = text.find_first_of("+-Z", has_date ? 10 : 0);
+  // Searched by hand: the library's find_first_of looks each unit up in the
+  // set with a call of its own, and every timestamp pays for it.
+  std::size_t zone = has_date ? 10 : 0;
+  while (zone < text.size() && text[zone] != '+' && text[zone] != '-' && text[zone] != 'Z') ++zone;
   std::string_view body = text.substr(0, zone);
-  std::string_view offset = zone == std::string_view::npos ? std::string_view() : text.substr(zone);
+  std::string_view offset = text.substr(zone);
   if (const std::size_t point = body.find('.'); point != std::string_view::npos) {
     std::size_t end = body.size();
     while (end > point + 1 && body[end - 1] == '0') --end;
