@@ -10,7 +10,9 @@
 // Utf8 (text as the database sent it) and Bytes: the decoder fills bytes()
 // first, then calls Bytes(). A date's text can hold more than the OLE date
 // (microseconds, a zone); only the xsd form keeps it, so there the text is
-// the exact value and the Value its nearest OLE date.
+// the exact value and the Value its nearest OLE date. The decoder passes
+// only text that ParseSqlDate, ParseSqlTimestamp or ParseSqlTime (ole_date.h)
+// accepted, but for a zone after the seconds.
 //
 // Integer and Decimal come also with `written`, the ASCII text that
 // AppendInteger or AppendDecimal writes for the value, when the decoder has
@@ -32,7 +34,7 @@
 
 namespace vornet {
 
-// Widens a number's ASCII text onto out.
+// Widens ASCII text onto out.
 inline void AppendWritten(std::string_view written, TextBuffer& out) {
   char16_t* to = out.Extend(written.size());
   for (const char c : written) *to++ = static_cast<char16_t>(c);
@@ -134,6 +136,23 @@ class XsdSink {
     return AppendXsdText(Value::FromDate(value), field_type_, out_);
   }
   XsdContent Date(double value, std::string_view text) {
+    // Text that a date's reading accepted has every field in range, so the
+    // commonest shapes, without a fraction or a zone, are their own xsd form
+    // already (with "T" between a day and its time).
+    if (text.size() == 10 && text[4] == '-') {
+      AppendWritten(text, out_);
+      return XsdContent::Of(XsdType::kDate);
+    }
+    if (text.size() == 19 && text[4] == '-') {
+      const std::size_t at = out_.size();
+      AppendWritten(text, out_);
+      out_.data()[at + 10] = u'T';
+      return XsdContent::Of(XsdType::kDateTime);
+    }
+    if (text.size() == 8 && text[2] == ':') {
+      AppendWritten(text, out_);
+      return XsdContent::Of(XsdType::kTime);
+    }
     const XsdType type = AppendXsdDateFromServerText(text, out_);
     if (type == XsdType::kString) return Date(value);
     return XsdContent::Of(type);
