@@ -31,16 +31,20 @@ enum Member : unsigned {
   kTime,
   kDateTime,
   kBase64Binary,
+  kLongDecimal,   // the schema's own type of decimal text of any length
   kEmptyContent,  // the schema's own type of the empty text
   kMemberCount,
 };
 
+// The digits of xs:decimal that a minimally conforming validator must read;
+// past them it may refuse the value (libxml2 does past 24).
+constexpr std::int64_t kPortableDecimalDigits = 18;
+
 constexpr std::u16string_view kMemberNames[kMemberCount] = {
-    u"xs:string",       u"xs:boolean",      u"xs:byte",         u"xs:short",
-    u"xs:int",          u"xs:long",         u"xs:unsignedByte", u"xs:unsignedShort",
-    u"xs:unsignedInt",  u"xs:unsignedLong", u"xs:float",        u"xs:double",
-    u"xs:decimal",      u"xs:date",         u"xs:time",         u"xs:dateTime",
-    u"xs:base64Binary", u"empty",
+    u"xs:string",   u"xs:boolean",      u"xs:byte",          u"xs:short",       u"xs:int",
+    u"xs:long",     u"xs:unsignedByte", u"xs:unsignedShort", u"xs:unsignedInt", u"xs:unsignedLong",
+    u"xs:float",    u"xs:double",       u"xs:decimal",       u"xs:date",        u"xs:time",
+    u"xs:dateTime", u"xs:base64Binary", u"longDecimal",      u"empty",
 };
 
 using Members = std::uint32_t;
@@ -187,6 +191,9 @@ Members FieldMembers(const SchemaField& field, NullMarkup nulls) {
       members |= Bit(MemberOf(type));
     }
     empty_content = record.SawEmpty() || (record.SawNull() && nulls == NullMarkup::kEmptyElement);
+    if ((members & Bit(kDecimal)) != 0 && record.DecimalDigits() > kPortableDecimalDigits) {
+      members |= Bit(kLongDecimal);
+    }
   }
   // Both admit the empty text themselves.
   if (empty_content && (members & (Bit(kString) | Bit(kBase64Binary))) == 0) {
@@ -255,6 +262,15 @@ class SchemaWriter {
     Line(depth + 2, {u"<xs:union memberTypes=\"", member_types, u"\"/>"});
     Line(depth + 1, {u"</xs:simpleType>"});
     Line(depth, {u"</xs:element>"});
+  }
+
+  // A named simple type: xs:string restricted by the facet.
+  void StringType(std::u16string_view name, std::u16string_view facet) {
+    Line(1, {u"<xs:simpleType name=\"", name, u"\">"});
+    Line(2, {u"<xs:restriction base=\"xs:string\">"});
+    Line(3, {facet});
+    Line(2, {u"</xs:restriction>"});
+    Line(1, {u"</xs:simpleType>"});
   }
 
   Text Take() { return std::move(text_); }
@@ -341,17 +357,18 @@ Text XmlSchemaText(const SchemaShape& shape) {
     }
   }
   bool empty_type = false;
-  for (Members m : members) empty_type |= (m & Bit(kEmptyContent)) != 0;
+  bool long_decimal_type = false;
+  for (Members m : members) {
+    empty_type |= (m & Bit(kEmptyContent)) != 0;
+    long_decimal_type |= (m & Bit(kLongDecimal)) != 0;
+  }
 
   SchemaWriter out;
   out.Line(0, {u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"});
   out.Line(0, {u"<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"});
-  if (empty_type) {
-    out.Line(1, {u"<xs:simpleType name=\"empty\">"});
-    out.Line(2, {u"<xs:restriction base=\"xs:string\">"});
-    out.Line(3, {u"<xs:length value=\"0\"/>"});
-    out.Line(2, {u"</xs:restriction>"});
-    out.Line(1, {u"</xs:simpleType>"});
+  if (empty_type) out.StringType(u"empty", u"<xs:length value=\"0\"/>");
+  if (long_decimal_type) {
+    out.StringType(u"longDecimal", u"<xs:pattern value=\"-?[0-9]+(\\.[0-9]+)?\"/>");
   }
   out.Line(1, {u"<xs:element name=", SchemaWriter::Quoted(root), u">"});
   out.Line(2, {u"<xs:complexType>"});

@@ -4,8 +4,10 @@
 // hold values that do not fit the declared type (SQLite keeps any value in any
 // column), so a field's type is widened by what the export actually wrote into
 // it: a union with the types of the values seen, xs:string once any text that
-// fits no other type was seen. A schema made from a complete record of an
-// export accepts that export's document; one made without a record accepts
+// fits no other type was seen. A decimal of more significant digits than XML
+// Schema requires every validator to read (18) widens xs:decimal by the
+// schema's own pattern type of decimal text, which every validator reads. A schema made from a
+// complete record of an export accepts that export's document; one made without a record accepts
 // every value that fits the declared types.
 #ifndef VORNET_EXPORTER_XML_SCHEMA_H_
 #define VORNET_EXPORTER_XML_SCHEMA_H_
@@ -38,6 +40,8 @@ class ColumnRecord {
         if (content.type == XsdType::kLong) {
           if (content.integer < least_) least_ = content.integer;
           if (content.integer > greatest_) greatest_ = content.integer;
+        } else if (content.type == XsdType::kDecimal && content.integer > decimal_digits_) {
+          decimal_digits_ = content.integer;
         }
         return;
     }
@@ -56,6 +60,8 @@ class ColumnRecord {
   // The range of the integers seen; only meaningful when Saw(kLong).
   std::int64_t LeastInteger() const { return least_; }
   std::int64_t GreatestInteger() const { return greatest_; }
+  // The most significant digits of a decimal seen; 0 when none was.
+  std::int64_t DecimalDigits() const { return decimal_digits_; }
 
  private:
   std::uint32_t types_ = 0;  // bit n: a value of XsdType n
@@ -64,6 +70,7 @@ class ColumnRecord {
   bool saw_missing_ = false;
   std::int64_t least_ = std::numeric_limits<std::int64_t>::max();
   std::int64_t greatest_ = std::numeric_limits<std::int64_t>::min();
+  std::int64_t decimal_digits_ = 0;
 };
 
 struct SchemaField {

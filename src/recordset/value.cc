@@ -117,9 +117,11 @@ XsdContent AppendXsdRaw(const Value& value, std::int32_t field_type, Out& out, i
     case Value::Kind::kSingle:
       AppendXsdSingle(value.single(), out);
       return XsdContent::Of(XsdType::kFloat);
-    case Value::Kind::kCurrency:
+    case Value::Kind::kCurrency: {
+      const std::size_t from = out.size();
       AppendCurrency(value.currency(), out);
-      return XsdContent::Of(XsdType::kDecimal);
+      return XsdContent::Decimal(WrittenSince(out, from));
+    }
     case Value::Kind::kDate:
       return XsdContent::Of(AppendXsdDate(value.date(), DateFormOf(field_type), out));
     case Value::Kind::kBoolean:
@@ -136,9 +138,11 @@ XsdContent AppendXsdRaw(const Value& value, std::int32_t field_type, Out& out, i
     case Value::Kind::kBytes:
       AppendBase64(value.bytes().data(), value.bytes().size(), out);
       return XsdContent::Of(XsdType::kBase64Binary);
-    case Value::Kind::kDecimal:
+    case Value::Kind::kDecimal: {
+      const std::size_t from = out.size();
       AppendDecimal(value.decimal(), out);
-      return XsdContent::Of(XsdType::kDecimal);
+      return XsdContent::Decimal(WrittenSince(out, from));
+    }
     case Value::Kind::kError:
       throw RuntimeError(kTypeMismatch);
     case Value::Kind::kObject:

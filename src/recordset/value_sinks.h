@@ -117,16 +117,19 @@ class XsdSink {
     return XsdContent::Of(XsdType::kDouble);
   }
   XsdContent Decimal(const vornet::Decimal& value) {
+    const std::size_t from = out_.size();
     AppendDecimal(value, out_);
-    return XsdContent::Of(XsdType::kDecimal);
+    return XsdContent::Decimal(WrittenSince(out_, from));
   }
   XsdContent Decimal(std::string_view written) {
+    const std::size_t from = out_.size();
     AppendWritten(written, out_);
-    return XsdContent::Of(XsdType::kDecimal);
+    return XsdContent::Decimal(WrittenSince(out_, from));
   }
   XsdContent Currency(std::int64_t value) {
+    const std::size_t from = out_.size();
     AppendCurrency(value, out_);
-    return XsdContent::Of(XsdType::kDecimal);
+    return XsdContent::Decimal(WrittenSince(out_, from));
   }
   XsdContent Boolean(bool value) {
     AppendXsdBoolean(value, out_);

@@ -32,19 +32,40 @@ enum class XsdType : std::uint8_t {
 };
 
 // What a field's content was written as: nothing for a Null, empty content
-// for an Empty value, or a value of a datatype, an integer's value with it,
-// so that a schema can be fitted to what an export wrote.
+// for an Empty value, or a value of a datatype, an integer's value or a
+// decimal's count of significant digits with it, so that a schema can be
+// fitted to what an export wrote.
 struct XsdContent {
   enum class Kind : std::uint8_t { kNull, kEmpty, kValue };
   Kind kind = Kind::kNull;
   XsdType type = XsdType::kString;
-  std::int64_t integer = 0;  // for kLong
+  std::int64_t integer = 0;  // for kLong the value, for kDecimal the digits
 
   static XsdContent Null() { return {}; }
   static XsdContent Empty() { return {Kind::kEmpty, XsdType::kString, 0}; }
   static XsdContent Of(XsdType type) { return {Kind::kValue, type, 0}; }
   static XsdContent Integer(std::int64_t value) { return {Kind::kValue, XsdType::kLong, value}; }
+  // A decimal whose text is written, digits without leading zeros counted.
+  static XsdContent Decimal(std::u16string_view written) {
+    std::int64_t digits = 0;
+    for (char16_t c : written) {
+      if (c >= u'1' && c <= u'9') {
+        ++digits;
+      } else if (c == u'0' && digits > 0) {
+        ++digits;
+      }
+    }
+    return {Kind::kValue, XsdType::kDecimal, digits};
+  }
 };
+
+// The text appended to out since it held `from` units.
+inline std::u16string_view WrittenSince(const Text& out, std::size_t from) {
+  return std::u16string_view(out).substr(from);
+}
+inline std::u16string_view WrittenSince(const TextBuffer& out, std::size_t from) {
+  return out.view().substr(from);
+}
 
 // The shortest digits that read back as the same double: "0.30000000000000004",
 // "1E+300", "5E-324", "-0", "INF", "-INF", "NaN". The notation is the classic

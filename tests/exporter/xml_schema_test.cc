@@ -173,6 +173,10 @@ TEST(XmlSchema, RecordedValuesWidenTheDeclaredType) {
        Recorded(u"v", adDouble, {real, XsdContent::Null()}),
        {"2.5", ""}},
       {"an Empty value", Recorded(u"v", adInteger, {XsdContent::Empty()}), {""}},
+      // libxml2 reads no xs:decimal of more than 24 digits.
+      {"a decimal of 29 digits",
+       Recorded(u"v", adNumeric, {XsdContent::Decimal(u"-7.9228162514264337593543950335")}),
+       {"-7.9228162514264337593543950335"}},
       {"a blob in a text column",
        Recorded(u"v", adDouble, {XsdContent::Of(XsdType::kBase64Binary)}),
        {"AAEC"}},
@@ -196,6 +200,12 @@ TEST(XmlSchema, RecordedIntegersInRangeKeepTheDeclaredType) {
       Shape({Recorded(u"v", adSmallInt, {XsdContent::Integer(-5), XsdContent::Integer(300)})})));
   EXPECT_NE(schema.find("type=\"xs:short\""), std::string::npos) << schema;
   EXPECT_EQ(schema.find("empty"), std::string::npos) << schema;
+  // Decimals of up to 18 significant digits, which every validator reads.
+  const std::string decimals = ToUtf8(XmlSchemaText(Shape(
+      {Recorded(u"v", adNumeric,
+                {XsdContent::Decimal(u"-0.000123456789012345678"), XsdContent::Decimal(u"1")})})));
+  EXPECT_NE(decimals.find("type=\"xs:decimal\""), std::string::npos) << decimals;
+  EXPECT_EQ(decimals.find("longDecimal"), std::string::npos) << decimals;
 }
 
 TEST(XmlSchema, NullForms) {

@@ -200,20 +200,20 @@ TEST_F(PostgresExportTest, EveryTypeValidatesAgainstItsOwnSchema) {
       "  '2024-02-29 13:45:01.123456'::timestamp, '2024-02-29 13:45:01+05'::timestamptz,"
       "  '23:59:59.999999'::time, '12:00+02'::timetz, 'Zoë <&> ]]>'::text,"
       "  'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::uuid, '{\"a\": 1}'::jsonb,"
-      "  interval '1 day', ARRAY[1, NULL]),"
+      "  interval '1 day', ARRAY[1, NULL], 79228162514264337593543950335::numeric),"
       " (-32768, 0, 0, 'NaN', '-0', 'NaN', '-92233720368547758.08', false, '', 'infinity',"
-      "  '0044-03-15 BC', '-infinity', '24:00', '00:00-14', '', NULL, 'null', NULL, NULL),"
+      "  '0044-03-15 BC', '-infinity', '24:00', '00:00-14', '', NULL, 'null', NULL, NULL, -0.5),"
       " (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,"
-      "  NULL, NULL, NULL, NULL, NULL))"
+      "  NULL, NULL, NULL, NULL, NULL, NULL))"
       " AS t(i2, i4, i8, f4, f8, num, cash, flag, bytes, day, stamp, stampz, clock, clockz,"
-      "  label, id, doc, span, list)";
+      "  label, id, doc, span, list, wide)";
   const std::string document =
       testing::ExpectEachModeValidates({"export", server_.SocketUri(), query}, dir_);
   for (const char* element :
        {"<f8>0.30000000000000004</f8>", "<f8>-0</f8>", "<f4>NaN</f4>",
         "<stamp>2024-02-29T13:45:01.123456</stamp>", "<stampz>2024-02-29T08:45:01+00:00</stampz>",
         "<clock>23:59:59.999999</clock>", "<bytes>AP8Q</bytes>", "<day>infinity</day>",
-        "<flag>true</flag>"}) {
+        "<flag>true</flag>", "<wide>79228162514264337593543950335</wide>"}) {
     EXPECT_NE(document.find(element), std::string::npos) << element << "\n" << document;
   }
 }
