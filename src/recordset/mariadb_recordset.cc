@@ -84,6 +84,17 @@ std::uint64_t BitsOf(std::string_view bytes) {
   return bits;
 }
 
+// Out of line and cold, so that the checks of the field reads below, made on
+// every field, compile to a compare and a branch each and leave those reads
+// without a stack frame of their own.
+[[noreturn, gnu::noinline, gnu::cold]] void RaiseOperationNotAllowed() {
+  throw OperationNotAllowedError();
+}
+[[noreturn, gnu::noinline, gnu::cold]] void RaiseItemNotFound() { throw ItemNotFoundError(); }
+[[noreturn, gnu::noinline, gnu::cold]] void RaiseNoCurrentRecord() {
+  throw NoCurrentRecordError();
+}
+
 bool FitsInteger(std::uint64_t value) {
   return value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 }
@@ -121,6 +132,7 @@ void MariadbRecordset::Close() {
   at_start_ = false;
   names_.Clear();
   columns_.clear();
+  field_count_ = 0;
 }
 
 std::int32_t MariadbRecordset::State() {
@@ -158,6 +170,7 @@ void MariadbRecordset::Run() {
     if (mysql_field_count(connection_) != 0) RaiseConnectionError();
     names_.Clear();
     columns_.clear();
+    field_count_ = 0;
     return;
   }
   const unsigned count = mysql_num_fields(result_);
@@ -243,6 +256,7 @@ void MariadbRecordset::Run() {
     columns_.push_back(column);
   }
   names_.Assign(std::move(names));
+  field_count_ = count;
   Fetch();
 }
 
@@ -257,7 +271,7 @@ void MariadbRecordset::Fetch() {
 }
 
 void MariadbRecordset::RequireOpen() const {
-  if (connection_ == nullptr) throw OperationNotAllowedError();
+  if (connection_ == nullptr) [[unlikely]] RaiseOperationNotAllowed();
 }
 
 bool MariadbRecordset::Eof() {
@@ -293,12 +307,13 @@ std::int32_t MariadbRecordset::FieldCount() {
 
 void MariadbRecordset::RequireField(std::int32_t index) const {
   RequireOpen();
-  if (index < 0 || index >= names_.size()) throw ItemNotFoundError();
+  // One unsigned comparison takes both ends of the range.
+  if (static_cast<std::uint32_t>(index) >= field_count_) [[unlikely]] RaiseItemNotFound();
 }
 
 void MariadbRecordset::RequireValue(std::int32_t index) const {
   RequireField(index);
-  if (row_ == nullptr) throw NoCurrentRecordError();
+  if (row_ == nullptr) [[unlikely]] RaiseNoCurrentRecord();
 }
 
 std::int32_t MariadbRecordset::FieldIndex(std::u16string_view name) {

@@ -139,6 +139,7 @@ class MariadbRecordset : public RecordsetSource {
   bool at_start_ = false;
   FieldNames names_;
   std::vector<Column> columns_;
+  std::uint32_t field_count_ = 0;  // of names_ and columns_, for the checks of every field
   std::vector<std::uint8_t> scratch_;  // room for bytes, reused between fields
   // The server's id of the open connection, for Cancel; 0 while closed.
   std::atomic<unsigned long> thread_id_{0};
