@@ -6,15 +6,14 @@
 #include <emmintrin.h>
 #endif
 
+#include "runtime/utf16.h"
+
 namespace vornet {
 namespace {
 
 using namespace markup_escape_internal;
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 char16_t* PutHex(char32_t value, char16_t* at) {
   int digits = 1;
@@ -99,8 +98,7 @@ std::size_t AppendOne(std::u16string_view text, std::size_t at, MarkupContext co
   }
   if (IsHighSurrogate(c) && at + 1 < text.size() && IsLowSurrogate(text[at + 1])) {
     if (charset != MarkupCharset::kUnicode) {
-      AppendReference(0x10000 + ((char32_t{c} - 0xD800) << 10) + (text[at + 1] - 0xDC00), context,
-                      out);
+      AppendReference(CodePointOfPair(c, text[at + 1]), context, out);
     } else {
       out.Append(text.substr(at, 2));
     }

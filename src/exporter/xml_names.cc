@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "runtime/utf16.h"
+
 namespace vornet {
 namespace {
 
@@ -22,9 +24,6 @@ bool InNameBeyondAscii(char16_t c) {
          c == 0x2040;
 }
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 // The character at name[at]: its code point and its length in units (2 for
 // a surrogate pair, 1 otherwise, a lone surrogate included).
 struct Character {
@@ -35,7 +34,7 @@ struct Character {
 Character CharacterAt(std::u16string_view name, std::size_t at) {
   const char16_t c = name[at];
   if (IsHighSurrogate(c) && at + 1 < name.size() && IsLowSurrogate(name[at + 1])) {
-    return {0x10000 + ((char32_t{c} - 0xD800) << 10) + (name[at + 1] - 0xDC00), 2};
+    return {CodePointOfPair(c, name[at + 1]), 2};
   }
   return {c, 1};
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "runtime/runtime_errors.h"
+#include "runtime/utf16.h"
 #include "runtime/windows_1252.h"
 
 namespace vornet {
@@ -43,7 +44,7 @@ std::int16_t AnsiCharCode(char16_t c) {
   if (c < 0x80) return static_cast<std::int16_t>(c);
   if (AnsiCodePage() == kCodePageUtf8) {
     if (c < 0x800) return static_cast<std::int16_t>(0xC0 | (c >> 6));
-    if (windows_1252::IsHighSurrogate(c)) return 0xF0;
+    if (IsHighSurrogate(c)) return 0xF0;
     return static_cast<std::int16_t>(0xE0 | (c >> 12));
   }
   return windows_1252::ByteOf(c);

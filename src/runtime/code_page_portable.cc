@@ -1,6 +1,7 @@
 // The portable conversion: Windows-1252 from a table, UTF-8 exactly.
 #include "runtime/code_page.h"
 #include "runtime/text.h"
+#include "runtime/utf16.h"
 #include "runtime/windows_1252.h"
 
 #if defined(__SSE2__)
@@ -58,9 +59,7 @@ void AppendEncoded(std::uint32_t code_page, const char16_t* text, std::size_t le
       continue;
     }
     for (; i < end; ++i) {
-      if (windows_1252::IsHighSurrogate(text[i]) && i + 1 < end &&
-          windows_1252::IsLowSurrogate(text[i + 1]))
-        ++i;
+      if (IsHighSurrogate(text[i]) && i + 1 < end && IsLowSurrogate(text[i + 1])) ++i;
       out.push_back(static_cast<char>(windows_1252::ByteOf(text[i])));
     }
   }

@@ -1,11 +1,8 @@
 #include "runtime/encoding_sink.h"
 
+#include "runtime/utf16.h"
+
 namespace vornet {
-namespace {
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-
-}  // namespace
 
 EncodingSink::EncodingSink(ByteSink& bytes, std::uint32_t code_page)
     : bytes_(bytes), code_page_((CheckCodePage(code_page), ResolveCodePage(code_page))) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "runtime/utf16.h"
+
 namespace vornet {
 namespace {
 
@@ -108,13 +110,10 @@ void AppendUtf8(const char16_t* text, std::size_t length, std::string& out) {
     const char16_t u = text[i];
     if (u < 0x80) {
       out.push_back(static_cast<char>(u));
-    } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
-               text[i + 1] <= 0xDFFF) {
-      const char32_t c =
-          0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      AppendCodePointUtf8(c, out);
+    } else if (IsHighSurrogate(u) && i + 1 < length && IsLowSurrogate(text[i + 1])) {
+      AppendCodePointUtf8(CodePointOfPair(u, text[i + 1]), out);
       ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
+    } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
       AppendCodePointUtf8(kReplacement, out);
     } else {
       AppendCodePointUtf8(u, out);

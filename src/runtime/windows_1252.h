@@ -21,9 +21,6 @@ inline unsigned char ByteOf(char16_t c) {
   return '?';
 }
 
-inline bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-inline bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 }  // namespace vornet::windows_1252
 
 #endif  // VORNET_RUNTIME_WINDOWS_1252_H_
