@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "runtime/hex_digit.h"
 #include "runtime/utf16.h"
 
 namespace vornet {
@@ -50,14 +51,10 @@ bool StandsAsIs(Character character, bool first, MarkupCharset charset) {
   return first ? StartsNameBeyondAscii(unit) : InNameBeyondAscii(unit);
 }
 
-bool IsHexDigit(char16_t c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 bool HexDigitsAt(std::u16string_view name, std::size_t at, std::size_t count) {
   if (at + count > name.size()) return false;
   for (std::size_t i = at; i < at + count; ++i) {
-    if (!IsHexDigit(name[i])) return false;
+    if (HexDigitValue(name[i]) < 0) return false;
   }
   return true;
 }
@@ -96,15 +93,12 @@ void AppendEscape(char32_t code, TextBuffer& out) {
   out.Append(u'_');
 }
 
-int HexValue(char16_t c) {
-  if (c <= '9') return c - '0';
-  if (c <= 'F') return c - 'A' + 10;
-  return c - 'a' + 10;
-}
-
 char32_t HexNumber(std::u16string_view text, std::size_t at, std::size_t count) {
   char32_t value = 0;
-  for (std::size_t i = at; i < at + count; ++i) value = value * 16 + HexValue(text[i]);
+  // The digits were checked by HexDigitsAt.
+  for (std::size_t i = at; i < at + count; ++i) {
+    value = value * 16 + static_cast<char32_t>(HexDigitValue(text[i]));
+  }
   return value;
 }
 

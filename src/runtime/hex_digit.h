@@ -1,5 +1,5 @@
 // The value of a hexadecimal digit, for the readers of escapes and hex text
-// (percent-encoding, hex bytea).
+// (percent-encoding, hex bytea, the "_xHHHH_" escapes of names).
 #ifndef VORNET_RUNTIME_HEX_DIGIT_H_
 #define VORNET_RUNTIME_HEX_DIGIT_H_
 
@@ -24,10 +24,12 @@ inline constexpr std::array<signed char, 256> kValues = MakeValues();
 
 }  // namespace hex_digit_internal
 
-// 0 to 15 for 0-9, a-f and A-F; -1 for any other character.
+// 0 to 15 for 0-9, a-f and A-F; -1 for any other character, a byte or a
+// UTF-16 unit.
 inline int HexDigitValue(char c) {
   return hex_digit_internal::kValues[static_cast<unsigned char>(c)];
 }
+inline int HexDigitValue(char16_t c) { return c < 256 ? hex_digit_internal::kValues[c] : -1; }
 
 }  // namespace vornet
 
