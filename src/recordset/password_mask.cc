@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "runtime/ascii_case.h"
 #include "runtime/hex_digit.h"
 
 namespace vornet {
@@ -13,16 +14,6 @@ struct Span {
   std::size_t begin;
   std::size_t length;
 };
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool StartsWithKey(std::string_view text, std::size_t at, std::string_view key) {
-  if (text.size() - at < key.size()) return false;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    if (Lower(text[at + i]) != key[i]) return false;
-  }
-  return true;
-}
 
 bool IsSeparator(char c) {
   return c == '?' || c == '&' || c == ';' || c == ' ' || c == '\t' || c == '\n';
@@ -76,9 +67,9 @@ std::vector<Span> PasswordSpans(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (i > 0 && !IsSeparator(text[i - 1])) continue;
     std::size_t key_length = 0;
-    if (StartsWithKey(text, i, "password")) {
+    if (StartsWithFolded(text.substr(i), "password")) {
       key_length = 8;
-    } else if (StartsWithKey(text, i, "pwd")) {
+    } else if (StartsWithFolded(text.substr(i), "pwd")) {
       key_length = 3;
     } else {
       continue;

@@ -3,14 +3,14 @@
 #include <limits>
 #include <string_view>
 
+#include "runtime/ascii_case.h"
+
 namespace vornet::tool {
 namespace {
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : lower) c = AsciiLower(c);
   return lower;
 }
 

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <string>
 
-#include "ascii_prefix.h"
 #include "command_line.h"
+#include "runtime/ascii_case.h"
 #include "runtime/hex_digit.h"
 
 namespace vornet::tool {

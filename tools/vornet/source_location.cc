@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ascii_prefix.h"
 #include "command_line.h"
 #include "mariadb_uri.h"
 #include "recordset/mariadb_recordset.h"
@@ -10,6 +9,7 @@
 #include "recordset/password_mask.h"
 #include "recordset/postgres_recordset.h"
 #include "recordset/sqlite_recordset.h"
+#include "runtime/ascii_case.h"
 #include "runtime/text.h"
 
 namespace vornet::tool {

@@ -1,0 +1,29 @@
+// ASCII case, for keywords, schemes and option values that are matched
+// without regard to it ("PostgreSQL://" is "postgresql://", "PWD=" is
+// "pwd="). Bytes beyond ASCII are never folded.
+#ifndef VORNET_RUNTIME_ASCII_CASE_H_
+#define VORNET_RUNTIME_ASCII_CASE_H_
+
+#include <cstddef>
+#include <string_view>
+
+namespace vornet {
+
+// c in lower case when it is an ASCII capital letter, else c.
+inline char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether text starts with prefix, ignoring ASCII case; prefix is in lower
+// case.
+inline bool StartsWithFolded(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (AsciiLower(text[i]) != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace vornet
+
+#endif  // VORNET_RUNTIME_ASCII_CASE_H_
