@@ -65,22 +65,17 @@ Boolean clsVornet::AddDisconnectedField(TextArgument FieldName, const vornet::Va
   } catch (const XmlError&) {
     throw MakeXmlError(ERR_INVALID_VALUE);
   }
+  TextBuffer& line = m_sXML.Tail();
+  const std::size_t line_start = line.size();
+  line.Append(u'<');
+  line.Append(FieldName.view());
   if (markup_.well_formed) [[unlikely]] {
-    TextBuffer& line = m_sXML.Tail();
-    const std::size_t line_start = line.size();
-    line.Append(u'<');
-    line.Append(FieldName.view());
     CompleteMarkupFieldLine(line_start, disconnected_text_.view(), Value.IsNull(),
                             MarkupPlace::Kind::kDisconnectedField, line);
-    StreamIfFull();
-    return True;
-  }
-  if (GoesStraightToSink(disconnected_text_.size())) [[unlikely]] {
-    StreamFieldLine(FieldName, disconnected_text_.view(), m_bCData == True);
   } else {
-    AppendFieldLine(FieldName, disconnected_text_.view(), m_bCData == True, m_sXML.Tail());
-    StreamIfFull();
+    FinishFieldLine(line_start + 1, disconnected_text_.view(), m_bCData == True, line);
   }
+  StreamIfFull();
   return True;
 }
 

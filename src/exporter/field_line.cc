@@ -66,12 +66,4 @@ void CompleteWrappedFieldLine(std::size_t name_at, std::u16string_view content, 
   WriteRest<true>(name_at, SplitSectionEnds(content), body);
 }
 
-void AppendFieldLine(std::u16string_view name, std::u16string_view content, bool cdata,
-                     TextBuffer& body) {
-  body.Append(u'<');
-  const std::size_t name_at = body.size();
-  body.Append(name);
-  CompleteFieldLine(name_at, content, cdata, body);
-}
-
 }  // namespace vornet

@@ -19,10 +19,6 @@ namespace vornet {
 inline constexpr std::u16string_view kSectionEnd = u"]]>";
 inline constexpr std::u16string_view kSplitSectionEnd = u"]]]]><![CDATA[>";
 
-// Appends one field line to body.
-void AppendFieldLine(std::u16string_view name, std::u16string_view content, bool cdata,
-                     TextBuffer& body);
-
 // Completes a field line whose "<" and name already stand at the end of
 // body, the name at body[name_at, body.size()): appends ">", the content and
 // the end tag, which repeats the name from where it stands. Inline, so that
