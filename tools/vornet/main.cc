@@ -1,6 +1,6 @@
 // vornet: the command-line tool. Its one verb, export, writes the result of a
-// query against a SQLite file or a PostgreSQL server as the document that
-// clsVornet builds for it.
+// query against a SQLite file, a PostgreSQL, MariaDB or MySQL server, or an
+// ODBC data source as the document that clsVornet builds for it.
 #include <unistd.h>
 
 #include <cstdio>
