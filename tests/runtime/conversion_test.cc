@@ -161,38 +161,29 @@ TEST(Conversion, Integer) {
       [](std::int64_t value, auto& out) { AppendInteger(value, out); });
 }
 
-Decimal MakeDecimal(std::uint32_t high, std::uint64_t low, std::uint8_t scale, bool negative) {
-  Decimal d;
-  d.high = high;
-  d.low = low;
-  d.scale = scale;
-  d.negative = negative;
-  return d;
-}
-
 TEST(Conversion, Decimal) {
   ExpectTexts<Decimal>(
       {
-          {"1.5", MakeDecimal(0, 15, 1, false), "1.5"},
-          {"1.50", MakeDecimal(0, 150, 2, false), "1.5"},
-          {"-0.001", MakeDecimal(0, 1, 3, true), "-0.001"},
-          {"0", MakeDecimal(0, 0, 0, false), "0"},
-          {"0.000", MakeDecimal(0, 0, 3, false), "0"},
-          {"max", MakeDecimal(0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF, 0, false),
+          {"1.5", Decimal{0, 15, 1, false}, "1.5"},
+          {"1.50", Decimal{0, 150, 2, false}, "1.5"},
+          {"-0.001", Decimal{0, 1, 3, true}, "-0.001"},
+          {"0", Decimal{0, 0, 0, false}, "0"},
+          {"0.000", Decimal{0, 0, 3, false}, "0"},
+          {"max", Decimal{0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF, 0, false},
            "79228162514264337593543950335"},
-          {"1e-28", MakeDecimal(0, 1, 28, false), "0.0000000000000000000000000001"},
-          {"12345678901234567890.123", MakeDecimal(0x29D, 0x42B64E76714244CB, 3, false),
+          {"1e-28", Decimal{0, 1, 28, false}, "0.0000000000000000000000000001"},
+          {"12345678901234567890.123", Decimal{0x29D, 0x42B64E76714244CB, 3, false},
            "12345678901234567890.123"},
-          {"0.1", MakeDecimal(0, 1, 1, false), "0.1"},
-          {"-123.4500", MakeDecimal(0, 1234500, 4, true), "-123.45"},
+          {"0.1", Decimal{0, 1, 1, false}, "0.1"},
+          {"-123.4500", Decimal{0, 1234500, 4, true}, "-123.45"},
           // Beyond the reference list.
-          {"negative zero", MakeDecimal(0, 0, 2, true), "0"},
-          {"100 keeps its zeros", MakeDecimal(0, 100, 0, false), "100"},
-          {"10 scale 3", MakeDecimal(0, 10, 3, false), "0.01"},
-          {"max scale 28", MakeDecimal(0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF, 28, true),
+          {"negative zero", Decimal{0, 0, 2, true}, "0"},
+          {"100 keeps its zeros", Decimal{0, 100, 0, false}, "100"},
+          {"10 scale 3", Decimal{0, 10, 3, false}, "0.01"},
+          {"max scale 28", Decimal{0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF, 28, true},
            "-7.9228162514264337593543950335"},
-          {"only the high word", MakeDecimal(1, 0, 0, false), "18446744073709551616"},
-          {"scale beyond 28", MakeDecimal(0, 12, 31, false), "0.0000000000000000000000000000012"},
+          {"only the high word", Decimal{1, 0, 0, false}, "18446744073709551616"},
+          {"scale beyond 28", Decimal{0, 12, 31, false}, "0.0000000000000000000000000000012"},
       },
       [](const Decimal& value, auto& out) { AppendDecimal(value, out); });
 }
@@ -354,7 +345,7 @@ void AppendOneOfEach(Out& out) {
   AppendSingle(2.0f, out);
   AppendCurrency(10000, out);
   AppendDate(1.5, out);
-  AppendDecimal(MakeDecimal(0, 5, 1, false), out);
+  AppendDecimal(Decimal{0, 5, 1, false}, out);
   AppendBoolean(true, out);
   const std::uint8_t bytes[] = {'h', 'i'};
   AppendBase64(bytes, sizeof(bytes), out);

@@ -151,15 +151,6 @@ Case DateCase(const char* label, double value, DateForm form, const char* classi
           type};
 }
 
-Decimal MakeDecimal(std::uint32_t high, std::uint64_t low, std::uint8_t scale, bool negative) {
-  Decimal d;
-  d.high = high;
-  d.low = low;
-  d.scale = scale;
-  d.negative = negative;
-  return d;
-}
-
 // An OLE date from a day number and a time of day in milliseconds; the time
 // counts away from zero on days before 1899-12-30, as the decoding reads it.
 double OleDate(int day, std::int64_t milliseconds) {
@@ -221,12 +212,12 @@ TEST(XsdConversion, EveryKindInBothForms) {
       CurrencyCase("ten-thousandth", -1, "-0.0001"),
       CurrencyCase("largest amount", std::numeric_limits<std::int64_t>::max(),
                    "922337203685477.5807"),
-      DecimalCase("28 digits", MakeDecimal(0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF, 28, true),
+      DecimalCase("28 digits", Decimal{0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF, 28, true},
                   "-7.9228162514264337593543950335"),
-      DecimalCase("29 digits", MakeDecimal(0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF, 0, false),
+      DecimalCase("29 digits", Decimal{0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF, 0, false},
                   "79228162514264337593543950335"),
-      DecimalCase("1e-28", MakeDecimal(0, 1, 28, false), "0.0000000000000000000000000001"),
-      DecimalCase("trailing zeros", MakeDecimal(0, 1234500, 4, true), "-123.45"),
+      DecimalCase("1e-28", Decimal{0, 1, 28, false}, "0.0000000000000000000000000001"),
+      DecimalCase("trailing zeros", Decimal{0, 1234500, 4, true}, "-123.45"),
       BooleanCase(true),
       BooleanCase(false),
       DateCase("date and time", OleDate(kApr9Of2025, Clock(19, 45, 33)), DateForm::kDateTime,
