@@ -180,8 +180,8 @@ Text DecodeXmlName(std::u16string_view xml_name) {
           continue;
         }
         if (code <= 0x10FFFF) {
-          name.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
-          name.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+          name.push_back(HighSurrogateOf(code));
+          name.push_back(LowSurrogateOf(code));
           at += 11;
           continue;
         }

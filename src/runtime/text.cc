@@ -13,9 +13,8 @@ char16_t* PutCodePoint(char32_t c, char16_t* to) {
   if (c < 0x10000) {
     *to++ = static_cast<char16_t>(c);
   } else {
-    c -= 0x10000;
-    *to++ = static_cast<char16_t>(0xD800 + (c >> 10));
-    *to++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    *to++ = HighSurrogateOf(c);
+    *to++ = LowSurrogateOf(c);
   }
   return to;
 }

@@ -14,6 +14,14 @@ inline constexpr char32_t CodePointOfPair(char16_t high, char16_t low) {
   return 0x10000 + ((char32_t{high} - 0xD800) << 10) + (char32_t{low} - 0xDC00);
 }
 
+// The two units of a code point from U+10000 to U+10FFFF.
+inline constexpr char16_t HighSurrogateOf(char32_t code) {
+  return static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+}
+inline constexpr char16_t LowSurrogateOf(char32_t code) {
+  return static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+}
+
 }  // namespace vornet
 
 #endif  // VORNET_RUNTIME_UTF16_H_
