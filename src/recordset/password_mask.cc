@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "runtime/ascii_case.h"
-#include "runtime/hex_digit.h"
+#include "runtime/percent_decoding.h"
 
 namespace vornet {
 namespace {
@@ -86,20 +86,6 @@ std::vector<Span> PasswordSpans(std::string_view text) {
   return spans;
 }
 
-std::string PercentDecoded(std::string_view text) {
-  std::string decoded;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 &&
-        HexDigitValue(text[i + 2]) >= 0) {
-      decoded += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
-      i += 2;
-    } else {
-      decoded += text[i];
-    }
-  }
-  return decoded;
-}
-
 }  // namespace
 
 std::string MaskPasswords(std::string_view connection) {
@@ -132,7 +118,8 @@ std::vector<std::string> PasswordsIn(std::string_view connection) {
       }
       if (!inside.empty()) secrets.push_back(std::move(inside));
     }
-    std::string decoded = PercentDecoded(raw);
+    std::string decoded;
+    AppendPercentDecoded(raw, decoded);
     if (decoded != raw && !decoded.empty()) secrets.push_back(std::move(decoded));
     secrets.push_back(std::move(raw));
   }

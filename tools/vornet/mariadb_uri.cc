@@ -5,7 +5,7 @@
 
 #include "command_line.h"
 #include "runtime/ascii_case.h"
-#include "runtime/hex_digit.h"
+#include "runtime/percent_decoding.h"
 
 namespace vornet::tool {
 namespace {
@@ -15,16 +15,8 @@ constexpr std::string_view kSchemes[] = {"mysql://", "mariadb://"};
 // what names the part for the error; a bad escape in it is a usage error.
 std::string PercentDecoded(std::string_view text, const char* what) {
   std::string decoded;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      decoded += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size() || HexDigitValue(text[i + 1]) < 0 || HexDigitValue(text[i + 2]) < 0) {
-      throw UsageError(std::string("bad %-escape in the ") + what + " of a mysql:// SOURCE");
-    }
-    decoded += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
-    i += 2;
+  if (!AppendPercentDecoded(text, decoded)) {
+    throw UsageError(std::string("bad %-escape in the ") + what + " of a mysql:// SOURCE");
   }
   return decoded;
 }
