@@ -19,6 +19,7 @@
 #include "runtime/ole_date.h"
 #include "runtime/text_buffer.h"
 #include "runtime/xml_error.h"
+#include "runtime/xsd_conversion.h"
 
 namespace vornet {
 namespace {
@@ -376,6 +377,8 @@ auto MariadbRecordset::Read(std::int32_t index, Sink& sink) const {
       break;
     }
     case Reading::kDouble: {
+      // The server's shortest digits are mostly both forms' own already.
+      if (IsWrittenDoubleText(text)) return sink.Double(text);
       double value = 0;
       if (ParseNumber(text, value)) return sink.Double(value);
       break;

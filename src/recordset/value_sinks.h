@@ -14,13 +14,15 @@
 // only text that ParseSqlDate, ParseSqlTimestamp or ParseSqlTime (ole_date.h)
 // accepted, but for a zone after the seconds.
 //
-// Integer and Decimal come also with `written`, the ASCII text that
-// AppendInteger or AppendDecimal writes for the value, when the decoder has
-// it already from the database's own text: the text sinks copy it rather
-// than format the number again, and the Value is read from it.
+// Integer, Double and Decimal come also with `written`, the ASCII text that
+// AppendInteger, AppendDouble (and AppendXsdDouble) or AppendDecimal writes
+// for the value, when the decoder has it already from the database's own
+// text: the text sinks copy it rather than format the number again, and the
+// Value is read from it.
 #ifndef VORNET_RECORDSET_VALUE_SINKS_H_
 #define VORNET_RECORDSET_VALUE_SINKS_H_
 
+#include <charconv>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -46,6 +48,11 @@ class ValueSink {
   void Integer(std::int64_t value, std::string_view) { Integer(value); }
   void Single(float value) { value_ = Value::FromSingle(value); }
   void Double(double value) { value_ = Value::FromDouble(value); }
+  void Double(std::string_view written) {
+    double value = 0;
+    std::from_chars(written.data(), written.data() + written.size(), value);
+    Double(value);
+  }
   void Decimal(const vornet::Decimal& value) { value_ = Value::FromDecimal(value); }
   void Decimal(std::string_view written) {
     vornet::Decimal value;
@@ -77,6 +84,7 @@ class TextSink {
   void Integer(std::int64_t, std::string_view written) { AppendWritten(written, out_); }
   void Single(float value) { AppendSingle(value, out_); }
   void Double(double value) { AppendDouble(value, out_); }
+  void Double(std::string_view written) { AppendWritten(written, out_); }
   void Decimal(const vornet::Decimal& value) { AppendDecimal(value, out_); }
   void Decimal(std::string_view written) { AppendWritten(written, out_); }
   void Currency(std::int64_t value) { AppendCurrency(value, out_); }
@@ -114,6 +122,10 @@ class XsdSink {
   }
   XsdContent Double(double value) {
     AppendXsdDouble(value, out_);
+    return XsdContent::Of(XsdType::kDouble);
+  }
+  XsdContent Double(std::string_view written) {
+    AppendWritten(written, out_);
     return XsdContent::Of(XsdType::kDouble);
   }
   XsdContent Decimal(const vornet::Decimal& value) {

@@ -306,6 +306,31 @@ XsdType AppendXsdDateFromServerTextTo(std::string_view utf8, Out& out) {
 
 }  // namespace
 
+bool IsWrittenDoubleText(std::string_view text) {
+  std::size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+  const std::size_t whole_at = at;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  const std::size_t whole_digits = at - whole_at;
+  if (whole_digits == 0 || whole_digits > 15) return false;
+  const bool zero_whole = text[whole_at] == '0';
+  if (zero_whole && whole_digits != 1) return false;
+  std::size_t significant = zero_whole ? 0 : whole_digits;
+  if (at < text.size()) {
+    if (text[at] != '.') return false;
+    const std::size_t fraction_at = ++at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    if (at != text.size() || at == fraction_at || text[at - 1] == '0') return false;
+    std::size_t first = fraction_at;
+    if (zero_whole) {
+      while (text[first] == '0') ++first;  // stops at the last digit, not a zero
+      if (first - fraction_at > 3) return false;  // below 1E-04
+    }
+    significant += at - first;
+  }
+  // Zero, of either sign, has no significant digit.
+  return significant != 0 && significant <= 15;
+}
+
 void AppendXsdDouble(double value, Text& out) { AppendShortest(value, 15, out); }
 void AppendXsdDouble(double value, TextBuffer& out) { AppendShortest(value, 15, out); }
 void AppendXsdSingle(float value, Text& out) { AppendShortest(value, 7, out); }

@@ -74,6 +74,15 @@ inline std::u16string_view WrittenSince(const TextBuffer& out, std::size_t from)
 void AppendXsdDouble(double value, Text& out);
 void AppendXsdDouble(double value, TextBuffer& out);
 
+// Whether text is exactly what both AppendXsdDouble and the classic
+// AppendDouble write for the double that it reads as, so that a source can
+// copy a server's text: plain decimal digits after an optional "-", without
+// leading zeros or trailing zeros of a fraction, of 1 to 15 significant
+// digits (which a double holds exactly), at most 15 integer digits and not
+// below 1E-04, where both write fixed notation; not zero. False for any
+// other text, which is read and written the general way.
+bool IsWrittenDoubleText(std::string_view text);
+
 // The same for a float (xs:float), fixed up to 7 integer digits.
 void AppendXsdSingle(float value, Text& out);
 void AppendXsdSingle(float value, TextBuffer& out);

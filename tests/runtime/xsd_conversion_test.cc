@@ -481,6 +481,52 @@ std::optional<std::pair<int, std::int64_t>> ReadDateTime(const std::string& text
   return std::make_pair(DaysOf(year, month, day), milliseconds);
 }
 
+// A server's text that passes the test is copied instead of read and
+// written again: for random decimal texts of every shape near the limits,
+// a text that passes is what both forms write for its double, and the
+// shapes that either form writes otherwise never pass.
+TEST(XsdConversion, WrittenDoubleTextIsWhatBothFormsWrite) {
+  for (const char* text : {"0", "-0", "0.0", "1.50", "01", "+1", ".5", "5.", "1e5", "1E+15",
+                           "0.00001", "0.000099", "1234567890123456", "1234567890.123456",
+                           "-", "", " 1", "1 ", "1.2.3", "NaN", "inf"}) {
+    EXPECT_FALSE(IsWrittenDoubleText(text)) << text;
+  }
+  for (const char* text : {"1", "-1", "0.0001", "-0.000123", "483.13", "100", "120.5",
+                           "999999999999999", "0.123456789012345", "123456789.012345"}) {
+    EXPECT_TRUE(IsWrittenDoubleText(text)) << text;
+  }
+  std::mt19937_64 random(13);
+  int passed = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string text = random() % 2 == 0 ? "-" : "";
+    const int digits = 1 + static_cast<int>(random() % 17);
+    const int point = static_cast<int>(random() % (digits + 1));
+    const int leading_zeros = static_cast<int>(random() % 6);
+    if (point == 0) text += "0";
+    for (int d = 0; d < digits; ++d) {
+      if (d == point && point != 0) text += '.';
+      if (d == 0 && point == 0) {
+        text += '.';
+        text.append(static_cast<std::size_t>(leading_zeros), '0');
+      }
+      // Zeros often, so that trailing and embedded ones are common.
+      const auto digit = random() % 3 == 0 ? 0 : random() % 10;
+      text += static_cast<char>('0' + digit);
+    }
+    if (!IsWrittenDoubleText(text)) continue;
+    ++passed;
+    double value = 0;
+    ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), value).ec, std::errc());
+    TextBuffer xsd;
+    AppendXsdDouble(value, xsd);
+    Text classic;
+    AppendDouble(value, classic);
+    ASSERT_EQ(ToUtf8(xsd.view()), text);
+    ASSERT_EQ(ToUtf8(classic), text);
+  }
+  EXPECT_GT(passed, 20000);
+}
+
 TEST(XsdConversion, DatesReadBackToTheMillisecond) {
   std::mt19937_64 random(20250410);
   for (int i = 0; i < 20000; ++i) {
