@@ -3,8 +3,6 @@
 // its schema for every type, passwords, interruption.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -19,8 +17,6 @@
 #include "tools/tool_runner.h"
 #include "vornet.h"
 
-extern char** environ;
-
 namespace vornet {
 namespace {
 
@@ -28,9 +24,11 @@ using testing::MariadbOdbcConnection;
 using testing::MariadbOption;
 using testing::MariadbServerInfo;
 using testing::RunTool;
+using testing::StartTool;
 using testing::TempDir;
 using testing::TestMariadbLogin;
 using testing::ToolRun;
+using testing::WaitFor;
 
 constexpr char kLongQuery[] =
     "SELECT SUM(a.seq * b.seq) AS interrupted_by_test FROM seq_1_to_1000000 a, "
@@ -130,20 +128,14 @@ TEST_F(ServerExportTest, InterruptionCancelsTheQuery) {
     SCOPED_TRACE(source.substr(0, 5));
     ASSERT_EQ(Running(), 0);
     const std::string output = (dir_ / "out.xml").string();
-    std::vector<std::string> arguments = {VORNET_TOOL_PATH, "export", source,
-                                          kLongQuery,       "-o",     output};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, VORNET_TOOL_PATH, nullptr, nullptr, argv.data(), environ), 0);
+    const pid_t pid = StartTool({"export", source, kLongQuery, "-o", output});
+    ASSERT_GT(pid, 0);
     for (int i = 0; i < 100 && Running() == 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_EQ(Running(), 1);
     ::kill(pid, SIGINT);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const int status = WaitFor(pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
     int running = 1;
     for (int i = 0; i < 50 && (running = Running()) != 0; ++i) {
