@@ -131,27 +131,39 @@ Boolean clsVornet::AddNamedField(std::u16string_view FieldName, Boolean AllValue
   return True;
 }
 
-Boolean clsVornet::AddSingleField(std::u16string_view FieldName) {
-  // Every failure of one field is absorbed: a missing name, no current
-  // record, a value that cannot be read or turned into text. FieldToXML
-  // leaves the body as it was when it raises.
-  std::int32_t field = -1;
-  sink_failed_ = false;
+namespace {
+
+// Runs write, which writes one field or returns false when the field cannot
+// be written, and absorbs every failure of that field: a missing name, no
+// current record, a value that cannot be read or turned into text. Two
+// failures are the caller's to see, not the field's: the markup mode's
+// refusals and the failure of an attached sink (sink_failed, which is
+// cleared first, since a failure of an earlier call is not this field's).
+// FieldToXML leaves the body as it was when it raises.
+template <typename Write>
+bool WriteAbsorbingFieldFailure(bool& sink_failed, Write&& write) {
+  sink_failed = false;
   try {
-    field = m_oRS->FieldIndex(FieldName);
-    if (IsWritableField(field)) {
-      FieldToXML(field);
-      return True;
-    }
+    return write();
   } catch (const MarkupError&) {
-    // The markup mode's refusals are the caller's to see, not a field that
-    // cannot be read.
     throw;
   } catch (const XmlError&) {
-    // Nor is the failure of an attached sink.
-    if (std::exchange(sink_failed_, false)) throw;
-    // Otherwise absorbed: the field writes nothing.
+    if (std::exchange(sink_failed, false)) throw;
   }
+  return false;
+}
+
+}  // namespace
+
+Boolean clsVornet::AddSingleField(std::u16string_view FieldName) {
+  std::int32_t field = -1;
+  const bool written = WriteAbsorbingFieldFailure(sink_failed_, [&] {
+    field = m_oRS->FieldIndex(FieldName);
+    if (!IsWritableField(field)) return false;
+    FieldToXML(field);
+    return true;
+  });
+  if (written) return True;
   if (field >= 0) RecordMissing(field);
   return False;
 }
@@ -161,19 +173,14 @@ void clsVornet::AddFieldAt(std::int32_t field) {
   // the same name each carry their own value. The type is read once, for
   // the test and the line.
   RecordsetReady();
-  sink_failed_ = false;
-  try {
-    if (!m_oRS->FieldHoldsObject(field)) {
-      const std::int32_t type = m_oRS->FieldType(field);
-      if (IsWritableType(type)) return FieldToXML(field, type);
-    }
-  } catch (const MarkupError&) {
-    throw;
-  } catch (const XmlError&) {
-    // Absorbed as AddField absorbs it.
-    if (std::exchange(sink_failed_, false)) throw;
-  }
-  RecordMissing(field);
+  const bool written = WriteAbsorbingFieldFailure(sink_failed_, [&] {
+    if (m_oRS->FieldHoldsObject(field)) return false;
+    const std::int32_t type = m_oRS->FieldType(field);
+    if (!IsWritableType(type)) return false;
+    FieldToXML(field, type);
+    return true;
+  });
+  if (!written) RecordMissing(field);
 }
 
 void clsVornet::RecordMissing(std::int32_t field) {
