@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "runtime/hex_digit.h"
 #include "runtime/utf16.h"
 
 namespace vornet {
@@ -15,14 +16,11 @@ using namespace markup_escape_internal;
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
+// The hex digits of value, without leading zeros.
 char16_t* PutHex(char32_t value, char16_t* at) {
   int digits = 1;
   for (char32_t rest = value >> 4; rest != 0; rest >>= 4) ++digits;
-  for (int i = digits - 1; i >= 0; --i) {
-    at[i] = u"0123456789ABCDEF"[value & 0xF];
-    value >>= 4;
-  }
-  return at + digits;
+  return PutHexDigits(value, digits, at);
 }
 
 // Appends "&#xHHHH;" for a code point, inside a CDATA section between two

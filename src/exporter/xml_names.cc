@@ -79,17 +79,10 @@ bool IsNamespaceDeclaration(std::u16string_view name, XmlNameUse use) {
   return use == XmlNameUse::kAttribute && name == u"xmlns";
 }
 
-void AppendHex(char32_t value, int digits, TextBuffer& out) {
-  char16_t* at = out.Extend(static_cast<std::size_t>(digits));
-  for (int i = digits - 1; i >= 0; --i) {
-    at[i] = u"0123456789ABCDEF"[value & 0xF];
-    value >>= 4;
-  }
-}
-
 void AppendEscape(char32_t code, TextBuffer& out) {
   out.AppendLiteral(u"_x");
-  AppendHex(code, code > 0xFFFF ? 8 : 4, out);
+  const int digits = code > 0xFFFF ? 8 : 4;
+  PutHexDigits(code, digits, out.Extend(static_cast<std::size_t>(digits)));
   out.Append(u'_');
 }
 

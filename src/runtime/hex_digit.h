@@ -1,5 +1,6 @@
-// The value of a hexadecimal digit, for the readers of escapes and hex text
-// (percent-encoding, hex bytea, the "_xHHHH_" escapes of names).
+// Hexadecimal digits: their values, for the readers of escapes and hex text
+// (percent-encoding, hex bytea, the "_xHHHH_" escapes of names), and their
+// writing, for the writers of references and escapes.
 #ifndef VORNET_RUNTIME_HEX_DIGIT_H_
 #define VORNET_RUNTIME_HEX_DIGIT_H_
 
@@ -30,6 +31,16 @@ inline int HexDigitValue(char c) {
   return hex_digit_internal::kValues[static_cast<unsigned char>(c)];
 }
 inline int HexDigitValue(char16_t c) { return c < 256 ? hex_digit_internal::kValues[c] : -1; }
+
+// Writes the low digits * 4 bits of value at `at` as that many upper-case
+// hex digits, for references and escapes of code points; returns the end.
+inline char16_t* PutHexDigits(char32_t value, int digits, char16_t* at) {
+  for (int i = digits - 1; i >= 0; --i) {
+    at[i] = u"0123456789ABCDEF"[value & 0xF];
+    value >>= 4;
+  }
+  return at + digits;
+}
 
 }  // namespace vornet
 
