@@ -77,8 +77,13 @@ for ((round = 0; round < runs; round++)); do
     query="SELECT * FROM bench WHERE id <= $n"
     run_output=$work/out.tsv run_once "${client[@]}" --batch --quick -e "$query"
     record "floor_$n"
+    # Each export writes a new file, as the floor's redirection truncates
+    # its own before its timing starts: the rename over an old file of
+    # 200 MB would time the freeing of its blocks too.
+    rm -f "$work/out.xml"
     run_once "$tool" export "$uri" "$query" --output "$work/out.xml" --quiet
     record "xml_$n"
+    rm -f "$work/out.xml"
     run_once env ODBCSYSINI="$odbc_dir" "$tool" export "$odbc" "$query" \
       --output "$work/out.xml" --quiet
     record "odbc_$n"
