@@ -4,6 +4,7 @@
 
 #include "runtime/code_page.h"
 #include "runtime/runtime_errors.h"
+#include "runtime/utf16.h"
 
 namespace vornet {
 namespace {
@@ -21,7 +22,7 @@ void AppendEncoded(std::uint32_t code_page_number, const char16_t* text, std::si
   const UINT code_page = ResolveCodePage(code_page_number);
   while (length > 0) {
     std::size_t count = length < kPieceCharacters ? length : kPieceCharacters;
-    if (count < length && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF) --count;
+    if (count < length && IsHighSurrogate(text[count - 1])) --count;
     const auto* wide = reinterpret_cast<const wchar_t*>(text);
     const int wide_count = static_cast<int>(count);
     // No flags and no default character: the platform's best-fit mapping,
