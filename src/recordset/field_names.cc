@@ -3,21 +3,16 @@
 #include <cstdint>
 #include <utility>
 
+#include "runtime/ascii_case.h"
+
 namespace vornet {
-namespace {
-
-char16_t FoldAscii(char16_t c) {
-  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-}
-
-}  // namespace
 
 std::size_t FieldNames::FoldedHash::operator()(std::u16string_view name) const {
   // FNV-1a over the folded code units, in 64 bits whatever the width of
   // size_t, so that 32-bit builds compile it too.
   std::uint64_t hash = 14695981039346656037ull;
   for (char16_t c : name) {
-    hash ^= FoldAscii(c);
+    hash ^= AsciiLower(c);
     hash *= 1099511628211ull;
   }
   return static_cast<std::size_t>(hash);
@@ -26,7 +21,7 @@ std::size_t FieldNames::FoldedHash::operator()(std::u16string_view name) const {
 bool FieldNames::FoldedEqual::operator()(std::u16string_view a, std::u16string_view b) const {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   }
   return true;
 }

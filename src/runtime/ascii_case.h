@@ -1,6 +1,6 @@
-// ASCII case, for keywords, schemes and option values that are matched
-// without regard to it ("PostgreSQL://" is "postgresql://", "PWD=" is
-// "pwd="). Bytes beyond ASCII are never folded.
+// ASCII case, for keywords, schemes, option values and field names that are
+// matched without regard to it ("PostgreSQL://" is "postgresql://", "PWD="
+// is "pwd="). Characters beyond ASCII are never folded.
 #ifndef VORNET_RUNTIME_ASCII_CASE_H_
 #define VORNET_RUNTIME_ASCII_CASE_H_
 
@@ -9,9 +9,13 @@
 
 namespace vornet {
 
-// c in lower case when it is an ASCII capital letter, else c.
+// c in lower case when it is an ASCII capital letter, else c: a byte, or a
+// UTF-16 unit (field names).
 inline char AsciiLower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline char16_t AsciiLower(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
 
 // Whether text starts with prefix, ignoring ASCII case; prefix is in lower
