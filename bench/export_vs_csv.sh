@@ -56,10 +56,19 @@ query='SELECT * FROM bench'
 tenth=$((rows / 10))
 for ((round = 0; round < runs; round++)); do
   # Side by side: each run of the floor is followed by a run of the tool.
+  # Every run writes a new file: replacing the last round's output would time
+  # the freeing of its blocks too, which the tool pays inside its rename and
+  # the floor inside its truncation, each for a file of another size.
+  rm -f "$work"/out.csv "$work"/*.xml "$work"/*.xml.gz
   run_once sqlite3 -csv -cmd ".output $work/out.csv" "$db" "$query"
   record csv
   run_once "$tool" export "$db" "$query" --output "$work/out.xml" --quiet
   record xml
+  # The same export to standard output, redirected to a file as the floor's
+  # is: no temporary file, no fsync and no rename, so that the two differ in
+  # the work of the export alone.
+  run_output=$work/stdout.xml run_once "$tool" export "$db" "$query" --quiet
+  record stdout
   # The value forms side by side: the default xsd forms against the classic
   # conversion, both in the markup mode, and against --raw.
   run_once "$tool" export "$db" "$query" --output "$work/classic.xml" --values classic --quiet
@@ -91,6 +100,8 @@ rm -f "$work/out.csv" "$work/out1252.xml" "$work/tenth.xml" "$work/classic.xml"
 
 run_once "$in_memory" "$db" "$query" "$work/in_memory.xml"
 record memory
+cmp -s "$work/out.xml" "$work/stdout.xml" || echo "warning: standard output differs from the file" >&2
+rm -f "$work/stdout.xml"
 cmp -s "$work/out.xml" "$work/in_memory.xml" || echo "warning: the in-memory document differs" >&2
 xmllint --noout --stream "$work/out.xml" || echo "warning: the default output is not well-formed" >&2
 rm -f "$work/in_memory.xml"
@@ -105,6 +116,7 @@ echo "rows: $rows (seed $seed), best of $runs runs"
 echo "output: XML $xml_bytes bytes (--raw $raw_bytes), CSV $csv_bytes bytes"
 printf '%-46s %8s s  %s\n' "sqlite3 -csv (floor)" "$wall_csv" "$(mib "$peak_csv")"
 printf '%-46s %8s s  %s\n' "vornet export (utf-8)" "$wall_xml" "$(mib "$peak_xml")"
+printf '%-46s %8s s  %s\n' "vornet export > file (standard output)" "$wall_stdout" "$(mib "$peak_stdout")"
 printf '%-46s %8s s  %s\n' "vornet export --values classic" "$wall_classic" "$(mib "$peak_classic")"
 printf '%-46s %8s s  %s\n' "vornet export --raw" "$wall_raw" "$(mib "$peak_raw")"
 printf '%-46s %8s s  %s\n' "vornet export (windows-1252)" "$wall_xml1252" "$(mib "$peak_xml1252")"
@@ -116,6 +128,8 @@ printf '%-46s %8s s  %s\n' "vornet export | gzip -6 ($piped_bytes bytes)" "$wall
 printf '%-46s %8s s  %s\n' "in memory (AddRecordset + PersistXML)" "$wall_memory" "$(mib "$peak_memory")"
 printf '%-46s %8s s  %s\n' "in memory, $part rows" "$wall_memory_part" "$(mib "$peak_memory_part")"
 awk -v x="$wall_xml" -v c="$wall_csv" 'BEGIN {printf "ratio vornet export / sqlite3 -csv: %.2f (target at most 1.0)\n", x / c}'
+awk -v x="$wall_stdout" -v c="$wall_csv" 'BEGIN {printf "ratio vornet export > file / sqlite3 -csv: %.2f (no fsync in either)\n", x / c}'
+awk -v x="$cpu_xml" -v c="$cpu_csv" 'BEGIN {printf "processor time vornet export / sqlite3 -csv: %.2f\n", x / c}'
 awk -v x="$wall_classic" -v r="$wall_raw" 'BEGIN {printf "ratio markup mode / --raw (both classic value forms): %.2f (target at most 1.10)\n", x / r}'
 awk -v x="$wall_xml" -v c="$wall_classic" 'BEGIN {printf "ratio xsd value forms / classic: %.2f (target at most 1.10)\n", x / c}'
 awk -v g="$wall_gzip" -v p="$wall_piped" -v x="$wall_xml" \
