@@ -83,6 +83,10 @@ for ((round = 0; round < runs; round++)); do
     rm -f "$work/out.xml"
     run_once "$tool" export "$uri" "$query" --output "$work/out.xml" --quiet
     record "xml_$n"
+    # The same export to standard output, redirected to a file as the
+    # floor's is: no fsync and no rename, the export's own work alone.
+    run_output=$work/out.xml run_once "$tool" export "$uri" "$query" --quiet
+    record "stdout_$n"
     rm -f "$work/out.xml"
     run_once env ODBCSYSINI="$odbc_dir" "$tool" export "$odbc" "$query" \
       --output "$work/out.xml" --quiet
@@ -93,17 +97,20 @@ done
 echo "$("${client[@]}" -N -e 'SELECT VERSION()'), $rows rows, seed $seed, best of $runs"
 printf '%-50s %8s %11s %12s\n' "" "wall" "client CPU" "client peak"
 for n in "${sizes[@]}"; do
-  for kind in floor xml odbc; do
+  for kind in floor xml stdout odbc; do
     wall_name=wall_${kind}_$n cpu_name=cpu_${kind}_$n peak_name=peak_${kind}_$n
     case $kind in
       floor) label="mariadb --batch --quick (the floor)" ;;
-      xml) label="vornet export mysql://" ;;
+      xml) label="vornet export mysql:// -o FILE" ;;
+      stdout) label="vornet export mysql:// > FILE" ;;
       odbc) label="vornet export odbc: (MariaDB driver)" ;;
     esac
     printf '%-50s %7ss %10ss %12s\n' "$label, $n rows" "${!wall_name}" "${!cpu_name}" \
       "$(mib "${!peak_name}")"
   done
-  floor_name=wall_floor_$n xml_name=wall_xml_$n odbc_name=wall_odbc_$n
-  awk -v a="${!xml_name}" -v o="${!odbc_name}" -v b="${!floor_name}" -v n="$n" \
-    'BEGIN {printf "  at %d rows: vornet export / floor %.2f, through ODBC / floor %.2f\n", n, a / b, o / b}'
+  floor_name=wall_floor_$n xml_name=wall_xml_$n odbc_name=wall_odbc_$n stdout_name=wall_stdout_$n
+  cpu_floor_name=cpu_floor_$n cpu_xml_name=cpu_xml_$n
+  awk -v a="${!xml_name}" -v s="${!stdout_name}" -v o="${!odbc_name}" -v b="${!floor_name}" \
+    -v ca="${!cpu_xml_name}" -v cb="${!cpu_floor_name}" -v n="$n" \
+    'BEGIN {printf "  at %d rows: vornet export / floor %.2f (> FILE %.2f, processor time %.2f), through ODBC / floor %.2f\n", n, a / b, s / b, ca / cb, o / b}'
 done
