@@ -1,7 +1,5 @@
 #include "exporter/markup_escape.h"
 
-#include <array>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
