@@ -3,30 +3,21 @@
 #include <mysql.h>
 #include <sys/socket.h>
 
-#include <charconv>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "recordset/data_type.h"
+#include "recordset/mariadb_values.h"
 #include "recordset/recordset_errors.h"
 #include "recordset/value_sinks.h"
 #include "runtime/conversion.h"
-#include "runtime/decimal.h"
-#include "runtime/number_text.h"
-#include "runtime/ole_date.h"
 #include "runtime/text_buffer.h"
 #include "runtime/xml_error.h"
-#include "runtime/xsd_conversion.h"
 
 namespace vornet {
 namespace {
-
-// The character set number that marks binary strings: BLOB, BINARY,
-// VARBINARY, and numbers and dates, which carry it too.
-constexpr unsigned kBinaryCharset = 63;
 
 XmlError ConnectionError(MYSQL* connection) {
   return XmlError(static_cast<std::int32_t>(mysql_errno(connection)),
@@ -70,21 +61,6 @@ MYSQL* Connect(const MariadbLogin& login) {
   return connection;
 }
 
-template <typename Number>
-bool ParseNumber(std::string_view text, Number& value) {
-  const char* end = text.data() + text.size();
-  const auto [at, error] = std::from_chars(text.data(), end, value);
-  return error == std::errc() && at == end;
-}
-
-Decimal WholeDecimal(std::uint64_t value) { return Decimal{0, value, 0, false}; }
-
-std::uint64_t BitsOf(std::string_view bytes) {
-  std::uint64_t bits = 0;
-  for (char c : bytes) bits = (bits << 8) | static_cast<unsigned char>(c);
-  return bits;
-}
-
 // Out of line and cold, so that the checks of the field reads below, made on
 // every field, compile to a compare and a branch each and leave those reads
 // without a stack frame of their own.
@@ -94,10 +70,6 @@ std::uint64_t BitsOf(std::string_view bytes) {
 [[noreturn, gnu::noinline, gnu::cold]] void RaiseItemNotFound() { throw ItemNotFoundError(); }
 [[noreturn, gnu::noinline, gnu::cold]] void RaiseNoCurrentRecord() {
   throw NoCurrentRecordError();
-}
-
-bool FitsInteger(std::uint64_t value) {
-  return value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 }
 
 }  // namespace
@@ -183,78 +155,8 @@ void MariadbRecordset::Run() {
   for (unsigned i = 0; i < count; ++i) {
     const MYSQL_FIELD& field = fields[i];
     names.push_back(FromUtf8(std::string_view(field.name, field.name_length)));
-    const bool is_unsigned = (field.flags & UNSIGNED_FLAG) != 0;
-    const bool binary = field.charsetnr == kBinaryCharset;
-    Column column{adVarWChar, Reading::kText};
-    switch (field.type) {
-      case MYSQL_TYPE_TINY:
-        // BOOLEAN is stored as TINYINT(1).
-        if (field.length == 1 && !is_unsigned) {
-          column = {adBoolean, Reading::kBoolean};
-        } else {
-          column = {is_unsigned ? adUnsignedTinyInt : adTinyInt, Reading::kInteger};
-        }
-        break;
-      case MYSQL_TYPE_SHORT:
-        column = {is_unsigned ? adUnsignedSmallInt : adSmallInt, Reading::kInteger};
-        break;
-      case MYSQL_TYPE_YEAR:
-        column = {adSmallInt, Reading::kInteger};
-        break;
-      case MYSQL_TYPE_INT24:
-      case MYSQL_TYPE_LONG:
-        column = {is_unsigned ? adUnsignedInt : adInteger, Reading::kInteger};
-        break;
-      case MYSQL_TYPE_LONGLONG:
-        column = is_unsigned ? Column{adUnsignedBigInt, Reading::kUnsigned}
-                             : Column{adBigInt, Reading::kInteger};
-        break;
-      case MYSQL_TYPE_FLOAT:
-        column = {adSingle, Reading::kSingle};
-        break;
-      case MYSQL_TYPE_DOUBLE:
-        column = {adDouble, Reading::kDouble};
-        break;
-      case MYSQL_TYPE_DECIMAL:
-      case MYSQL_TYPE_NEWDECIMAL:
-        column = {adNumeric, Reading::kDecimal};
-        break;
-      case MYSQL_TYPE_DATE:
-      case MYSQL_TYPE_NEWDATE:
-        column = {adDBDate, Reading::kDate};
-        break;
-      case MYSQL_TYPE_DATETIME:
-      case MYSQL_TYPE_DATETIME2:
-      case MYSQL_TYPE_TIMESTAMP:
-      case MYSQL_TYPE_TIMESTAMP2:
-        column = {adDBTimeStamp, Reading::kTimestamp};
-        break;
-      case MYSQL_TYPE_TIME:
-      case MYSQL_TYPE_TIME2:
-        column = {adDBTime, Reading::kTime};
-        break;
-      case MYSQL_TYPE_BIT:
-        column = {field.length == 1 ? adBoolean : adBigInt, Reading::kBit};
-        break;
-      case MYSQL_TYPE_NULL:
-        column = {adVariant, Reading::kNull};
-        break;
-      case MYSQL_TYPE_TINY_BLOB:
-      case MYSQL_TYPE_MEDIUM_BLOB:
-      case MYSQL_TYPE_LONG_BLOB:
-      case MYSQL_TYPE_BLOB:
-      case MYSQL_TYPE_GEOMETRY:
-        column = binary || field.type == MYSQL_TYPE_GEOMETRY
-                     ? Column{adLongVarBinary, Reading::kBytes}
-                     : Column{adLongVarWChar, Reading::kText};
-        break;
-      default:
-        // CHAR, VARCHAR, ENUM, SET, JSON and anything newer: text, or bytes
-        // in the binary character set (BINARY, VARBINARY).
-        if (binary) column = {adVarBinary, Reading::kBytes};
-        break;
-    }
-    columns_.push_back(column);
+    columns_.push_back(ColumnTypeOfField(
+        MariadbField{field.type, field.flags, field.length, field.charsetnr}));
   }
   names_.Assign(std::move(names));
   field_count_ = count;
@@ -331,7 +233,7 @@ Text MariadbRecordset::FieldName(std::int32_t index) {
 
 std::int32_t MariadbRecordset::FieldType(std::int32_t index) {
   RequireField(index);
-  return columns_[static_cast<std::size_t>(index)].type;
+  return columns_[static_cast<std::size_t>(index)].data_type;
 }
 
 void MariadbRecordset::AppendFieldName(std::int32_t index, TextBuffer& out) {
@@ -347,79 +249,7 @@ bool MariadbRecordset::FieldHoldsObject(std::int32_t index) {
 template <typename Sink>
 auto MariadbRecordset::Read(std::int32_t index, Sink& sink) const {
   const auto at = static_cast<std::size_t>(index);
-  const std::string_view text(row_[at], lengths_[at]);
-  switch (columns_[at].reading) {
-    case Reading::kNull:  // its values are all NULL, which never get here
-      break;
-    case Reading::kBoolean: {
-      std::int64_t value = 0;
-      if (!ParseNumber(text, value)) break;
-      if (value == 0 || value == 1) return sink.Boolean(value == 1);
-      return sink.Integer(value);
-    }
-    case Reading::kInteger: {
-      std::int64_t value = 0;
-      // The server's digits are mostly AppendInteger's own (not ZEROFILL's).
-      if (ReadPlainInteger(text, value)) return sink.Integer(value, text);
-      if (ParseNumber(text, value)) return sink.Integer(value);
-      break;
-    }
-    case Reading::kUnsigned: {
-      if (std::int64_t plain = 0; ReadPlainInteger(text, plain)) return sink.Integer(plain, text);
-      std::uint64_t value = 0;
-      if (!ParseNumber(text, value)) break;
-      if (FitsInteger(value)) return sink.Integer(static_cast<std::int64_t>(value));
-      return sink.Decimal(WholeDecimal(value));
-    }
-    case Reading::kSingle: {
-      float value = 0;
-      if (ParseNumber(text, value)) return sink.Single(value);
-      break;
-    }
-    case Reading::kDouble: {
-      // The server's shortest digits are mostly both forms' own already.
-      if (IsWrittenDoubleText(text)) return sink.Double(text);
-      double value = 0;
-      if (ParseNumber(text, value)) return sink.Double(value);
-      break;
-    }
-    case Reading::kDecimal: {
-      if (const std::string_view written = DecimalAsWritten(text); !written.empty()) {
-        return sink.Decimal(written);
-      }
-      Decimal value;
-      if (ParseDecimal(text, value)) return sink.Decimal(value);
-      break;
-    }
-    case Reading::kDate:
-    case Reading::kTimestamp:
-    case Reading::kTime: {
-      double value = 0;
-      const Reading reading = columns_[at].reading;
-      const bool parsed = reading == Reading::kDate        ? ParseSqlDate(text, value)
-                          : reading == Reading::kTimestamp ? ParseSqlTimestamp(text, value)
-                                                           : ParseSqlTime(text, value);
-      if (parsed) return sink.Date(value, text);
-      break;
-    }
-    case Reading::kBit: {
-      const std::uint64_t bits = BitsOf(text);
-      if (columns_[at].type == adBoolean) return sink.Boolean(bits != 0);
-      if (FitsInteger(bits)) return sink.Integer(static_cast<std::int64_t>(bits));
-      return sink.Decimal(WholeDecimal(bits));
-    }
-    case Reading::kText:
-      break;
-    case Reading::kBytes: {
-      std::vector<std::uint8_t>& bytes = sink.bytes();
-      bytes.assign(text.begin(), text.end());
-      return sink.Bytes();
-    }
-  }
-  // Text, and what the server wrote that its type cannot hold here (a zero
-  // date, a time past 24 hours, a decimal of more digits than a Decimal):
-  // the server's own text.
-  return sink.Utf8(text);
+  return ReadMariadbValue(columns_[at], std::string_view(row_[at], lengths_[at]), sink);
 }
 
 Value MariadbRecordset::FieldValue(std::int32_t index) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "recordset/field_names.h"
+#include "recordset/mariadb_values.h"
 #include "recordset/recordset_source.h"
 #include "runtime/text.h"
 
@@ -91,27 +92,6 @@ class MariadbRecordset : public RecordsetSource {
   void Cancel();
 
  private:
-  // How a field's text from the server becomes a value.
-  enum class Reading : std::uint8_t {
-    kNull,      // a NULL column: every value is Null
-    kBoolean,   // 0 and 1 are False and True, other numbers integers
-    kInteger,   // signed decimal digits
-    kUnsigned,  // unsigned digits; above 2^63 - 1 a Decimal
-    kSingle,
-    kDouble,
-    kDecimal,  // a Decimal where it fits, else the server's text
-    kDate,     // OLE dates where in range, else the server's text
-    kTimestamp,
-    kTime,
-    kBit,  // big-endian bits: BIT(1) as a Boolean, wider as an integer
-    kText,
-    kBytes,
-  };
-  struct Column {
-    std::int32_t type;
-    Reading reading;
-  };
-
   void RequireOpen() const;
   void RequireField(std::int32_t index) const;
   void RequireValue(std::int32_t index) const;
@@ -124,8 +104,7 @@ class MariadbRecordset : public RecordsetSource {
   void FreeResult(bool abandon);
   void Close();
   [[noreturn]] void RaiseConnectionError() const;
-  // Reads a non-null field of the current row as its column says, into one
-  // of the sinks of value_sinks.h; returns what the sink's call returns.
+  // Reads a non-null field of the current row through ReadMariadbValue.
   template <typename Sink>
   auto Read(std::int32_t index, Sink& sink) const;
 
@@ -138,7 +117,7 @@ class MariadbRecordset : public RecordsetSource {
   // Whether the cursor stands where the statement last started.
   bool at_start_ = false;
   FieldNames names_;
-  std::vector<Column> columns_;
+  std::vector<MariadbColumnType> columns_;
   std::uint32_t field_count_ = 0;  // of names_ and columns_, for the checks of every field
   std::vector<std::uint8_t> scratch_;  // room for bytes, reused between fields
   // The server's id of the open connection, for Cancel; 0 while closed.
