@@ -26,12 +26,20 @@
 #include "runtime/text.h"
 #include "runtime/text_buffer.h"
 #include "runtime/xsd_conversion.h"
+#include "server_text.h"
 
 namespace {
 
 using vornet::PostgresReading;
 using vornet::Value;
+using vornet::fuzz::DaysIn;
+using vornet::fuzz::DecimalText;
+using vornet::fuzz::FormsAgree;
 using vornet::fuzz::FuzzInput;
+using vornet::fuzz::MadeDecimal;
+using vornet::fuzz::Printed;
+using vornet::fuzz::ReadsAs;
+using vornet::fuzz::XsdOf;
 
 // One column type of each reading, as a field of it reports.
 constexpr unsigned kOids[] = {20, 700, 701, 1700, 790, 16, 17, 1082, 1114, 1083, 25};
@@ -49,48 +57,13 @@ Value ReadChecked(unsigned oid, const std::string& text) {
   std::vector<std::uint8_t> scratch;
   vornet::TextBuffer appended;
   vornet::AppendPostgresText(column.reading, text.data(), text.size(), appended, scratch);
-  vornet::Text converted;
-  vornet::AppendText(value, converted);
-  if (appended.view() != std::u16string_view(converted)) Fail();
-
   vornet::TextBuffer appended_xsd;
   const vornet::XsdContent direct = vornet::AppendPostgresXsdText(
       column.reading, text.data(), text.size(), column.data_type, appended_xsd, scratch);
-  vornet::Text converted_xsd;
-  vornet::XsdContent standard = vornet::AppendXsdText(value, column.data_type, converted_xsd);
-  if (value.kind() == Value::Kind::kDate) {
-    vornet::Text server_xsd;
-    const vornet::XsdType type = vornet::AppendXsdDateFromServerText(text, server_xsd);
-    if (type != vornet::XsdType::kString) {
-      converted_xsd = server_xsd;
-      standard = vornet::XsdContent::Of(type);
-    }
-  }
-  if (appended_xsd.view() != std::u16string_view(converted_xsd)) Fail();
-  if (direct.kind != standard.kind || direct.type != standard.type ||
-      direct.integer != standard.integer) {
+  if (!FormsAgree(value, text, column.data_type, appended.view(), appended_xsd.view(), direct)) {
     Fail();
   }
   return value;
-}
-
-std::string XsdOf(const Value& value, std::int32_t field_type) {
-  vornet::Text text;
-  vornet::AppendXsdText(value, field_type, text);
-  return vornet::ToUtf8(text);
-}
-
-std::string Printed(const char* format, auto... values) {
-  char text[128];
-  std::snprintf(text, sizeof text, format, values...);
-  return text;
-}
-
-bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysIn(int year, int month) {
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
 }
 
 // A value of each reading written as the server writes it, read back.
@@ -113,38 +86,10 @@ void RoundTrip(FuzzInput& input) {
       break;
     }
     case 2: {
-      // A numeric of up to 96 bits and 28 places; the Decimal drops the
-      // trailing zeros of the fraction.
-      const auto low = input.Raw<std::uint64_t>();
-      const auto high = input.Raw<std::uint32_t>();
-      const int places = static_cast<int>(input.Below(29));
-      const bool negative = (input.Byte() & 1) != 0;
-      unsigned __int128 mantissa = (static_cast<unsigned __int128>(high) << 64) | low;
-      std::string digits;
-      for (unsigned __int128 rest = mantissa; digits.empty() || rest != 0; rest /= 10) {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));
-      }
-      if (static_cast<int>(digits.size()) <= places) {
-        digits.insert(0, static_cast<std::size_t>(places + 1) - digits.size(), '0');
-      }
-      if (places > 0) digits.insert(digits.size() - static_cast<std::size_t>(places), ".");
-      int scale = places;
-      while (scale > 0 && mantissa % 10 == 0) {
-        mantissa /= 10;
-        --scale;
-      }
-      const Value read = ReadChecked(1700, (negative ? "-" : "") + digits);
-      vornet::Decimal expected;
-      expected.low = static_cast<std::uint64_t>(mantissa);
-      expected.high = static_cast<std::uint32_t>(mantissa >> 64);
-      expected.scale = static_cast<std::uint8_t>(scale);
-      expected.negative = negative;
-      if (read.kind() != Value::Kind::kDecimal) Fail();
-      // Zero has no sign to keep.
-      if (mantissa == 0 ? read.decimal().low != 0 || read.decimal().high != 0
-                        : !(read.decimal() == expected)) {
-        Fail();
-      }
+      // A numeric of up to 96 bits and 28 places.
+      const DecimalText made = MadeDecimal(input);
+      const Value read = ReadChecked(1700, (made.value.negative ? "-" : "") + made.digits);
+      if (!ReadsAs(read, made)) Fail();
       break;
     }
     case 3: {
