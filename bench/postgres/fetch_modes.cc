@@ -1,8 +1,9 @@
 // Reads a query's rows through libpq alone, every value touched once, in the
-// two ways a client can stream a result: single-row mode (one result per
-// row), and a cursor fetched n rows at a time with the next fetch already
-// sent (pipeline mode) while a batch is read. Prints the wall and processor
-// time of each, so that a run shows which the recordset should use.
+// ways a client can stream a result: single-row mode (one result per row),
+// the query's COPY text (one buffer per row, split into its fields), and a
+// cursor fetched n rows at a time with the next fetch already sent
+// (pipeline mode) while a batch is read. Prints the wall and processor time
+// of each, so that a run shows which the recordset should use.
 //
 // Usage: postgres_fetch_modes CONNECTION QUERY [BATCH...]   (default 1000)
 #include <libpq-fe.h>
@@ -13,6 +14,8 @@
 #include <ctime>
 #include <string>
 #include <vector>
+
+#include "recordset/postgres_copy_row.h"
 
 namespace {
 
@@ -93,6 +96,38 @@ bool Cursor(PGconn* connection, const std::string& query, int batch, Reading& re
   return true;
 }
 
+bool CopyText(PGconn* connection, const std::string& query, Reading& reading) {
+  PGresult* described = PQprepare(connection, "", query.c_str(), 0, nullptr);
+  PQclear(described);
+  described = PQdescribePrepared(connection, "");
+  const auto fields = static_cast<std::size_t>(PQnfields(described));
+  PQclear(described);
+  const std::string copy = "COPY (" + query + "\n) TO STDOUT";
+  PGresult* started = PQexec(connection, copy.c_str());
+  const bool copying = Check(started, PGRES_COPY_OUT, connection);
+  PQclear(started);
+  if (!copying) return false;
+  vornet::CopyTextRow row;
+  char* data = nullptr;
+  int size;
+  while ((size = PQgetCopyData(connection, &data, 0)) > 0) {
+    if (!row.Split(data, static_cast<std::size_t>(size), fields)) {
+      std::fprintf(stderr, "a row that does not hold the columns\n");
+      return false;
+    }
+    ++reading.rows;
+    for (std::size_t field = 0; field < fields; ++field) {
+      if (!row.IsNull(field)) reading.bytes += static_cast<long>(row.Text(field).size());
+    }
+    PQfreemem(data);
+  }
+  PGresult* finished = PQgetResult(connection);
+  const bool ok = Check(finished, PGRES_COMMAND_OK, connection);
+  PQclear(finished);
+  PQclear(PQgetResult(connection));
+  return ok;
+}
+
 double ProcessorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 }  // namespace
@@ -112,23 +147,26 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) batches.push_back(std::atoi(argv[i]));
   if (batches.empty()) batches.push_back(1000);
 
-  // 0 is single-row mode; every other entry a cursor's batch size.
-  std::vector<int> modes = {0};
+  // 0 is single-row mode, -1 COPY text; every other entry a cursor's batch
+  // size.
+  std::vector<int> modes = {0, -1};
   modes.insert(modes.end(), batches.begin(), batches.end());
   for (int mode : modes) {
     PQclear(PQexec(connection, "BEGIN READ ONLY"));
     Reading reading;
     const auto start = std::chrono::steady_clock::now();
     const double start_cpu = ProcessorSeconds();
-    const bool ok = mode == 0 ? SingleRow(connection, query, reading)
-                              : Cursor(connection, query, mode, reading);
+    const bool ok = mode == 0  ? SingleRow(connection, query, reading)
+                    : mode < 0 ? CopyText(connection, query, reading)
+                               : Cursor(connection, query, mode, reading);
     const double cpu = ProcessorSeconds() - start_cpu;
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PQclear(PQexec(connection, "ROLLBACK"));
     if (!ok) return 1;
-    const std::string name =
-        mode == 0 ? "single-row mode" : "cursor, FETCH " + std::to_string(mode) + " pipelined";
+    const std::string name = mode == 0  ? "single-row mode"
+                             : mode < 0 ? "COPY text, split into fields"
+                                        : "cursor, FETCH " + std::to_string(mode) + " pipelined";
     std::printf("%-32s %8.3f s wall %8.3f s client CPU  %ld rows\n", name.c_str(), wall, cpu,
                 reading.rows);
   }

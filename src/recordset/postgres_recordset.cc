@@ -64,6 +64,17 @@ XmlError ServerError(std::string_view sqlstate, const std::string& message,
   return XmlError(PostgresErrorNumber(sqlstate), FromUtf8(description));
 }
 
+// The statement without the semicolons and blanks that may end it, which
+// cannot stand inside parentheses.
+std::string_view StatementBody(std::string_view sql) {
+  while (!sql.empty() &&
+         (sql.back() == ';' || sql.back() == ' ' || sql.back() == '\t' || sql.back() == '\n' ||
+          sql.back() == '\r' || sql.back() == '\f' || sql.back() == '\v')) {
+    sql.remove_suffix(1);
+  }
+  return sql;
+}
+
 // The library writes nothing to standard error of its own accord; notices
 // (a warning from ROLLBACK, a RAISE NOTICE in a function) are dropped.
 void DropNotice(void*, const char*) {}
@@ -110,6 +121,9 @@ void PostgresRecordset::Close() {
   }
   PQclear(row_);
   row_ = nullptr;
+  PQfreemem(copy_row_);
+  copy_row_ = nullptr;
+  copying_ = false;
   if (owns_connection_) {
     // The server rolls the transaction back when the connection goes.
     PQfinish(connection_);
@@ -182,10 +196,85 @@ void PostgresRecordset::Open() {
   }
 }
 
-void PostgresRecordset::Run() {
+void PostgresRecordset::Begin() {
   PGresult* begin = PQexec(connection_, kBeginTransaction);
   if (PQresultStatus(begin) != PGRES_COMMAND_OK) RaiseResultError(begin);
   PQclear(begin);
+}
+
+void PostgresRecordset::Run() {
+  PQclear(row_);
+  row_ = nullptr;
+  PQfreemem(copy_row_);
+  copy_row_ = nullptr;
+  copying_ = false;
+  Begin();
+  if (!StartCopy()) StartSingleRows();
+  at_start_ = true;
+}
+
+void PostgresRecordset::AssignColumns(const pg_result* result) {
+  const int count = PQnfields(result);
+  std::vector<Text> names;
+  names.reserve(static_cast<std::size_t>(count));
+  types_.clear();
+  types_.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    names.push_back(FromUtf8(PQfname(result, i)));
+    types_.push_back(ColumnTypeOfOid(PQftype(result, i)));
+  }
+  names_.Assign(std::move(names));
+}
+
+bool PostgresRecordset::StartCopy() {
+  // Parsed on its own first: the statement must be one statement that gives
+  // rows and takes no parameters, and whole, so that inside "COPY (...)" it
+  // is the same statement. A statement that does not parse fails here with
+  // the error it would give when run.
+  PGresult* prepared = PQprepare(connection_, "", sql_utf8_.c_str(), 0, nullptr);
+  if (PQresultStatus(prepared) != PGRES_COMMAND_OK) RaiseResultError(prepared);
+  PQclear(prepared);
+  PGresult* described = PQdescribePrepared(connection_, "");
+  if (PQresultStatus(described) != PGRES_COMMAND_OK) RaiseResultError(described);
+  if (PQnfields(described) == 0 || PQnparams(described) != 0) {
+    PQclear(described);
+    return false;
+  }
+  AssignColumns(described);
+  PQclear(described);
+
+  // The line break ends a comment on the statement's last line.
+  std::string copy = "COPY (";
+  copy += StatementBody(sql_utf8_);
+  copy += "\n) TO STDOUT";
+  if (PQsendQueryParams(connection_, copy.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 0) {
+    RaiseConnectionError(PQstatus(connection_) == CONNECTION_BAD ? "08006" : "XX000");
+  }
+  done_ = false;
+  PGresult* started = PQgetResult(connection_);
+  if (PQresultStatus(started) == PGRES_COPY_OUT) {
+    PQclear(started);
+    copying_ = true;
+    StepCopy();
+    return true;
+  }
+  // Statements that COPY does not take (SHOW, EXPLAIN, FETCH, ...) fail to
+  // parse inside it; they run as themselves, in a fresh transaction since
+  // the failure ended this one.
+  const char* sqlstate = PQresultErrorField(started, PG_DIAG_SQLSTATE);
+  if (sqlstate != nullptr &&
+      (std::string_view(sqlstate) == "42601" || std::string_view(sqlstate) == "0A000")) {
+    PQclear(started);
+    Drain();
+    PQclear(PQexec(connection_, "ROLLBACK"));
+    Begin();
+    return false;
+  }
+  Take(started);
+  return false;
+}
+
+void PostgresRecordset::StartSingleRows() {
   // The extended protocol takes one statement only, so the text cannot end
   // the read-only transaction and go on with a second statement.
   if (PQsendQueryParams(connection_, sql_utf8_.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) ==
@@ -198,28 +287,44 @@ void PostgresRecordset::Run() {
   PGresult* first = PQgetResult(connection_);
   const ExecStatusType status = PQresultStatus(first);
   if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
-    const int count = PQnfields(first);
-    std::vector<Text> names;
-    names.reserve(static_cast<std::size_t>(count));
-    types_.clear();
-    types_.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-      names.push_back(FromUtf8(PQfname(first, i)));
-      types_.push_back(ColumnTypeOfOid(PQftype(first, i)));
-    }
-    names_.Assign(std::move(names));
+    AssignColumns(first);
   } else {
     names_.Clear();
     types_.clear();
   }
   Take(first);
-  at_start_ = true;
 }
 
 void PostgresRecordset::Step() {
   PQclear(row_);
   row_ = nullptr;
   if (done_) return;
+  Take(PQgetResult(connection_));
+}
+
+void PostgresRecordset::StepCopy() {
+  PQfreemem(copy_row_);
+  copy_row_ = nullptr;
+  if (done_) return;
+  char* data = nullptr;
+  const int size = PQgetCopyData(connection_, &data, 0);
+  if (size > 0) {
+    if (!copy_fields_.Split(data, static_cast<std::size_t>(size),
+                            static_cast<std::size_t>(names_.size()))) {
+      PQfreemem(data);
+      Drain();
+      throw ServerError("08P01", "a row of the COPY stream does not hold the statement's columns",
+                        {});
+    }
+    copy_row_ = data;
+    return;
+  }
+  if (size == -2) {
+    // libpq could not go on reading: the connection is lost or out of step.
+    done_ = true;
+    RaiseConnectionError(PQstatus(connection_) == CONNECTION_BAD ? "08006" : "XX000");
+  }
+  // The end of the rows; the statement's result says whether it failed.
   Take(PQgetResult(connection_));
 }
 
@@ -275,14 +380,14 @@ void PostgresRecordset::RequireOpen() const {
 
 bool PostgresRecordset::Eof() {
   RequireOpen();
-  return row_ == nullptr;
+  return !HasRow();
 }
 
 bool PostgresRecordset::Bof() {
   RequireOpen();
   // The cursor never stands before its first row, so only a statement
   // without rows is at BOF.
-  return at_start_ && row_ == nullptr;
+  return at_start_ && !HasRow();
 }
 
 void PostgresRecordset::MoveFirst() {
@@ -290,6 +395,8 @@ void PostgresRecordset::MoveFirst() {
   if (at_start_) return;
   PQclear(row_);
   row_ = nullptr;
+  PQfreemem(copy_row_);
+  copy_row_ = nullptr;
   Drain();
   PQclear(PQexec(connection_, "ROLLBACK"));
   Run();
@@ -297,9 +404,13 @@ void PostgresRecordset::MoveFirst() {
 
 void PostgresRecordset::MoveNext() {
   RequireOpen();
-  if (row_ == nullptr) throw NoCurrentRecordError();
+  if (!HasRow()) throw NoCurrentRecordError();
   at_start_ = false;
-  Step();
+  if (copying_) {
+    StepCopy();
+  } else {
+    Step();
+  }
 }
 
 std::int32_t PostgresRecordset::FieldCount() {
@@ -336,7 +447,7 @@ void PostgresRecordset::AppendFieldName(std::int32_t index, TextBuffer& out) {
 
 void PostgresRecordset::RequireValue(std::int32_t index) const {
   RequireField(index);
-  if (row_ == nullptr) throw NoCurrentRecordError();
+  if (!HasRow()) throw NoCurrentRecordError();
 }
 
 bool PostgresRecordset::FieldHoldsObject(std::int32_t index) {
@@ -346,6 +457,12 @@ bool PostgresRecordset::FieldHoldsObject(std::int32_t index) {
 
 bool PostgresRecordset::ReadField(std::int32_t index, std::string_view& text) const {
   RequireValue(index);
+  if (copy_row_ != nullptr) {
+    const auto at = static_cast<std::size_t>(index);
+    if (copy_fields_.IsNull(at)) return false;
+    text = copy_fields_.Text(at);
+    return true;
+  }
   const int length = PQgetlength(row_, 0, index);
   // libpq gives a NULL an empty text, so only an empty one is asked about.
   if (length == 0 && PQgetisnull(row_, 0, index) != 0) return false;
@@ -363,8 +480,8 @@ Value PostgresRecordset::FieldValue(std::int32_t index) {
 void PostgresRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
   std::string_view text;
   if (!ReadField(index, text)) return;
-  AppendPostgresText(types_[static_cast<std::size_t>(index)].reading, text.data(), text.size(),
-                     out, scratch_);
+  AppendPostgresText(types_[static_cast<std::size_t>(index)].reading, text.data(), text.size(), out,
+                     scratch_);
 }
 
 XsdContent PostgresRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,

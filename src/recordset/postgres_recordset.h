@@ -1,10 +1,11 @@
 // PostgresRecordset is a recordset over one SQL statement run on a
 // PostgreSQL server through libpq. Each run of the statement happens inside
 // a read-only transaction that is rolled back afterwards, so an export never
-// writes and leaves no session setting behind. Rows stream in single-row
-// mode: the client holds one row at a time and the server's memory does not
-// grow with the result. The cursor only moves forward; MoveFirst runs the
-// statement again.
+// writes and leaves no session setting behind. Rows stream as the COPY text
+// of the statement, one row at a time; a statement that COPY does not take
+// (SHOW, EXPLAIN, ...) streams in single-row mode. Either way the client
+// holds one row at a time and the server's memory does not grow with the
+// result. The cursor only moves forward; MoveFirst runs the statement again.
 //
 // Server errors carry the SQLSTATE packed into a number the way the server
 // packs it (PostgresErrorNumber) and "SQLSTATE: message" as the description.
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "recordset/field_names.h"
+#include "recordset/postgres_copy_row.h"
 #include "recordset/postgres_types.h"
 #include "recordset/recordset_source.h"
 #include "runtime/text.h"
@@ -96,11 +98,23 @@ class PostgresRecordset : public RecordsetSource {
 
  private:
   void Connect();
+  // Starts the read-only transaction with the session settings.
+  void Begin();
   // Starts the transaction and the statement, and reads its first row.
   void Run();
-  // Moves to the statement's next result; on failure the cursor is left at
-  // EOF and the error raised.
+  // Runs the statement inside COPY and reads its first row; false, with the
+  // transaction fresh, for a statement that is to run as itself. Raises the
+  // statement's error.
+  bool StartCopy();
+  // Runs the statement in single-row mode and reads its first row.
+  void StartSingleRows();
+  // The names and types of a result's columns.
+  void AssignColumns(const pg_result* result);
+  // Moves to the statement's next row (single-row results, or the COPY
+  // stream); on failure the cursor is left at EOF and the error raised.
   void Step();
+  void StepCopy();
+  bool HasRow() const { return row_ != nullptr || copy_row_ != nullptr; }
   // Takes a result of the statement: a row, the end, or an error to raise.
   void Take(pg_result* result);
   // Reads what the statement still sends, so that the connection is idle.
@@ -127,6 +141,11 @@ class PostgresRecordset : public RecordsetSource {
   bool open_ = false;
   // The result that holds the current row (single-row mode: one row each).
   pg_result* row_ = nullptr;
+  // Whether the statement streams as COPY text; the current row's text then,
+  // from libpq, and its fields.
+  bool copying_ = false;
+  char* copy_row_ = nullptr;
+  CopyTextRow copy_fields_;
   // Whether the statement has sent everything; the connection is then idle
   // inside the transaction.
   bool done_ = true;

@@ -258,6 +258,44 @@ TEST_F(PostgresRecordsetTest, EmptyResultHasFieldsAndNoRows) {
   EXPECT_EQ(show->FieldCount(), 0);
 }
 
+TEST_F(PostgresRecordsetTest, StatementsOfEveryKindGiveTheirRows) {
+  const struct {
+    const char* sql;
+    std::vector<std::string> first_column;
+  } kCases[] = {
+      // Statements that COPY does not take run as themselves.
+      {"SHOW DateStyle", {"ISO, MDY"}},
+      {"EXPLAIN (COSTS OFF) SELECT 1", {"Result"}},
+      // A closing semicolon and a comment on the last line.
+      {"VALUES (1), (2); \n", {"1", "2"}},
+      {"SELECT id FROM customer ORDER BY id -- the first three", {"1", "2", "3"}},
+      {"TABLE customer ORDER BY id LIMIT 1", {"1"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.sql);
+    const auto recordset = Open(c.sql);
+    std::vector<std::string> values;
+    for (; !recordset->Eof(); recordset->MoveNext()) values.push_back(TextOf(*recordset, 0));
+    EXPECT_EQ(values, c.first_column);
+  }
+}
+
+TEST_F(PostgresRecordsetTest, TextKeepsEveryCharacterTheRowFormatEscapes) {
+  const auto recordset = Open(
+      "SELECT E'a\\tb\\nc\\\\d\\re\\bf\\fg\\013h\\\\N', '\\N', '', NULL::text, "
+      "'\\x5c41'::bytea, E'tab\\t'");
+  EXPECT_EQ(TextOf(*recordset, 0), "a\tb\nc\\d\re\bf\fg\vh\\N");
+  EXPECT_EQ(TextOf(*recordset, 1), "\\N");
+  EXPECT_EQ(recordset->FieldValue(2).kind(), Value::Kind::kText);
+  EXPECT_EQ(TextOf(*recordset, 2), "");
+  EXPECT_TRUE(recordset->FieldValue(3).IsNull());
+  // A backslash among the bytes.
+  const Value bytes = recordset->FieldValue(4);
+  ASSERT_EQ(bytes.kind(), Value::Kind::kBytes);
+  EXPECT_EQ(bytes.bytes(), (std::vector<std::uint8_t>{'\\', 'A'}));
+  EXPECT_EQ(TextOf(*recordset, 5), "tab\t");
+}
+
 TEST_F(PostgresRecordsetTest, NamesAsTheServerReportsThemFoundWithoutRegardToCase) {
   const auto recordset = Open(
       "SELECT id, name AS \"Customer Name\", id, city AS \"Straße\", 1 AS \"ID\" "
