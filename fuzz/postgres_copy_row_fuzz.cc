@@ -1,4 +1,4 @@
-// CopyTextRow on two kinds of row decoded from the input:
+// SplitCopyTextRow on two kinds of row decoded from the input:
 // - any bytes as a row of any number of columns, which must split without
 //   a fault, and into fields inside the row when it splits;
 // - fields made first (any bytes, or NULL) and written in the COPY text
@@ -18,7 +18,8 @@
 
 namespace {
 
-using vornet::CopyTextRow;
+using vornet::CopyField;
+using vornet::SplitCopyTextRow;
 using vornet::fuzz::FuzzInput;
 
 [[noreturn]] void Fail(const char* what) {
@@ -71,11 +72,15 @@ void AppendEscaped(char c, unsigned choice, std::string& row) {
 void CheckArbitraryRow(FuzzInput& input) {
   const std::size_t count = input.Below(8);
   std::string row = input.Bytes(255);
-  CopyTextRow fields;
-  if (!fields.Split(row.data(), row.size(), count)) return;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (fields.IsNull(i)) continue;
-    const std::string_view text = fields.Text(i);
+  std::vector<CopyField> fields;
+  if (!SplitCopyTextRow(row.data(), row.size(), count, row.data(), fields)) {
+    if (!fields.empty()) Fail("a refused row left fields");
+    return;
+  }
+  if (fields.size() != count) Fail("a row split into another count of fields");
+  for (const CopyField& field : fields) {
+    if (field.IsNull()) continue;
+    const std::string_view text = field.TextIn(row.data());
     if (text.data() < row.data() || text.data() + text.size() > row.data() + row.size()) {
       Fail("a field outside its row");
     }
@@ -98,11 +103,15 @@ void CheckWrittenRow(FuzzInput& input) {
     values.emplace_back(std::move(value));
   }
   row += '\n';
-  CopyTextRow fields;
-  if (!fields.Split(row.data(), row.size(), count)) Fail("a written row refused");
+  std::vector<CopyField> fields;
+  if (!SplitCopyTextRow(row.data(), row.size(), count, row.data(), fields)) {
+    Fail("a written row refused");
+  }
   for (std::size_t i = 0; i < count; ++i) {
-    if (fields.IsNull(i) != !values[i].has_value()) Fail("NULL read wrongly");
-    if (values[i].has_value() && fields.Text(i) != *values[i]) Fail("a value read wrongly");
+    if (fields[i].IsNull() != !values[i].has_value()) Fail("NULL read wrongly");
+    if (values[i].has_value() && fields[i].TextIn(row.data()) != *values[i]) {
+      Fail("a value read wrongly");
+    }
   }
 }
 

@@ -107,17 +107,18 @@ bool CopyText(PGconn* connection, const std::string& query, Reading& reading) {
   const bool copying = Check(started, PGRES_COPY_OUT, connection);
   PQclear(started);
   if (!copying) return false;
-  vornet::CopyTextRow row;
+  std::vector<vornet::CopyField> row;
   char* data = nullptr;
   int size;
   while ((size = PQgetCopyData(connection, &data, 0)) > 0) {
-    if (!row.Split(data, static_cast<std::size_t>(size), fields)) {
+    row.clear();
+    if (!vornet::SplitCopyTextRow(data, static_cast<std::size_t>(size), fields, data, row)) {
       std::fprintf(stderr, "a row that does not hold the columns\n");
       return false;
     }
     ++reading.rows;
-    for (std::size_t field = 0; field < fields; ++field) {
-      if (!row.IsNull(field)) reading.bytes += static_cast<long>(row.Text(field).size());
+    for (const vornet::CopyField& field : row) {
+      if (!field.IsNull()) reading.bytes += static_cast<long>(field.TextIn(data).size());
     }
     PQfreemem(data);
   }

@@ -70,38 +70,37 @@ char* Unescape(char* escape, char* end) {
 
 }  // namespace
 
-bool CopyTextRow::Split(char* row, std::size_t size, std::size_t fields) {
-  fields_.clear();
+bool SplitCopyTextRow(char* row, std::size_t size, std::size_t count, const char* buffer,
+                      std::vector<CopyField>& fields) {
   if (size == 0 || row[size - 1] != '\n') return false;
   // A row of no columns is the line break alone.
-  if (fields == 0) return size == 1;
+  if (count == 0) return size == 1;
+  const std::size_t first = fields.size();
   char* const row_end = row + size - 1;
   char* at = row;
   while (true) {
     char* end = static_cast<char*>(std::memchr(at, '\t', static_cast<std::size_t>(row_end - at)));
     if (end == nullptr) end = row_end;
-    if (fields_.size() == fields) {
-      fields_.clear();
-      return false;
-    }
+    if (fields.size() - first == count) break;
+    const auto offset = static_cast<std::size_t>(at - buffer);
     if (end - at == 2 && at[0] == '\\' && at[1] == 'N') {
-      fields_.push_back({at, -1});
+      fields.push_back({offset, -1});
     } else {
       char* value_end = end;
       if (char* escape =
               static_cast<char*>(std::memchr(at, '\\', static_cast<std::size_t>(end - at)))) {
         value_end = Unescape(escape, end);
       }
-      fields_.push_back({at, value_end - at});
+      fields.push_back({offset, value_end - at});
     }
-    if (end == row_end) break;
+    if (end == row_end) {
+      if (fields.size() - first == count) return true;
+      break;
+    }
     at = end + 1;
   }
-  if (fields_.size() != fields) {
-    fields_.clear();
-    return false;
-  }
-  return true;
+  fields.resize(first);
+  return false;
 }
 
 }  // namespace vornet

@@ -1,39 +1,34 @@
-// CopyTextRow splits one row of the server's COPY text format into its
-// fields: values separated by tabs, the row ended by a line break, "\N" for
-// NULL, and backslash escapes for what a value holds of the tab, the line
-// break, the backslash and the other control characters. A value comes out
-// as the type's own text, as a result row in text format carries it.
+// The rows of the server's COPY text format: values separated by tabs, the
+// row ended by a line break, "\N" for NULL, and backslash escapes for what a
+// value holds of the tab, the line break, the backslash and the other
+// control characters. A value comes out as the type's own text, as a result
+// row in text format carries it.
 #ifndef VORNET_RECORDSET_POSTGRES_COPY_ROW_H_
 #define VORNET_RECORDSET_POSTGRES_COPY_ROW_H_
 
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace vornet {
 
-class CopyTextRow {
- public:
-  // Splits row[0, size) into fields, undoing the escapes in place (a value
-  // only shrinks), so the fields view row until the next Split. Returns
-  // false, keeping no fields, unless the row holds exactly `fields` values.
-  bool Split(char* row, std::size_t size, std::size_t fields);
+// A field of a split row: where its text starts, counted from the start of
+// the buffer that holds the row, and how long it is; -1 for NULL.
+struct CopyField {
+  std::size_t offset;
+  std::ptrdiff_t length;
 
-  // Whether the field at a position below the count is NULL; its text
-  // otherwise.
-  bool IsNull(std::size_t index) const { return fields_[index].length < 0; }
-  std::string_view Text(std::size_t index) const {
-    return {fields_[index].data, static_cast<std::size_t>(fields_[index].length)};
+  bool IsNull() const { return length < 0; }
+  std::string_view TextIn(const char* buffer) const {
+    return {buffer + offset, static_cast<std::size_t>(length)};
   }
-
- private:
-  struct Field {
-    const char* data;
-    std::ptrdiff_t length;  // -1 for NULL
-  };
-  std::vector<Field> fields_;
 };
+
+// Splits row[0, size), which lies in buffer, into `count` fields appended
+// to fields, undoing the escapes in place (a value only shrinks). Returns
+// false, appending nothing, unless the row holds exactly `count` values.
+bool SplitCopyTextRow(char* row, std::size_t size, std::size_t count, const char* buffer,
+                      std::vector<CopyField>& fields);
 
 }  // namespace vornet
 

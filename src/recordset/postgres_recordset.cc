@@ -114,6 +114,12 @@ void PostgresRecordset::CancelQuery() noexcept {
 }
 
 void PostgresRecordset::Close() {
+  if (stream_ != nullptr && owns_connection_) {
+    // The thread may wait for rows the server has yet to make; cancelled,
+    // the statement ends at once.
+    CancelQuery();
+  }
+  StopStream();
   if (PGcancel* cancel = cancel_.exchange(nullptr)) {
     // A cancel from another thread may still be using it.
     while (cancel_users_.load() != 0) std::this_thread::yield();
@@ -121,8 +127,7 @@ void PostgresRecordset::Close() {
   }
   PQclear(row_);
   row_ = nullptr;
-  PQfreemem(copy_row_);
-  copy_row_ = nullptr;
+  copy_row_ = false;
   copying_ = false;
   if (owns_connection_) {
     // The server rolls the transaction back when the connection goes.
@@ -205,8 +210,7 @@ void PostgresRecordset::Begin() {
 void PostgresRecordset::Run() {
   PQclear(row_);
   row_ = nullptr;
-  PQfreemem(copy_row_);
-  copy_row_ = nullptr;
+  copy_row_ = false;
   copying_ = false;
   Begin();
   if (!StartCopy()) StartSingleRows();
@@ -255,6 +259,7 @@ bool PostgresRecordset::StartCopy() {
   if (PQresultStatus(started) == PGRES_COPY_OUT) {
     PQclear(started);
     copying_ = true;
+    stream_ = std::make_unique<CopyStream>(connection_, static_cast<std::size_t>(names_.size()));
     StepCopy();
     return true;
   }
@@ -303,29 +308,32 @@ void PostgresRecordset::Step() {
 }
 
 void PostgresRecordset::StepCopy() {
-  PQfreemem(copy_row_);
-  copy_row_ = nullptr;
-  if (done_) return;
-  char* data = nullptr;
-  const int size = PQgetCopyData(connection_, &data, 0);
-  if (size > 0) {
-    if (!copy_fields_.Split(data, static_cast<std::size_t>(size),
-                            static_cast<std::size_t>(names_.size()))) {
-      PQfreemem(data);
+  copy_row_ = false;
+  if (stream_ == nullptr) return;
+  if (stream_->Next()) {
+    copy_row_ = true;
+    return;
+  }
+  const CopyStream::End end = stream_->TakeEnd();
+  stream_.reset();
+  switch (end.outcome) {
+    case CopyStream::Outcome::kEnded:
+      return Take(end.result);
+    case CopyStream::Outcome::kBroken:
+      // libpq could not go on reading: the connection is lost or out of step.
+      done_ = true;
+      RaiseConnectionError(PQstatus(connection_) == CONNECTION_BAD ? "08006" : "XX000");
+    case CopyStream::Outcome::kMalformedRow:
       Drain();
       throw ServerError("08P01", "a row of the COPY stream does not hold the statement's columns",
                         {});
-    }
-    copy_row_ = data;
-    return;
   }
-  if (size == -2) {
-    // libpq could not go on reading: the connection is lost or out of step.
-    done_ = true;
-    RaiseConnectionError(PQstatus(connection_) == CONNECTION_BAD ? "08006" : "XX000");
-  }
-  // The end of the rows; the statement's result says whether it failed.
-  Take(PQgetResult(connection_));
+}
+
+void PostgresRecordset::StopStream() {
+  if (stream_ == nullptr) return;
+  stream_->Stop();
+  stream_.reset();
 }
 
 void PostgresRecordset::Take(pg_result* result) {
@@ -358,6 +366,7 @@ void PostgresRecordset::Take(pg_result* result) {
 }
 
 void PostgresRecordset::Drain() {
+  StopStream();
   if (connection_ == nullptr) return;
   while (PGresult* result = PQgetResult(connection_)) {
     const ExecStatusType status = PQresultStatus(result);
@@ -395,8 +404,7 @@ void PostgresRecordset::MoveFirst() {
   if (at_start_) return;
   PQclear(row_);
   row_ = nullptr;
-  PQfreemem(copy_row_);
-  copy_row_ = nullptr;
+  copy_row_ = false;
   Drain();
   PQclear(PQexec(connection_, "ROLLBACK"));
   Run();
@@ -457,10 +465,10 @@ bool PostgresRecordset::FieldHoldsObject(std::int32_t index) {
 
 bool PostgresRecordset::ReadField(std::int32_t index, std::string_view& text) const {
   RequireValue(index);
-  if (copy_row_ != nullptr) {
+  if (copy_row_) {
     const auto at = static_cast<std::size_t>(index);
-    if (copy_fields_.IsNull(at)) return false;
-    text = copy_fields_.Text(at);
+    if (stream_->IsNull(at)) return false;
+    text = stream_->Text(at);
     return true;
   }
   const int length = PQgetlength(row_, 0, index);

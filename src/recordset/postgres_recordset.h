@@ -2,9 +2,10 @@
 // PostgreSQL server through libpq. Each run of the statement happens inside
 // a read-only transaction that is rolled back afterwards, so an export never
 // writes and leaves no session setting behind. Rows stream as the COPY text
-// of the statement, one row at a time; a statement that COPY does not take
-// (SHOW, EXPLAIN, ...) streams in single-row mode. Either way the client
-// holds one row at a time and the server's memory does not grow with the
+// of the statement, read ahead in bounded batches on a thread of the
+// stream's own (postgres_copy_stream.h); a statement that COPY does not
+// take (SHOW, EXPLAIN, ...) streams in single-row mode, one row at a time.
+// Either way the client's memory and the server's do not grow with the
 // result. The cursor only moves forward; MoveFirst runs the statement again.
 //
 // Server errors carry the SQLSTATE packed into a number the way the server
@@ -23,12 +24,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "recordset/field_names.h"
-#include "recordset/postgres_copy_row.h"
+#include "recordset/postgres_copy_stream.h"
 #include "recordset/postgres_types.h"
 #include "recordset/recordset_source.h"
 #include "runtime/text.h"
@@ -114,7 +116,10 @@ class PostgresRecordset : public RecordsetSource {
   // stream); on failure the cursor is left at EOF and the error raised.
   void Step();
   void StepCopy();
-  bool HasRow() const { return row_ != nullptr || copy_row_ != nullptr; }
+  // Stops the COPY stream's thread, if one reads, leaving the rest of the
+  // stream on the connection.
+  void StopStream();
+  bool HasRow() const { return row_ != nullptr || copy_row_; }
   // Takes a result of the statement: a row, the end, or an error to raise.
   void Take(pg_result* result);
   // Reads what the statement still sends, so that the connection is idle.
@@ -141,11 +146,11 @@ class PostgresRecordset : public RecordsetSource {
   bool open_ = false;
   // The result that holds the current row (single-row mode: one row each).
   pg_result* row_ = nullptr;
-  // Whether the statement streams as COPY text; the current row's text then,
-  // from libpq, and its fields.
+  // Whether the statement streams as COPY text, the stream while it is read,
+  // and whether it stands on a row.
   bool copying_ = false;
-  char* copy_row_ = nullptr;
-  CopyTextRow copy_fields_;
+  std::unique_ptr<CopyStream> stream_;
+  bool copy_row_ = false;
   // Whether the statement has sent everything; the connection is then idle
   // inside the transaction.
   bool done_ = true;

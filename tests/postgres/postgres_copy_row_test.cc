@@ -1,4 +1,4 @@
-// CopyTextRow on rows of the COPY text format: fields, NULLs and every
+// SplitCopyTextRow on rows of the COPY text format: fields, NULLs and every
 // escape the format has, and rows that do not hold the columns.
 #include "recordset/postgres_copy_row.h"
 
@@ -13,20 +13,26 @@ namespace {
 
 // The fields of a row, nullopt for NULL; nullopt for a row that Split refuses.
 std::optional<std::vector<std::optional<std::string>>> Fields(std::string row, std::size_t count) {
-  CopyTextRow fields;
-  if (!fields.Split(row.data(), row.size(), count)) return std::nullopt;
+  // After a field of an earlier row, which a refused row leaves alone.
+  std::vector<CopyField> fields = {{0, 0}};
+  row.insert(0, "earlier");
+  if (!SplitCopyTextRow(row.data() + 7, row.size() - 7, count, row.data(), fields)) {
+    EXPECT_EQ(fields.size(), 1u);
+    return std::nullopt;
+  }
+  EXPECT_EQ(fields.size(), count + 1);
   std::vector<std::optional<std::string>> values;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (fields.IsNull(i)) {
+  for (std::size_t i = 1; i < fields.size(); ++i) {
+    if (fields[i].IsNull()) {
       values.emplace_back();
     } else {
-      values.emplace_back(std::string(fields.Text(i)));
+      values.emplace_back(std::string(fields[i].TextIn(row.data())));
     }
   }
   return values;
 }
 
-TEST(CopyTextRow, SplitsFieldsAndUndoesTheEscapes) {
+TEST(SplitCopyTextRow, SplitsFieldsAndUndoesTheEscapes) {
   using Row = std::vector<std::optional<std::string>>;
   const struct {
     std::string row;
@@ -53,7 +59,7 @@ TEST(CopyTextRow, SplitsFieldsAndUndoesTheEscapes) {
   }
 }
 
-TEST(CopyTextRow, RefusesARowThatDoesNotHoldTheColumns) {
+TEST(SplitCopyTextRow, RefusesARowThatDoesNotHoldTheColumns) {
   for (const auto& [row, count] : std::vector<std::pair<std::string, std::size_t>>{
            {"1\t2\n", 1}, {"1\t2\n", 3}, {"1\t2", 2}, {"", 0}, {"x\n", 0}}) {
     SCOPED_TRACE(row);

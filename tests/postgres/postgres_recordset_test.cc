@@ -280,6 +280,43 @@ TEST_F(PostgresRecordsetTest, StatementsOfEveryKindGiveTheirRows) {
   }
 }
 
+TEST_F(PostgresRecordsetTest, ReadsAheadAcrossBatchesAndStopsHalfWay) {
+  // Rows of every size, more of them than the read-ahead holds at once.
+  const std::string sql =
+      "SELECT i, repeat('x', (i * 7919) % 3000) FROM generate_series(1, 20000) AS i";
+  {
+    const auto recordset = Open(sql);
+    std::int64_t rows = 0;
+    std::size_t bytes = 0;
+    for (; !recordset->Eof(); recordset->MoveNext()) {
+      ++rows;
+      ASSERT_EQ(recordset->FieldValue(0), Value::FromInteger(rows));
+      bytes += recordset->FieldValue(1).text().size();
+    }
+    EXPECT_EQ(rows, 20000);
+    EXPECT_EQ(bytes, 29991000u);
+  }
+  // Closed, or run again, half way through a long statement, the recordset
+  // is done at once; the caller's connection is idle again after.
+  const auto start = std::chrono::steady_clock::now();
+  {
+    const auto recordset = Open("SELECT i, pg_sleep(0.001) FROM generate_series(1, 1000000) AS i");
+    recordset->MoveNext();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  const testing::Connection connection = testing::ConnectToTestServer();
+  ASSERT_NE(connection, nullptr);
+  {
+    PostgresRecordset recordset(connection.get(), FromUtf8(sql));
+    recordset.Open();
+    for (int i = 0; i < 3000; ++i) recordset.MoveNext();
+    recordset.MoveFirst();
+    EXPECT_EQ(recordset.FieldValue(0), Value::FromInteger(1));
+    recordset.MoveNext();
+  }
+  EXPECT_EQ(PQtransactionStatus(connection.get()), PQTRANS_IDLE);
+}
+
 TEST_F(PostgresRecordsetTest, TextKeepsEveryCharacterTheRowFormatEscapes) {
   const auto recordset = Open(
       "SELECT E'a\\tb\\nc\\\\d\\re\\bf\\fg\\013h\\\\N', '\\N', '', NULL::text, "

@@ -1,0 +1,173 @@
+#include "recordset/postgres_copy_stream.h"
+
+#include <libpq-fe.h>
+
+#include <utility>
+
+#if !defined(_WIN32)
+#include <signal.h>
+#endif
+
+namespace vornet {
+namespace {
+
+// A batch is handed over at this many rows or bytes, whichever comes
+// first: large enough that handing over costs little against the rows,
+// small enough that the buffers stay in the processor's caches.
+constexpr std::size_t kBatchRows = 256;
+constexpr std::size_t kBatchBytes = 128 * 1024;
+constexpr std::size_t kBatches = 4;
+
+}  // namespace
+
+CopyStream::CopyStream(pg_conn* connection, std::size_t columns)
+    : connection_(connection), columns_(columns) {
+  for (std::size_t i = 0; i < kBatches; ++i) {
+    batches_.push_back(std::make_unique<Batch>());
+    batches_.back()->bytes.reserve(kBatchBytes + kBatchBytes / 4);
+    batches_.back()->fields.reserve(kBatchRows * columns);
+    free_.push_back(batches_.back().get());
+  }
+#if !defined(_WIN32)
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  thread_ = std::thread(&CopyStream::Read, this);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+#else
+  thread_ = std::thread(&CopyStream::Read, this);
+#endif
+}
+
+CopyStream::~CopyStream() {
+  Stop();
+  // The statement's result when the stream ended but nobody asked.
+  PQclear(end_.result);
+}
+
+void CopyStream::Stop() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_.store(true);
+  }
+  freed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+CopyStream::Batch* CopyStream::TakeFree() {
+  std::unique_lock lock(mutex_);
+  freed_.wait(lock, [this] { return stopping_.load() || !free_.empty(); });
+  if (stopping_.load()) return nullptr;
+  Batch* batch = free_.back();
+  free_.pop_back();
+  lock.unlock();
+  batch->bytes.clear();
+  batch->fields.clear();
+  batch->rows = 0;
+  batch->last = false;
+  return batch;
+}
+
+void CopyStream::Publish(Batch* batch) {
+  {
+    const std::lock_guard lock(mutex_);
+    full_.push_back(batch);
+  }
+  filled_.notify_one();
+}
+
+void CopyStream::Finish(Batch* batch, Outcome outcome, pg_result* result,
+                        std::exception_ptr failure) {
+  batch->last = true;
+  {
+    const std::lock_guard lock(mutex_);
+    end_ = {outcome, result};
+    failure_ = std::move(failure);
+    full_.push_back(batch);
+  }
+  filled_.notify_one();
+}
+
+void CopyStream::Read() {
+  Batch* batch = TakeFree();
+  if (batch == nullptr) return;
+  try {
+    while (true) {
+      char* data = nullptr;
+      // Rows that libpq holds already come without waiting; before the
+      // thread waits for the server, the rows it has go to a reader that
+      // waits for them.
+      int size = PQgetCopyData(connection_, &data, 1);
+      if (size == 0) {
+        if (batch->rows != 0 && consumer_waiting_.load(std::memory_order_relaxed)) {
+          Publish(batch);
+          if ((batch = TakeFree()) == nullptr) return;
+        }
+        size = PQgetCopyData(connection_, &data, 0);
+      }
+      if (size == -2) return Finish(batch, Outcome::kBroken, nullptr, nullptr);
+      if (size < 0) return Finish(batch, Outcome::kEnded, PQgetResult(connection_), nullptr);
+
+      const std::size_t offset = batch->bytes.size();
+      batch->bytes.append(data, static_cast<std::size_t>(size));
+      PQfreemem(data);
+      if (!SplitCopyTextRow(batch->bytes.data() + offset, static_cast<std::size_t>(size), columns_,
+                            batch->bytes.data(), batch->fields)) {
+        batch->bytes.resize(offset);
+        return Finish(batch, Outcome::kMalformedRow, nullptr, nullptr);
+      }
+      ++batch->rows;
+      if (batch->rows == kBatchRows || batch->bytes.size() >= kBatchBytes) {
+        Publish(batch);
+        if ((batch = TakeFree()) == nullptr) return;
+      }
+      if (stopping_.load(std::memory_order_relaxed)) return;
+    }
+  } catch (...) {
+    // Out of memory for a row: the stream ends there, and the reader of the
+    // rows gets the failure.
+    Finish(batch, Outcome::kBroken, nullptr, std::current_exception());
+  }
+}
+
+bool CopyStream::Next() {
+  if (current_ != nullptr && ++row_ < current_->rows) {
+    row_fields_ += columns_;
+    return true;
+  }
+  while (true) {
+    std::unique_lock lock(mutex_);
+    if (current_ != nullptr) {
+      free_.push_back(current_);
+      current_ = nullptr;
+      lock.unlock();
+      freed_.notify_one();
+      lock.lock();
+    }
+    if (ended_) return false;
+    if (full_.empty()) {
+      consumer_waiting_.store(true, std::memory_order_relaxed);
+      filled_.wait(lock, [this] { return !full_.empty(); });
+      consumer_waiting_.store(false, std::memory_order_relaxed);
+    }
+    current_ = full_.front();
+    full_.pop_front();
+    if (current_->last) {
+      ended_ = true;
+      if (failure_) std::rethrow_exception(failure_);
+    }
+    if (current_->rows != 0) {
+      row_ = 0;
+      row_fields_ = current_->fields.data();
+      return true;
+    }
+  }
+}
+
+CopyStream::End CopyStream::TakeEnd() {
+  if (thread_.joinable()) thread_.join();
+  return std::exchange(end_, End{Outcome::kEnded, nullptr});
+}
+
+}  // namespace vornet

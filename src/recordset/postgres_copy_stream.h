@@ -1,0 +1,115 @@
+// CopyStream reads the rows of a COPY OUT stream on a thread of its own, so
+// that libpq's reading of the socket and the splitting of rows (the server's
+// side of the work, as far as the client goes) run while the rows already
+// read are exported. Rows pass in batches through a fixed set of buffers:
+// memory stays bounded whatever the size of the result, and a slow reader
+// holds the server back through the socket as it would without the thread.
+//
+// While the thread runs, nothing else may use the connection. It stops
+// after the stream's end, which TakeEnd tells, or when Stop asks it to;
+// either way the connection is then the caller's again.
+#ifndef VORNET_RECORDSET_POSTGRES_COPY_STREAM_H_
+#define VORNET_RECORDSET_POSTGRES_COPY_STREAM_H_
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "recordset/postgres_copy_row.h"
+
+struct pg_conn;
+struct pg_result;
+
+namespace vornet {
+
+class CopyStream {
+ public:
+  // How the stream ended.
+  enum class Outcome {
+    kEnded,         // the statement's result tells whether it succeeded
+    kBroken,        // libpq could not go on reading (PQerrorMessage says why)
+    kMalformedRow,  // a row did not hold the statement's columns
+  };
+  struct End {
+    Outcome outcome;
+    pg_result* result;  // for kEnded: the caller's to clear
+  };
+
+  // Starts reading a connection in the COPY OUT state whose rows hold
+  // `columns` fields. The thread blocks every signal, so that handlers run
+  // where they ran before.
+  CopyStream(pg_conn* connection, std::size_t columns);
+  // Stops the reading (Stop) and waits for the thread.
+  ~CopyStream();
+  CopyStream(const CopyStream&) = delete;
+  CopyStream& operator=(const CopyStream&) = delete;
+
+  // Moves to the next row; false at the end of the stream. Raises what the
+  // reading raised on the thread (an allocation that failed).
+  bool Next();
+
+  // The current row's fields, for an index below the column count, after
+  // Next returned true.
+  bool IsNull(std::size_t index) const { return row_fields_[index].IsNull(); }
+  std::string_view Text(std::size_t index) const {
+    return row_fields_[index].TextIn(current_->bytes.data());
+  }
+
+  // After Next returned false: how the stream ended. The thread is done.
+  End TakeEnd();
+
+  // Stops the reading where it stands and waits for the thread; what the
+  // server still sends stays on the connection, for the caller to read or
+  // to cancel. A thread that waits for the server waits for its next row.
+  void Stop();
+
+ private:
+  struct Batch {
+    std::string bytes;  // the rows, one after another
+    std::vector<CopyField> fields;
+    std::size_t rows = 0;
+    bool last = false;  // the stream ended after these rows
+  };
+
+  void Read();
+  // The next batch to fill, or null when stopped.
+  Batch* TakeFree();
+  void Publish(Batch* batch);
+  void Finish(Batch* batch, Outcome outcome, pg_result* result, std::exception_ptr failure);
+
+  pg_conn* const connection_;
+  const std::size_t columns_;
+  std::vector<std::unique_ptr<Batch>> batches_;
+
+  std::mutex mutex_;
+  std::condition_variable filled_;  // a batch was published
+  std::condition_variable freed_;   // a batch was handed back, or Stop
+  std::vector<Batch*> free_;
+  std::deque<Batch*> full_;
+  std::atomic<bool> stopping_{false};  // set under the lock, read without
+  End end_{Outcome::kEnded, nullptr};
+  std::exception_ptr failure_;
+  // Whether the reader of the rows waits for a batch: the thread then hands
+  // over what it has rather than wait for the server to fill the batch.
+  std::atomic<bool> consumer_waiting_{false};
+
+  // The reader's side.
+  Batch* current_ = nullptr;
+  std::size_t row_ = 0;
+  const CopyField* row_fields_ = nullptr;
+  bool ended_ = false;
+
+  std::thread thread_;
+};
+
+}  // namespace vornet
+
+#endif  // VORNET_RECORDSET_POSTGRES_COPY_STREAM_H_
