@@ -31,16 +31,13 @@ seed=${SEED:-42}
 runs=${RUNS:-3}
 xml_rows=${XML_ROWS:-100000}
 
-"$root/scripts/install-deps"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNET_BUILD_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target vornet_cli postgres_fetch_modes odbc_fetch_modes >/dev/null
+work=$(mktemp -d)
+. "$root/bench/lib/timing.sh"
+bench_build "$root" "$build" vornet_cli postgres_fetch_modes odbc_fetch_modes
 tool=$build/tools/vornet/vornet
 fetch_modes=$build/bench/postgres/postgres_fetch_modes
 odbc_fetch_modes=$build/bench/odbc/odbc_fetch_modes
 
-work=$(mktemp -d)
 state=$work/server.env
 trap '"$root/tests/servers/postgres-server" stop "$state"; rm -rf "$work"' EXIT
 VORNET_PG_OWNER_PID=$$ "$root/tests/servers/postgres-server" start "$state" >/dev/null
@@ -72,16 +69,6 @@ FROM r;
 VACUUM ANALYZE bench;
 SQL
 
-# run_once COMMAND...: one run; sets wall and cpu (user and system, seconds)
-# and rss (peak, KiB).
-run_once() {
-  /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null
-  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {
-           n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' \
-         "$work/time.txt")
-  cpu=$(awk -F': ' '/User time|System time/ {s += $2} END {printf "%.2f", s}' "$work/time.txt")
-  rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
-}
 ticks=$(getconf CLK_TCK)
 
 # run_watched APPLICATION COMMAND...: run_once while sampling the VmHWM and
@@ -119,26 +106,6 @@ run_watched() {
   backend_cpu=$(awk -v t="$used" -v hz="$ticks" 'BEGIN {printf "%.2f", t / hz}')
 }
 
-# lower NAME VALUE: sets the variable NAME to VALUE unless it holds less.
-lower() {
-  if [ -z "${!1:-}" ] || awk -v a="$2" -v b="${!1}" 'BEGIN {exit !(a < b)}'; then
-    printf -v "$1" '%s' "$2"
-  fi
-}
-
-# record NAME: folds the last run into wall_NAME, cpu_NAME, scpu_NAME (the
-# least), peak_NAME and server_NAME (the largest).
-record() {
-  local peak_name=peak_$1 server_name=server_$1
-  lower "wall_$1" "$wall"
-  lower "cpu_$1" "$cpu"
-  lower "scpu_$1" "$backend_cpu"
-  if [ "$rss" -gt "${!peak_name:-0}" ]; then printf -v "$peak_name" '%s' "$rss"; fi
-  if [ -z "${!server_name:-}" ] || [ "${backend:-0}" -gt "${!server_name}" ]; then
-    printf -v "$server_name" "%s" "${backend:-0}"
-  fi
-}
-
 uri="postgresql:///$PGDATABASE?host=$PGHOST&port=$PGPORT&user=$PGUSER"
 # The ODBC driver, registered in a file of the run's own; it reads rows a
 # thousand at a time through a cursor rather than the whole result at once.
@@ -159,11 +126,24 @@ sizes=($((rows / 10)) "$rows")
 for ((round = 0; round < runs; round++)); do
   for n in "${sizes[@]}"; do
     query="SELECT * FROM bench WHERE id <= $n"
+    rm -f "$work/out.copy"
     run_watched copy "${psql[@]}" -c "COPY ($query) TO STDOUT" -o "$work/out.copy"
     record "copy_$n"
+    # Each export writes a new file, as the floor's -o truncates its own
+    # before its timing starts: the rename over an old file of 200 MB would
+    # time the freeing of its blocks too.
+    rm -f "$work/out.xml"
     run_watched vornet "$tool" export "$uri&application_name=vornet" "$query" \
       --output "$work/out.xml" --quiet
     record "xml_$n"
+    # The same export to standard output, redirected to a file: no fsync
+    # and no rename, as for the floor, so the two differ in the export's
+    # own work alone.
+    rm -f "$work/out.xml"
+    run_output=$work/out.xml run_watched stdout "$tool" export "$uri&application_name=stdout" \
+      "$query" --quiet
+    record "stdout_$n"
+    rm -f "$work/out.xml"
     run_watched odbc env ODBCSYSINI="$odbc_dir" "$tool" export "$odbc" "$query" \
       --output "$work/out.xml" --quiet
     record "odbc_$n"
@@ -175,26 +155,27 @@ for ((round = 0; round < runs; round++)); do
   done
 done
 
-mib() { awk -v k="$1" 'BEGIN {printf "%.1f MiB", k / 1024}'; }
 echo "PostgreSQL $VORNET_PG_VERSION, $rows rows, seed $seed, best of $runs"
 printf '%-40s %7s %11s %11s %12s %13s\n' "" "wall" "client CPU" "server CPU" "client peak" \
   "server VmHWM"
 for n in "${sizes[@]}"; do
-  for kind in copy xml odbc qxml; do
+  for kind in copy xml stdout odbc qxml; do
     wall_name=wall_${kind}_$n peak_name=peak_${kind}_$n server_name=server_${kind}_$n
     cpu_name=cpu_${kind}_$n scpu_name=scpu_${kind}_$n
     [ -n "${!wall_name:-}" ] || continue
     case $kind in
       copy) label="psql COPY (the floor)" ;;
-      xml) label="vornet export" ;;
+      xml) label="vornet export -o FILE" ;;
+      stdout) label="vornet export > FILE" ;;
       odbc) label="vornet export odbc:" ;;
       qxml) label="query_to_xml through psql" ;;
     esac
     printf '%-40s %6ss %10ss %10ss %12s %13s\n' "$label, $n rows" "${!wall_name}" \
       "${!cpu_name}" "${!scpu_name}" "$(mib "${!peak_name}")" "$(mib "${!server_name:-0}")"
   done
-  copy_name=wall_copy_$n xml_name=wall_xml_$n odbc_name=wall_odbc_$n
-  awk -v a="${!xml_name}" -v b="${!copy_name}" -v o="${!odbc_name}" -v n="$n" \
-    'BEGIN {printf "  at %d rows: vornet export / COPY %.2f, through ODBC / native %.2f\n",
-            n, a / b, o / a}'
+  copy_name=wall_copy_$n xml_name=wall_xml_$n odbc_name=wall_odbc_$n stdout_name=wall_stdout_$n
+  awk -v a="${!xml_name}" -v s="${!stdout_name}" -v b="${!copy_name}" -v o="${!odbc_name}" \
+    -v n="$n" \
+    'BEGIN {printf "  at %d rows: vornet export / COPY %.2f (> FILE %.2f), through ODBC / native %.2f\n",
+            n, a / b, s / b, o / a}'
 done

@@ -27,16 +27,21 @@ run_once() {
   rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
 }
 
+# lower NAME VALUE: sets the variable NAME to VALUE unless it holds less.
+lower() {
+  if [ -z "${!1:-}" ] || awk -v a="$2" -v b="${!1}" 'BEGIN {exit !(a < b)}'; then
+    printf -v "$1" '%s' "$2"
+  fi
+}
+
 # record NAME: folds the last run into wall_NAME and cpu_NAME (the least),
-# peak_NAME and, where the run set backend (KiB), server_NAME (the largest).
+# peak_NAME and, where the run set backend (KiB), server_NAME (the largest),
+# and where it set backend_cpu (seconds), scpu_NAME (the least).
 record() {
-  local best_name=wall_$1 cpu_name=cpu_$1 peak_name=peak_$1 server_name=server_$1
-  if [ -z "${!best_name:-}" ] || awk -v a="$wall" -v b="${!best_name}" 'BEGIN {exit !(a < b)}'; then
-    printf -v "$best_name" '%s' "$wall"
-  fi
-  if [ -z "${!cpu_name:-}" ] || awk -v a="$cpu" -v b="${!cpu_name}" 'BEGIN {exit !(a < b)}'; then
-    printf -v "$cpu_name" '%s' "$cpu"
-  fi
+  local peak_name=peak_$1 server_name=server_$1
+  lower "wall_$1" "$wall"
+  lower "cpu_$1" "$cpu"
+  if [ -n "${backend_cpu:-}" ]; then lower "scpu_$1" "$backend_cpu"; fi
   if [ "$rss" -gt "${!peak_name:-0}" ]; then printf -v "$peak_name" '%s' "$rss"; fi
   if [ -z "${!server_name:-}" ] || [ "${backend:-0}" -gt "${!server_name}" ]; then
     printf -v "$server_name" "%s" "${backend:-0}"

@@ -147,6 +147,8 @@ auto Read(PostgresReading reading, std::string_view text, Sink& sink) {
       if (const auto value = ReadFloat<float>(text)) return sink.Single(*value);
       break;
     case PostgresReading::kDouble:
+      // Most amounts and prices the server writes as both forms write them.
+      if (IsWrittenDoubleText(text)) return sink.Double(text);
       if (const auto value = ReadFloat<double>(text)) return sink.Double(*value);
       break;
     case PostgresReading::kNumeric: {
