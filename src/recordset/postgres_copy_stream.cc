@@ -20,12 +20,18 @@ constexpr std::size_t kBatches = 4;
 
 }  // namespace
 
-CopyStream::CopyStream(pg_conn* connection, std::size_t columns)
-    : connection_(connection), columns_(columns) {
+CopyStream::CopyStream(pg_conn* connection, std::vector<PostgresColumnType> columns)
+    : connection_(connection), column_types_(std::move(columns)), columns_(column_types_.size()) {
+  // Grown once to the longest bytes value decoded, like the recordset's own.
+  scratch_.reserve(4096);
   for (std::size_t i = 0; i < kBatches; ++i) {
     batches_.push_back(std::make_unique<Batch>());
     batches_.back()->bytes.reserve(kBatchBytes + kBatchBytes / 4);
-    batches_.back()->fields.reserve(kBatchRows * columns);
+    batches_.back()->fields.reserve(kBatchRows * columns_);
+    batches_.back()->prepared_fields.reserve(kBatchRows * columns_);
+    // A value's prepared form takes about as many units as its COPY text
+    // takes bytes.
+    batches_.back()->prepared.reserve(2 * kBatchBytes);
     free_.push_back(batches_.back().get());
   }
 #if !defined(_WIN32)
@@ -66,6 +72,9 @@ CopyStream::Batch* CopyStream::TakeFree() {
   batch->fields.clear();
   batch->rows = 0;
   batch->last = false;
+  batch->form = wanted_shared_.load(std::memory_order_relaxed);
+  batch->prepared.clear();
+  batch->prepared_fields.clear();
   return batch;
 }
 
@@ -117,6 +126,7 @@ void CopyStream::Read() {
         batch->bytes.resize(offset);
         return Finish(batch, Outcome::kMalformedRow, nullptr, nullptr);
       }
+      if (batch->form != Form::kNone) PrepareRow(*batch);
       ++batch->rows;
       if (batch->rows == kBatchRows || batch->bytes.size() >= kBatchBytes) {
         Publish(batch);
@@ -131,9 +141,49 @@ void CopyStream::Read() {
   }
 }
 
+void CopyStream::PrepareRow(Batch& batch) {
+  const CopyField* field = batch.fields.data() + batch.rows * columns_;
+  for (std::size_t i = 0; i < columns_; ++i, ++field) {
+    // Filled in place: a copy through the stack would cost a stalled load
+    // per field.
+    PreparedField& prepared = batch.prepared_fields.emplace_back();
+    const std::size_t from = batch.prepared.size();
+    prepared.offset = static_cast<std::uint32_t>(from);
+    prepared.length = 0;
+    prepared.content = XsdContent::Null();
+    if (field->IsNull()) continue;
+    const std::string_view text = field->TextIn(batch.bytes.data());
+    const PostgresColumnType& type = column_types_[i];
+    try {
+      if (batch.form == Form::kXsd) {
+        prepared.content = AppendPostgresXsdText(type.reading, text.data(), text.size(),
+                                                 type.data_type, batch.prepared, scratch_);
+      } else {
+        AppendPostgresText(type.reading, text.data(), text.size(), batch.prepared, scratch_);
+      }
+    } catch (...) {
+      // The read meets the failure itself, where it would without the
+      // thread.
+      batch.prepared.Truncate(from);
+      prepared.length = PreparedField::kUnprepared;
+      continue;
+    }
+    // A batch holds at most one row beyond its bound in bytes; what would
+    // not fit the offsets is left to the read.
+    const std::size_t length = batch.prepared.size() - from;
+    if (batch.prepared.size() >= PreparedField::kUnprepared) {
+      batch.prepared.Truncate(from);
+      prepared.length = PreparedField::kUnprepared;
+    } else {
+      prepared.length = static_cast<std::uint32_t>(length);
+    }
+  }
+}
+
 bool CopyStream::Next() {
   if (current_ != nullptr && ++row_ < current_->rows) {
     row_fields_ += columns_;
+    row_prepared_ += columns_;
     return true;
   }
   while (true) {
@@ -160,6 +210,7 @@ bool CopyStream::Next() {
     if (current_->rows != 0) {
       row_ = 0;
       row_fields_ = current_->fields.data();
+      row_prepared_ = current_->prepared_fields.data();
       return true;
     }
   }

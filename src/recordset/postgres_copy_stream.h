@@ -5,6 +5,13 @@
 // memory stays bounded whatever the size of the result, and a slow reader
 // holds the server back through the socket as it would without the thread.
 //
+// The thread also prepares what the recordset's reads of a field append, in
+// the form that the reads last asked for (Want): the standard text or the
+// XML Schema form of each column's type, from the same functions as the
+// reads (postgres_types.h). A read finds it ready, or works from the field's
+// text as without the thread; a field whose preparing raised is left for the
+// read, which then raises in its place.
+//
 // While the thread runs, nothing else may use the connection. It stops
 // after the stream's end, which TakeEnd tells, or when Stop asks it to;
 // either way the connection is then the caller's again.
@@ -14,6 +21,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -24,6 +32,9 @@
 #include <vector>
 
 #include "recordset/postgres_copy_row.h"
+#include "recordset/postgres_types.h"
+#include "runtime/text_buffer.h"
+#include "runtime/xsd_conversion.h"
 
 struct pg_conn;
 struct pg_result;
@@ -32,6 +43,21 @@ namespace vornet {
 
 class CopyStream {
  public:
+  // What the thread prepares of each field besides its text.
+  enum class Form : std::uint8_t {
+    kNone,
+    kText,  // AppendPostgresText's
+    kXsd,   // AppendPostgresXsdText's for the column's own data type
+  };
+  // A prepared field: its text in the batch's prepared text, and for kXsd
+  // what was written; length kUnprepared for a field left to the read.
+  struct PreparedField {
+    static constexpr std::uint32_t kUnprepared = 0xFFFFFFFF;
+    std::uint32_t offset;
+    std::uint32_t length;
+    XsdContent content;
+  };
+
   // How the stream ended.
   enum class Outcome {
     kEnded,         // the statement's result tells whether it succeeded
@@ -43,10 +69,10 @@ class CopyStream {
     pg_result* result;  // for kEnded: the caller's to clear
   };
 
-  // Starts reading a connection in the COPY OUT state whose rows hold
-  // `columns` fields. The thread blocks every signal, so that handlers run
-  // where they ran before.
-  CopyStream(pg_conn* connection, std::size_t columns);
+  // Starts reading a connection in the COPY OUT state whose rows hold a
+  // field of each of `columns`. The thread blocks every signal, so that
+  // handlers run where they ran before.
+  CopyStream(pg_conn* connection, std::vector<PostgresColumnType> columns);
   // Stops the reading (Stop) and waits for the thread.
   ~CopyStream();
   CopyStream(const CopyStream&) = delete;
@@ -63,6 +89,23 @@ class CopyStream {
     return row_fields_[index].TextIn(current_->bytes.data());
   }
 
+  // The current row's field as prepared in that form, or null.
+  const PreparedField* Prepared(std::size_t index, Form form) const {
+    if (current_->form != form) return nullptr;
+    const PreparedField& field = row_prepared_[index];
+    return field.length == PreparedField::kUnprepared ? nullptr : &field;
+  }
+  std::u16string_view PreparedText(const PreparedField& field) const {
+    return current_->prepared.view().substr(field.offset, field.length);
+  }
+
+  // Asks the thread to prepare the rows it has yet to read in that form.
+  void Want(Form form) {
+    if (form == wanted_) return;
+    wanted_ = form;
+    wanted_shared_.store(form, std::memory_order_relaxed);
+  }
+
   // After Next returned false: how the stream ended. The thread is done.
   End TakeEnd();
 
@@ -77,16 +120,23 @@ class CopyStream {
     std::vector<CopyField> fields;
     std::size_t rows = 0;
     bool last = false;  // the stream ended after these rows
+    Form form = Form::kNone;
+    TextBuffer prepared;
+    std::vector<PreparedField> prepared_fields;
   };
 
   void Read();
+  // Prepares the row just split into the batch, in the batch's form.
+  void PrepareRow(Batch& batch);
   // The next batch to fill, or null when stopped.
   Batch* TakeFree();
   void Publish(Batch* batch);
   void Finish(Batch* batch, Outcome outcome, pg_result* result, std::exception_ptr failure);
 
   pg_conn* const connection_;
+  const std::vector<PostgresColumnType> column_types_;
   const std::size_t columns_;
+  std::vector<std::uint8_t> scratch_;  // the thread's room for decoded bytes
   std::vector<std::unique_ptr<Batch>> batches_;
 
   std::mutex mutex_;
@@ -100,11 +150,16 @@ class CopyStream {
   // Whether the reader of the rows waits for a batch: the thread then hands
   // over what it has rather than wait for the server to fill the batch.
   std::atomic<bool> consumer_waiting_{false};
+  // The form the reads asked for last: the reader's own copy, and the one
+  // the thread reads as it starts a batch.
+  Form wanted_ = Form::kNone;
+  std::atomic<Form> wanted_shared_{Form::kNone};
 
   // The reader's side.
   Batch* current_ = nullptr;
   std::size_t row_ = 0;
   const CopyField* row_fields_ = nullptr;
+  const PreparedField* row_prepared_ = nullptr;
   bool ended_ = false;
 
   std::thread thread_;

@@ -259,7 +259,7 @@ bool PostgresRecordset::StartCopy() {
   if (PQresultStatus(started) == PGRES_COPY_OUT) {
     PQclear(started);
     copying_ = true;
-    stream_ = std::make_unique<CopyStream>(connection_, static_cast<std::size_t>(names_.size()));
+    stream_ = std::make_unique<CopyStream>(connection_, types_);
     StepCopy();
     return true;
   }
@@ -485,7 +485,23 @@ Value PostgresRecordset::FieldValue(std::int32_t index) {
                            text.size());
 }
 
+const CopyStream::PreparedField* PostgresRecordset::Prepared(std::int32_t index,
+                                                             CopyStream::Form form) {
+  RequireValue(index);
+  if (!copy_row_) return nullptr;
+  if (const CopyStream::PreparedField* prepared =
+          stream_->Prepared(static_cast<std::size_t>(index), form)) {
+    return prepared;
+  }
+  stream_->Want(form);
+  return nullptr;
+}
+
 void PostgresRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
+  if (const CopyStream::PreparedField* prepared = Prepared(index, CopyStream::Form::kText)) {
+    out.Append(stream_->PreparedText(*prepared));
+    return;
+  }
   std::string_view text;
   if (!ReadField(index, text)) return;
   AppendPostgresText(types_[static_cast<std::size_t>(index)].reading, text.data(), text.size(), out,
@@ -494,6 +510,14 @@ void PostgresRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
 
 XsdContent PostgresRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
                                                  TextBuffer& out) {
+  // The thread prepares the form of each column's own type.
+  if (index >= 0 && index < names_.size() &&
+      field_type == types_[static_cast<std::size_t>(index)].data_type) {
+    if (const CopyStream::PreparedField* prepared = Prepared(index, CopyStream::Form::kXsd)) {
+      out.Append(stream_->PreparedText(*prepared));
+      return prepared->content;
+    }
+  }
   std::string_view text;
   if (!ReadField(index, text)) return XsdContent::Null();
   return AppendPostgresXsdText(types_[static_cast<std::size_t>(index)].reading, text.data(),

@@ -129,6 +129,10 @@ class PostgresRecordset : public RecordsetSource {
   void RequireOpen() const;
   void RequireField(std::int32_t index) const;
   void RequireValue(std::int32_t index) const;
+  // The field of the current row as the COPY stream's thread prepared it in
+  // that form, or null, and then the thread is asked for the form; raises
+  // as the reads of a value do.
+  const CopyStream::PreparedField* Prepared(std::int32_t index, CopyStream::Form form);
   // The current row's text of a field; false for a NULL.
   bool ReadField(std::int32_t index, std::string_view& text) const;
 
