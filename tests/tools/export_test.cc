@@ -337,6 +337,12 @@ TEST_F(ExportTest, ErrorsAreOneLineThatNamesTheFile) {
       {"full device",
        {"export", db, "SELECT 1", "-o", "/dev/full"},
        "vornet: error 61: cannot write '/dev/full': Disk full (No space left on device)\n"},
+      // Met while the rows are still coming: the export stops there.
+      {"full device, rows without end",
+       {"export", db,
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n", "-o",
+        "/dev/full"},
+       "vornet: error 61: cannot write '/dev/full': Disk full (No space left on device)\n"},
       {"missing query file",
        {"export", db, "--query-file", Path("none.sql")},
        "vornet: error 30040: cannot read query file '" + Path("none.sql") +

@@ -307,6 +307,49 @@ TEST_F(ExportOutputTest, SignalsIgnoredAtStartStayIgnored) {
   EXPECT_TRUE(Temporaries().empty());
 }
 
+TEST_F(ExportOutputTest, ReaderThatGoesAwayEndsTheExport) {
+  // Writes to a pipe fail once its reader has closed it: SIGPIPE ends the
+  // tool as it ends any program, or, where it is ignored, the write's error.
+  for (const bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE as it comes");
+    std::vector<std::string> argv_storage = {VORNET_TOOL_PATH, "export", database_.string(),
+                                             kEndless};
+    std::vector<char*> argv;
+    for (std::string& argument : argv_storage) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int out[2];
+    int err[2];
+    ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::pipe(err), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (ignored) ::signal(SIGPIPE, SIG_IGN);
+      ::dup2(out[1], STDOUT_FILENO);
+      ::dup2(err[1], STDERR_FILENO);
+      for (const int descriptor : {out[0], out[1], err[0], err[1]}) ::close(descriptor);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    char some[4096];
+    EXPECT_GT(::read(out[0], some, sizeof some), 0);
+    ::close(out[0]);
+    std::string error;
+    for (ssize_t count; (count = ::read(err[0], some, sizeof some)) > 0;) error.append(some, count);
+    ::close(err[0]);
+    const int status = testing::WaitFor(pid);
+    if (ignored) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+      EXPECT_EQ(error,
+                "vornet: error 57: cannot write standard output: Device I/O error (Broken pipe)\n");
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+      EXPECT_EQ(error, "");
+    }
+  }
+}
+
 TEST_F(ExportOutputTest, KillLeavesTheOldFileWholeAndTheTemporaryFileBeside) {
   const std::string old_document = ReadFile(database_);  // any file of some size will do
   std::ofstream(Path("out.xml"), std::ios::binary) << old_document;

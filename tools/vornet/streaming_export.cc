@@ -1,5 +1,7 @@
 #include "streaming_export.h"
 
+#include "background_writer.h"
+
 namespace vornet::tool {
 
 std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
@@ -21,11 +23,15 @@ std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
     progress.Update(written);
   });
 
-  EncodingSink text(out, code_page);
+  // out's work (the system's writes, compression) runs on a thread of its
+  // own beside the builder and the encoder; joined on every path.
+  BackgroundWriter beside(out);
+  EncodingSink text(beside, code_page);
   builder.AttachSink(text);
   builder.AddRecordset(shape.start_tag, shape.row_tag, shape.number_rows);
   builder.DetachSink();
   text.Flush();
+  beside.Flush();
   if (replaced != nullptr) *replaced = builder.InvalidCharacters();
   if (records != nullptr) *records = builder.ColumnRecords();
   return rows;

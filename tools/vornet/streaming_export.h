@@ -37,7 +37,8 @@ struct ExportShape {
 // Raises what the builder raises (ERR_NOT_OPEN for a recordset that cannot
 // be opened, 6 "Overflow" for more pending attributes than a start tag can
 // take, a recordset's own errors) and what out raises; the bytes handed on
-// by then stay written.
+// by then stay written. out is written from a thread of its own
+// (BackgroundWriter), so its error stops the export a buffer or two later.
 std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
                           const ExportShape& shape, ByteSink& out, std::uint32_t code_page,
                           ProgressLine& progress, InvalidCharacterReport* replaced = nullptr,
