@@ -317,6 +317,22 @@ TEST_F(PostgresRecordsetTest, ReadsAheadAcrossBatchesAndStopsHalfWay) {
   EXPECT_EQ(PQtransactionStatus(connection.get()), PQTRANS_IDLE);
 }
 
+TEST_F(PostgresRecordsetTest, AConnectionEndedHalfWayIsAnError) {
+  const auto recordset = Open("SELECT pg_backend_pid(), i FROM generate_series(1, 10000000) AS i");
+  const std::string pid = TextOf(*recordset, 0);
+  const testing::Connection other = testing::ConnectToTestServer();
+  ASSERT_NE(other, nullptr);
+  testing::Execute(other.get(), "SELECT pg_terminate_backend(" + pid + ")");
+  const XmlError error = ErrorOf([&] {
+    while (true) recordset->MoveNext();
+  });
+  // The server says why before it goes, unless the rows it had sent last.
+  EXPECT_TRUE(error.Number() == PostgresErrorNumber("57P01") ||
+              error.Number() == PostgresErrorNumber("08006"))
+      << ToUtf8(error.Description());
+  EXPECT_TRUE(recordset->Eof());
+}
+
 TEST_F(PostgresRecordsetTest, TextKeepsEveryCharacterTheRowFormatEscapes) {
   const auto recordset = Open(
       "SELECT E'a\\tb\\nc\\\\d\\re\\bf\\fg\\013h\\\\N', '\\N', '', NULL::text, "
