@@ -39,7 +39,12 @@ CopyStream::CopyStream(pg_conn* connection, std::vector<PostgresColumnType> colu
   sigset_t before;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &before);
-  thread_ = std::thread(&CopyStream::Read, this);
+  try {
+    thread_ = std::thread(&CopyStream::Read, this);
+  } catch (...) {
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    throw;
+  }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 #else
   thread_ = std::thread(&CopyStream::Read, this);

@@ -71,7 +71,8 @@ class CopyStream {
 
   // Starts reading a connection in the COPY OUT state whose rows hold a
   // field of each of `columns`. The thread blocks every signal, so that
-  // handlers run where they ran before.
+  // handlers run where they ran before. Raises std::system_error when the
+  // thread cannot start, leaving the connection as it was.
   CopyStream(pg_conn* connection, std::vector<PostgresColumnType> columns);
   // Stops the reading (Stop) and waits for the thread.
   ~CopyStream();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -258,8 +259,18 @@ bool PostgresRecordset::StartCopy() {
   PGresult* started = PQgetResult(connection_);
   if (PQresultStatus(started) == PGRES_COPY_OUT) {
     PQclear(started);
+    try {
+      stream_ = std::make_unique<CopyStream>(connection_, types_);
+    } catch (const std::system_error&) {
+      // No thread to read ahead with: the statement runs as itself instead,
+      // and stops at once here.
+      CancelQuery();
+      Drain();
+      PQclear(PQexec(connection_, "ROLLBACK"));
+      Begin();
+      return false;
+    }
     copying_ = true;
-    stream_ = std::make_unique<CopyStream>(connection_, types_);
     StepCopy();
     return true;
   }
