@@ -3,6 +3,7 @@
 #include <mysql.h>
 #include <sys/socket.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -275,18 +276,21 @@ XsdContent MariadbRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t
   return Read(index, sink);
 }
 
-void MariadbRecordset::Cancel() {
+void MariadbRecordset::Cancel() noexcept {
   const unsigned long thread_id = thread_id_.load();
   if (thread_id == 0) return;
-  MYSQL* killer = Connect(login_);
-  const std::string kill = "KILL QUERY " + std::to_string(thread_id);
-  const int result = mysql_real_query(killer, kill.data(), kill.size());
-  // 1094 "Unknown thread id": the connection ended meanwhile.
-  if (result != 0 && mysql_errno(killer) != 1094) {
-    XmlError error = ConnectionError(killer);
-    mysql_close(killer);
-    throw error;
+  MYSQL* killer = nullptr;
+  try {
+    killer = Connect(login_);
+  } catch (...) {
+    // Nothing to stop it with: the statement runs on until it ends.
+    return;
   }
+  char kill[48];
+  const int length = std::snprintf(kill, sizeof kill, "KILL QUERY %lu", thread_id);
+  // A failure (1094 "Unknown thread id": the connection ended meanwhile)
+  // leaves nothing to stop.
+  mysql_real_query(killer, kill, static_cast<unsigned long>(length));
   mysql_close(killer);
 }
 

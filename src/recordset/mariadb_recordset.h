@@ -87,9 +87,10 @@ class MariadbRecordset : public RecordsetSource {
 
   // Asks the server to stop the statement that runs for this recordset
   // (KILL QUERY through a connection of its own); the reading thread then
-  // sees the server's error 1317. Callable from any thread; does nothing
-  // when the recordset is closed. Raises the error of the second connection.
-  void Cancel();
+  // sees the server's error 1317. Callable from any thread, not from a
+  // signal handler; does nothing when the recordset is closed or the second
+  // connection fails, as a cancel never throws.
+  void Cancel() noexcept override;
 
  private:
   void RequireOpen() const;

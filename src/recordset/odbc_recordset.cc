@@ -631,7 +631,7 @@ XsdContent OdbcRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t fi
   return RecordsetSource::AppendFieldXsdText(index, field_type, out);
 }
 
-void OdbcRecordset::Cancel() {
+void OdbcRecordset::Cancel() noexcept {
   std::lock_guard<std::mutex> lock(statement_mutex_);
   if (statement_ != nullptr) SQLCancel(statement_);
 }

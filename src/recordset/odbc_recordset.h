@@ -70,7 +70,7 @@ class OdbcRecordset : public RecordsetSource {
   // Asks the driver to stop the running statement (SQLCancel); the reading
   // thread then sees the driver's error. Callable from any thread; does
   // nothing when no statement runs.
-  void Cancel();
+  void Cancel() noexcept override;
 
  private:
   // How a column's values are read, and how the current row holds them.

@@ -64,6 +64,7 @@ class PostgresRecordset : public RecordsetSource {
   // read under way then raises 57014. Safe to call from a signal handler or
   // another thread while the recordset is in use.
   void CancelQuery() noexcept;
+  void Cancel() noexcept override { CancelQuery(); }
 
   // 0 until Open succeeds, 1 after.
   std::int32_t State() override;

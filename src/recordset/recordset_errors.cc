@@ -18,4 +18,15 @@ XmlError ItemNotFoundError() {
                   u"or ordinal.");
 }
 
+XmlError NotAQueryError() {
+  return XmlError(kNotAQuery,
+                  u"The statement returns no result columns, so it gives no rows; only "
+                  u"queries are run, and this one was not.",
+                  ErrorCategory::kUsage);
+}
+
+XmlError ParameterError(std::string_view what) {
+  return XmlError(kParameterError, FromUtf8(what), ErrorCategory::kUsage);
+}
+
 }  // namespace vornet

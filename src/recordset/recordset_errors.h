@@ -5,6 +5,7 @@
 #define VORNET_RECORDSET_RECORDSET_ERRORS_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "runtime/xml_error.h"
 
@@ -13,7 +14,9 @@ namespace vornet {
 enum RecordsetErrorNumber : std::int32_t {
   kNoCurrentRecord = 3021,
   kOperationNotAllowed = 3219,
+  kNotAQuery = 3251,
   kItemNotFound = 3265,
+  kParameterError = 3708,
 };
 
 // 3021: the cursor stands at EOF or BOF where a record is needed.
@@ -22,6 +25,12 @@ XmlError NoCurrentRecordError();
 XmlError OperationNotAllowedError();
 // 3265: no field has that name or position.
 XmlError ItemNotFoundError();
+// 3251, category usage: the statement has no result columns, so it cannot
+// give rows (DDL, SET, COPY, CALL, ...); raised before it runs.
+XmlError NotAQueryError();
+// 3708, category usage: the parameters given do not fit the statement;
+// the description says how (the counts, or the name it lacks).
+XmlError ParameterError(std::string_view what);
 
 }  // namespace vornet
 

@@ -18,4 +18,8 @@ void RecordsetSource::AppendFieldName(std::int32_t index, TextBuffer& out) {
   out.Append(FieldName(index));
 }
 
+void RecordsetSource::Cancel() noexcept {}
+
+bool RecordsetSource::ConnectedAsSuperuser() { return false; }
+
 }  // namespace vornet

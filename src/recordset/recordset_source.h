@@ -86,6 +86,20 @@ class RecordsetSource : public Object {
   // Appends the field's name, for the element line and for a lookup by that
   // name alike.
   virtual void AppendFieldName(std::int32_t index, TextBuffer& out);
+
+  // Operations the builder never calls, for the program that runs an export.
+
+  // Asks the engine to stop the statement that runs, if any; the read under
+  // way then raises an error of category kInterrupted. Never throws, and may
+  // be called from another thread while the recordset is in use; a source
+  // says in its header whether it is also safe inside a signal handler. The
+  // default does nothing, for sources with nothing to stop.
+  virtual void Cancel() noexcept;
+
+  // Whether the open connection's login has the engine's superuser rights
+  // (PostgreSQL rolsuper, MariaDB SUPER), for which the engine's read-only
+  // guards do not cover everything; false where that does not apply.
+  virtual bool ConnectedAsSuperuser();
 };
 
 }  // namespace vornet

@@ -48,6 +48,8 @@ class RecordsetWrapper : public RecordsetSource {
   void AppendFieldName(std::int32_t index, TextBuffer& out) override {
     target_->AppendFieldName(index, out);
   }
+  void Cancel() noexcept override { target_->Cancel(); }
+  bool ConnectedAsSuperuser() override { return target_->ConnectedAsSuperuser(); }
 
  private:
   std::shared_ptr<RecordsetSource> target_;
