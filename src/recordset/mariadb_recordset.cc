@@ -75,8 +75,8 @@ MYSQL* Connect(const MariadbLogin& login) {
 
 }  // namespace
 
-MariadbRecordset::MariadbRecordset(MariadbLogin login, Text sql)
-    : login_(std::move(login)), sql_(std::move(sql)) {}
+MariadbRecordset::MariadbRecordset(MariadbLogin login, Text sql, SourceOptions options)
+    : login_(std::move(login)), sql_(std::move(sql)), options_(std::move(options)) {}
 
 MariadbRecordset::~MariadbRecordset() { Close(); }
 

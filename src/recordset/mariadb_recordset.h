@@ -22,6 +22,7 @@
 #include "recordset/field_names.h"
 #include "recordset/mariadb_values.h"
 #include "recordset/recordset_source.h"
+#include "recordset/source_options.h"
 #include "runtime/text.h"
 
 struct st_mysql;
@@ -48,7 +49,7 @@ class MariadbRecordset : public RecordsetSource {
  public:
   // A closed recordset; the login and the statement are its own source and
   // connection, used by Open.
-  MariadbRecordset(MariadbLogin login, Text sql);
+  MariadbRecordset(MariadbLogin login, Text sql, SourceOptions options = {});
   ~MariadbRecordset() override;
 
   const Text& Sql() const { return sql_; }
@@ -111,6 +112,7 @@ class MariadbRecordset : public RecordsetSource {
 
   MariadbLogin login_;
   Text sql_;
+  SourceOptions options_;
   st_mysql* connection_ = nullptr;  // non-null exactly while open
   st_mysql_res* result_ = nullptr;  // null for a statement without a result
   char** row_ = nullptr;            // the current row, null at EOF

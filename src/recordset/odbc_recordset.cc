@@ -127,8 +127,10 @@ std::int32_t DataTypeOfSqlType(int sql_type, bool unsigned_integer) {
   }
 }
 
-OdbcRecordset::OdbcRecordset(std::string connection_string, Text sql)
-    : connection_string_(std::move(connection_string)), sql_(std::move(sql)) {}
+OdbcRecordset::OdbcRecordset(std::string connection_string, Text sql, SourceOptions options)
+    : connection_string_(std::move(connection_string)),
+      sql_(std::move(sql)),
+      options_(std::move(options)) {}
 
 OdbcRecordset::~OdbcRecordset() { Close(); }
 

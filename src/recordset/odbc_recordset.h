@@ -22,6 +22,7 @@
 
 #include "recordset/field_names.h"
 #include "recordset/recordset_source.h"
+#include "recordset/source_options.h"
 #include "runtime/decimal.h"
 #include "runtime/text.h"
 
@@ -35,7 +36,7 @@ class OdbcRecordset : public RecordsetSource {
  public:
   // A closed recordset; the connection string (UTF-8, without "odbc:") and
   // the statement are its own connection and source, used by Open.
-  OdbcRecordset(std::string connection_string, Text sql);
+  OdbcRecordset(std::string connection_string, Text sql, SourceOptions options = {});
   ~OdbcRecordset() override;
 
   std::int32_t State() override;
@@ -135,6 +136,7 @@ class OdbcRecordset : public RecordsetSource {
 
   std::string connection_string_;
   Text sql_;
+  SourceOptions options_;
   void* environment_ = nullptr;
   void* connection_ = nullptr;  // non-null exactly while open
   void* statement_ = nullptr;

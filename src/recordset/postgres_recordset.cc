@@ -90,16 +90,18 @@ std::int32_t PostgresErrorNumber(std::string_view sqlstate) {
   return static_cast<std::int32_t>(number);
 }
 
-PostgresRecordset::PostgresRecordset(Text connection, Text sql)
+PostgresRecordset::PostgresRecordset(Text connection, Text sql, SourceOptions options)
     : connection_text_(std::move(connection)),
       secrets_(PasswordsIn(ToUtf8(connection_text_))),
       sql_utf8_(ToUtf8(sql)),
       sql_(std::move(sql)),
+      options_(std::move(options)),
       owns_connection_(true) {}
 
-PostgresRecordset::PostgresRecordset(pg_conn* connection, Text sql)
+PostgresRecordset::PostgresRecordset(pg_conn* connection, Text sql, SourceOptions options)
     : sql_utf8_(ToUtf8(sql)),
       sql_(std::move(sql)),
+      options_(std::move(options)),
       connection_(connection),
       owns_connection_(false) {}
 

@@ -33,6 +33,7 @@
 #include "recordset/postgres_copy_stream.h"
 #include "recordset/postgres_types.h"
 #include "recordset/recordset_source.h"
+#include "recordset/source_options.h"
 #include "runtime/text.h"
 
 struct pg_conn;
@@ -51,11 +52,11 @@ class PostgresRecordset : public RecordsetSource {
   // A closed recordset that connects with libpq's connection text (a
   // postgresql:// URI or keyword=value pairs; libpq's environment variables,
   // service file and password file fill in what it leaves out).
-  PostgresRecordset(Text connection, Text sql);
+  PostgresRecordset(Text connection, Text sql, SourceOptions options = {});
   // A closed recordset on the caller's connection, which must stay open
   // while the recordset is and be idle, outside any transaction, at Open.
   // The recordset never closes it and leaves it idle again.
-  PostgresRecordset(pg_conn* connection, Text sql);
+  PostgresRecordset(pg_conn* connection, Text sql, SourceOptions options = {});
   ~PostgresRecordset() override;
 
   const Text& Sql() const { return sql_; }
@@ -144,6 +145,7 @@ class PostgresRecordset : public RecordsetSource {
   std::vector<std::string> secrets_;  // the passwords in connection_text_
   std::string sql_utf8_;
   Text sql_;
+  SourceOptions options_;
   pg_conn* connection_ = nullptr;
   bool owns_connection_;
   std::atomic<pg_cancel*> cancel_{nullptr};

@@ -59,11 +59,14 @@ std::int32_t DataTypeOfDeclaredType(const char* declared_type) {
   return adNumeric;
 }
 
-SqliteRecordset::SqliteRecordset(Text database_path, Text sql)
-    : database_path_(ToUtf8(database_path)), sql_(std::move(sql)) {}
+SqliteRecordset::SqliteRecordset(Text database_path, Text sql, SourceOptions options)
+    : SqliteRecordset(ToUtf8(database_path), std::move(sql), std::move(options)) {}
 
-SqliteRecordset::SqliteRecordset(std::string database_path, Text sql)
-    : database_path_(std::move(database_path)), sql_(std::move(sql)) {}
+SqliteRecordset::SqliteRecordset(std::string database_path, Text sql, SourceOptions options)
+    : database_path_(std::move(database_path)),
+      sql_(std::move(sql)),
+      busy_timeout_ms_(options.lock_timeout_ms),
+      options_(std::move(options)) {}
 
 Text SqliteRecordset::DatabasePath() const { return FromUtf8(database_path_); }
 

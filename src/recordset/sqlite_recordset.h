@@ -22,6 +22,7 @@
 
 #include "recordset/field_names.h"
 #include "recordset/recordset_source.h"
+#include "recordset/source_options.h"
 #include "runtime/text.h"
 
 struct sqlite3;
@@ -37,10 +38,10 @@ class SqliteRecordset : public RecordsetSource {
  public:
   // A closed recordset; the database and the statement are the recordset's
   // own source and connection, used by Open.
-  SqliteRecordset(Text database_path, Text sql);
+  SqliteRecordset(Text database_path, Text sql, SourceOptions options = {});
   // The same with the path as the file system's bytes, which need not be
   // UTF-8.
-  SqliteRecordset(std::string database_path, Text sql);
+  SqliteRecordset(std::string database_path, Text sql, SourceOptions options = {});
   ~SqliteRecordset() override;
 
   Text DatabasePath() const;
@@ -103,6 +104,7 @@ class SqliteRecordset : public RecordsetSource {
   std::string database_path_;  // bytes, as the file system takes them
   Text sql_;
   std::int32_t busy_timeout_ms_ = 0;
+  SourceOptions options_;
   sqlite3* database_ = nullptr;
   sqlite3_stmt* statement_ = nullptr;  // non-null exactly while open
   bool has_row_ = false;
