@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
+#include "docs/text_lines.h"
 #include "tools/tool_runner.h"
 #include "usage.h"
 
@@ -58,10 +58,6 @@ std::vector<std::string> ShellWords(const std::string& command) {
   return words;
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 struct Example {
   std::string where;
   std::string command;  // from "vornet" on, continuation lines joined
@@ -79,31 +75,24 @@ void AddCommand(const std::vector<std::string>& lines, std::size_t& i, std::size
   examples.push_back({where, command});
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
-
 // The commands of a Markdown file: the lines of its sh blocks that run the
 // tool, and the code spans that start with "vornet export " or "vornet --".
 std::vector<Example> MarkdownExamples(const fs::path& file) {
   std::vector<Example> examples;
   const std::string where = fs::relative(file, kSource).string();
-  const std::vector<std::string> lines = Lines(vornet::testing::ReadFile(file));
+  const std::vector<std::string> lines = vornet::testing::Lines(vornet::testing::ReadFile(file));
   bool in_sh = false;
   bool fenced = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
-    if (StartsWith(line, "```")) {
+    if (line.starts_with("```")) {
       fenced = !fenced;
       in_sh = fenced && line == "```sh";
       continue;
     }
     if (in_sh) {
       for (const std::string prefix : {"vornet ", "~/.local/bin/vornet "}) {
-        if (StartsWith(line, prefix)) AddCommand(lines, i, 0, where, examples);
+        if (line.starts_with(prefix)) AddCommand(lines, i, 0, where, examples);
       }
       continue;
     }
@@ -112,7 +101,7 @@ std::vector<Example> MarkdownExamples(const fs::path& file) {
          at = line.find("`vornet ", at + 1)) {
       const std::size_t end = line.find('`', at + 1);
       const std::string span = line.substr(at + 1, end - at - 1);
-      if (StartsWith(span, "vornet export ") || StartsWith(span, "vornet --")) {
+      if (span.starts_with("vornet export ") || span.starts_with("vornet --")) {
         examples.push_back({where, span});
       }
     }
@@ -124,7 +113,7 @@ std::vector<Example> MarkdownExamples(const fs::path& file) {
 // a note in parentheses after a wide gap is the text's, not the command's.
 std::vector<Example> HelpExamples() {
   std::vector<Example> examples;
-  std::vector<std::string> lines = Lines(std::string(ExportHelp()));
+  std::vector<std::string> lines = vornet::testing::Lines(ExportHelp());
   for (std::string& line : lines) line = line.substr(0, line.find("   ("));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::size_t at = lines[i].find_first_not_of(' ');
@@ -153,8 +142,9 @@ TEST(DocumentedExamples, EveryCommandIsOneTheToolAccepts) {
     try {
       ParseCommandLine(std::vector<std::string>(words.begin() + 1, words.end()));
     } catch (const UsageError& error) {
-      ADD_FAILURE() << example.where << " shows a command that the tool refuses: "
-                    << example.command << "\n  vornet: " << error.what();
+      ADD_FAILURE() << example.where
+                    << " shows a command that the tool refuses: " << example.command
+                    << "\n  vornet: " << error.what();
     }
   }
 }
@@ -190,8 +180,8 @@ TEST(DocumentedExamples, QuickStartShowsTheDocumentTheToolWrites) {
   for (const char c : run.out) {
     if (c == '\r') continue;
     written += c;
-    if (c == '\n' && ++lines == static_cast<std::size_t>(std::count(shown.begin(), shown.end(),
-                                                                     '\n'))) {
+    if (c == '\n' &&
+        ++lines == static_cast<std::size_t>(std::count(shown.begin(), shown.end(), '\n'))) {
       break;
     }
   }

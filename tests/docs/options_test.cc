@@ -10,13 +10,13 @@
 #include <cctype>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "command_line.h"
 #include "common/temp_dir.h"
+#include "docs/text_lines.h"
 #include "usage.h"
 
 namespace vornet::tool {
@@ -35,17 +35,6 @@ struct DocumentedText {
   std::string title;  // names the text and its file in failure messages
   OptionList options;
 };
-
-std::vector<std::string> Lines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::istringstream stream{std::string(text)};
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
 
 std::string Trim(std::string_view text) {
   const auto not_space = [](char c) { return !std::isspace(static_cast<unsigned char>(c)); };
@@ -115,22 +104,22 @@ void Add(DocumentedOption option, const std::string& description, OptionList& op
 // vornet --help that are options of their own ("vornet --version").
 OptionList HelpOptions() {
   OptionList options;
-  const std::vector<std::string> lines = Lines(ExportHelp());
+  const std::vector<std::string> lines = vornet::testing::Lines(ExportHelp());
   bool in_options = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
-    in_options = in_options || StartsWith(line, "Options");
-    if (!in_options || !StartsWith(line, "  -")) continue;
+    in_options = in_options || line.starts_with("Options");
+    if (!in_options || !line.starts_with("  -")) continue;
     const std::size_t gap = line.find("  ", 2);
     std::string description = gap == std::string::npos ? "" : line.substr(gap);
-    for (std::size_t j = i + 1; j < lines.size() && StartsWith(lines[j], "    "); ++j) {
+    for (std::size_t j = i + 1; j < lines.size() && lines[j].starts_with("    "); ++j) {
       description += ' ';
       description += Trim(lines[j]);
     }
     Add(ParseHead(line.substr(2, gap == std::string::npos ? std::string::npos : gap - 2)),
         description, options);
   }
-  for (const std::string& line : Lines(GeneralHelp())) {
+  for (const std::string& line : vornet::testing::Lines(GeneralHelp())) {
     const std::size_t at = line.find("vornet --");
     if (at == std::string::npos) continue;
     DocumentedOption option = ParseHead(line.substr(at + 7, line.find(' ', at + 7) - at - 7));
@@ -145,7 +134,7 @@ OptionList HelpOptions() {
 std::string RoffText(const std::string& line) {
   std::string text = line;
   bool joined = true;
-  if (StartsWith(line, ".")) {
+  if (line.starts_with(".")) {
     const std::size_t space = line.find(' ');
     const std::string macro = line.substr(0, space);
     if (macro != ".B" && macro != ".I" && macro != ".BR" && macro != ".BI" && macro != ".IR" &&
@@ -199,13 +188,13 @@ std::string RoffText(const std::string& line) {
 // line, then its description up to the next .TP.
 OptionList ManualOptions(const std::string& page) {
   OptionList options;
-  const std::vector<std::string> lines = Lines(page);
+  const std::vector<std::string> lines = vornet::testing::Lines(page);
   auto line = std::find(lines.begin(), lines.end(), ".SH OPTIONS");
-  while (line != lines.end() && ++line != lines.end() && !StartsWith(*line, ".SH")) {
+  while (line != lines.end() && ++line != lines.end() && !line->starts_with(".SH")) {
     if (*line != ".TP" || line + 1 == lines.end()) continue;
     const std::string head = RoffText(*++line);
     std::string description;
-    while (line + 1 != lines.end() && *(line + 1) != ".TP" && !StartsWith(*(line + 1), ".SH")) {
+    while (line + 1 != lines.end() && *(line + 1) != ".TP" && !(line + 1)->starts_with(".SH")) {
       description += ' ';
       description += RoffText(*++line);
     }
@@ -232,9 +221,9 @@ std::vector<std::string> Cells(const std::string& row) {
 OptionList GuideOptions(const std::string& guide) {
   OptionList options;
   bool in_section = false;
-  for (const std::string& line : Lines(guide)) {
-    if (StartsWith(line, "## ")) in_section = line == "## Options";
-    if (!in_section || !StartsWith(line, "| `-")) continue;
+  for (const std::string& line : vornet::testing::Lines(guide)) {
+    if (line.starts_with("## ")) in_section = line == "## Options";
+    if (!in_section || !line.starts_with("| `-")) continue;
     const std::vector<std::string> cells = Cells(line);
     std::string head;
     for (char c : cells.at(0)) {
@@ -307,8 +296,8 @@ class ToolOptions : public ::testing::Test {
 
 TEST_F(ToolOptions, EveryTextNamesEveryOption) {
   for (const DocumentedText& text : texts_) {
-    EXPECT_GE(text.options.size(), 15u) << text.title << " was not read: found "
-                                        << text.options.size() << " options";
+    EXPECT_GE(text.options.size(), 15u)
+        << text.title << " was not read: found " << text.options.size() << " options";
   }
   for (const std::string& name : names_) {
     std::vector<std::string> in;
@@ -317,8 +306,7 @@ TEST_F(ToolOptions, EveryTextNamesEveryOption) {
     }
     for (const DocumentedText& text : texts_) {
       EXPECT_TRUE(text.options.contains(name))
-          << "option " << name << " is missing from " << text.title << "; it is in "
-          << Join(in);
+          << "option " << name << " is missing from " << text.title << "; it is in " << Join(in);
     }
   }
 }
@@ -356,8 +344,8 @@ TEST_F(ToolOptions, TheParserTakesEachOptionAsDocumented) {
       if (option == text.options.end()) continue;
       for (const std::string& alias : option->second.names) {
         const std::string parsed = ParserView(alias);
-        EXPECT_NE(parsed, "unknown") << text.title << " names " << alias
-                                     << ", which the tool does not know";
+        EXPECT_NE(parsed, "unknown")
+            << text.title << " names " << alias << ", which the tool does not know";
         if (parsed == "unknown") continue;
         EXPECT_EQ(parsed == "value", !option->second.argument.empty())
             << text.title << " shows " << alias
