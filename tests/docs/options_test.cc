@@ -58,21 +58,23 @@ std::string Word(std::string_view text) {
   return word;
 }
 
-// The default that a description states: "default X", "default: X", or
-// "X (default" and "X (the default". Empty when it states none ("what the
-// library writes by default" states none).
+// The default that a description states: "(default X", "(default: X" or
+// "; default X", and "X (default" or "X (the default". Other uses of the
+// word state none ("what the library writes by default").
 std::string DefaultIn(std::string_view description) {
-  const std::size_t at = description.find("default");
-  if (at == std::string_view::npos) return "";
-  std::string_view after = description.substr(at + 7);
-  while (!after.empty() && (after.front() == ':' || after.front() == ' ')) after.remove_prefix(1);
-  if (std::string word = Word(after); !word.empty()) return word;
-  std::string before = Trim(description.substr(0, at));
-  for (std::string_view opening : {"(the", "("}) {
-    if (before.ends_with(opening)) {
-      before = Trim(before.substr(0, before.size() - opening.size()));
-      return Word(before.substr(before.find_last_of(' ') + 1));  // npos + 1: the whole
+  for (std::size_t at = description.find("default"); at != std::string_view::npos;
+       at = description.find("default", at + 1)) {
+    const std::string_view before = description.substr(0, at);
+    const bool opens = before.ends_with("(") || before.ends_with("(the ");
+    if (!opens && !before.ends_with("; ") && !Trim(before).empty()) continue;
+    std::string_view after = description.substr(at + 7);
+    while (!after.empty() && (after.front() == ':' || after.front() == ' ')) {
+      after.remove_prefix(1);
     }
+    if (std::string word = Word(after); !word.empty()) return word;
+    if (!opens) continue;
+    const std::string value = Trim(before.substr(0, before.find_last_of('(')));
+    return Word(value.substr(value.find_last_of(' ') + 1));  // npos + 1: the whole
   }
   return "";
 }
@@ -369,6 +371,8 @@ TEST(ToolOptionsReading, DefaultsAndHeadsInEachForm) {
       {"wait (default 5000; 0 fails at once)", "5000"},
       {"names as they are (what the library writes by default)", ""},
       {"Names as they are: what the library writes by default.", ""},
+      {"by default the tool waits; (default 30)", "30"},
+      {"The start element; default Recordset, and", "Recordset"},
       {"no progress line", ""},
   };
   for (const auto& row : kDefaults) {
