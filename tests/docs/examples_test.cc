@@ -1,4 +1,4 @@
-// The examples that the README, the guides and --help show: every command
+// The examples that the README, the guides, --help and the manual page show: every command
 // line is one the tool accepts, and the quick start's document is the one
 // the tool writes.
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "command_line.h"
-#include "docs/text_lines.h"
+#include "docs/doc_text.h"
 #include "tools/tool_runner.h"
 #include "usage.h"
 
@@ -125,8 +125,26 @@ std::vector<Example> HelpExamples() {
   return examples;
 }
 
+// The commands of the manual page's EXAMPLES, in its .nf blocks.
+std::vector<Example> ManualExamples() {
+  std::vector<Example> examples;
+  std::vector<std::string> lines =
+      vornet::testing::Lines(vornet::testing::ReadFile(kSource / "tools/vornet/vornet.1"));
+  for (std::string& line : lines) line = vornet::testing::RoffText(line);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    // A command alone, or after the prompt of a session that shows its output.
+    if (lines[i].starts_with("vornet export ") || lines[i].starts_with("$ vornet export ")) {
+      AddCommand(lines, i, lines[i].find("vornet"), "the manual page's EXAMPLES", examples);
+    }
+  }
+  return examples;
+}
+
 TEST(DocumentedExamples, EveryCommandIsOneTheToolAccepts) {
   std::vector<Example> examples = HelpExamples();
+  const std::vector<Example> manual = ManualExamples();
+  EXPECT_GE(manual.size(), 4u) << "the manual page's examples were not found";
+  examples.insert(examples.end(), manual.begin(), manual.end());
   std::vector<fs::path> files = {kSource / "README.md"};
   for (const auto& entry : fs::directory_iterator(kSource / "docs")) {
     if (entry.path().extension() == ".md") files.push_back(entry.path());

@@ -16,7 +16,7 @@
 
 #include "command_line.h"
 #include "common/temp_dir.h"
-#include "docs/text_lines.h"
+#include "docs/doc_text.h"
 #include "usage.h"
 
 namespace vornet::tool {
@@ -130,62 +130,6 @@ OptionList HelpOptions() {
   return options;
 }
 
-// A line of roff as text: the font macros' arguments joined (.B and .I with
-// spaces, the alternating ones without), font changes dropped, the escapes
-// that the page uses read as their characters.
-std::string RoffText(const std::string& line) {
-  std::string text = line;
-  bool joined = true;
-  if (line.starts_with(".")) {
-    const std::size_t space = line.find(' ');
-    const std::string macro = line.substr(0, space);
-    if (macro != ".B" && macro != ".I" && macro != ".BR" && macro != ".BI" && macro != ".IR" &&
-        macro != ".RB" && macro != ".IB" && macro != ".RI") {
-      return "";
-    }
-    joined = macro.size() == 2;
-    std::vector<std::string> arguments;
-    std::string argument;
-    bool quoted = false;
-    for (std::size_t i = space == std::string::npos ? line.size() : space + 1; i < line.size();
-         ++i) {
-      const char c = line[i];
-      if (c == '"') {
-        quoted = !quoted;
-      } else if (c == ' ' && !quoted) {
-        if (!argument.empty()) arguments.push_back(argument);
-        argument.clear();
-      } else {
-        argument += c;
-      }
-    }
-    if (!argument.empty()) arguments.push_back(argument);
-    text.clear();
-    for (const std::string& part : arguments) {
-      if (joined && !text.empty()) text += ' ';
-      text += part;
-    }
-  }
-  std::string plain;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      plain += text[i];
-      continue;
-    }
-    const char next = text[++i];
-    if (next == 'f') {
-      ++i;  // \fB, \fI, \fR
-    } else if (next == '(' && i + 2 < text.size()) {
-      const std::string name = text.substr(i + 1, 2);
-      plain += name == "dq" ? "\"" : name == "aq" ? "'" : "";
-      i += 2;
-    } else if (next == '-' || next == 'e') {
-      plain += next == '-' ? '-' : '\\';
-    }  // \& and the rest stand for nothing here
-  }
-  return plain;
-}
-
 // The manual page's OPTIONS section: each .TP is followed by the option's
 // line, then its description up to the next .TP.
 OptionList ManualOptions(const std::string& page) {
@@ -194,11 +138,11 @@ OptionList ManualOptions(const std::string& page) {
   auto line = std::find(lines.begin(), lines.end(), ".SH OPTIONS");
   while (line != lines.end() && ++line != lines.end() && !line->starts_with(".SH")) {
     if (*line != ".TP" || line + 1 == lines.end()) continue;
-    const std::string head = RoffText(*++line);
+    const std::string head = vornet::testing::RoffText(*++line);
     std::string description;
     while (line + 1 != lines.end() && *(line + 1) != ".TP" && !(line + 1)->starts_with(".SH")) {
       description += ' ';
-      description += RoffText(*++line);
+      description += vornet::testing::RoffText(*++line);
     }
     Add(ParseHead(head), description, options);
   }
@@ -382,8 +326,10 @@ TEST(ToolOptionsReading, DefaultsAndHeadsInEachForm) {
   const DocumentedOption output = ParseHead("-o, --output FILE");
   EXPECT_EQ(output.names, (std::vector<std::string>{"-o", "--output"}));
   EXPECT_EQ(output.argument, "FILE");
-  EXPECT_EQ(RoffText(".BR \\-o \", \" \\-\\-output \" \\fIFILE\\fR\""), "-o, --output FILE");
-  EXPECT_EQ(RoffText(".BI \\-\\-attribute \" NAME=VALUE\""), "--attribute NAME=VALUE");
+  EXPECT_EQ(vornet::testing::RoffText(".BR \\-o \", \" \\-\\-output \" \\fIFILE\\fR\""),
+            "-o, --output FILE");
+  EXPECT_EQ(vornet::testing::RoffText(".BI \\-\\-attribute \" NAME=VALUE\""),
+            "--attribute NAME=VALUE");
 }
 
 }  // namespace
