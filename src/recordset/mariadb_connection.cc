@@ -24,24 +24,37 @@ const char* Environment(const char* name) {
   return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
-// The client's environment variables, as defaults below everything else:
-// the option files, read during the connect, override options set here, and
-// what the login says is passed to the connect itself. MYSQL_PWD the
-// library reads on its own, after the option files.
-void SetEnvironmentDefaults(MYSQL* connection, const MariadbLogin& login) {
-  if (const char* host = Environment("MYSQL_HOST"); host != nullptr && login.host.empty()) {
-    mysql_optionsv(connection, MARIADB_OPT_HOST, host);
+// Where to connect: what the login says, else the client's environment
+// variable, else (null, 0) what the option files or the library say. The
+// variables stand above the option files, which on many systems name a
+// socket of their own; MYSQL_PWD the library reads itself, below them.
+struct Address {
+  const char* host;
+  unsigned int port;
+  const char* socket;  // taken only for a local server
+};
+
+Address AddressOf(const MariadbLogin& login) {
+  Address address{OrNull(login.host), login.port, OrNull(login.unix_socket)};
+  if (address.host == nullptr) address.host = Environment("MYSQL_HOST");
+  if (const char* port = Environment("MYSQL_TCP_PORT"); port != nullptr && address.port == 0) {
+    // As the client reads it: what is not a number is the default port.
+    address.port = static_cast<unsigned int>(std::strtoul(port, nullptr, 10));
   }
-  if (const char* port = Environment("MYSQL_TCP_PORT"); port != nullptr && login.port == 0) {
-    // As the mariadb client reads it: what is not a number is the default.
-    unsigned int number = static_cast<unsigned int>(std::strtoul(port, nullptr, 10));
-    mysql_optionsv(connection, MARIADB_OPT_PORT, &number);
+  if (address.socket == nullptr) address.socket = Environment("MYSQL_UNIX_PORT");
+  return address;
+}
+
+// The server that a connect tried, for errors whose text does not name it.
+std::string ServerName(MYSQL* connection, const Address& address) {
+  const char* host = address.host != nullptr ? address.host : connection->options.host;
+  if (host == nullptr || std::strcmp(host, "localhost") == 0) {
+    const char* socket =
+        address.socket != nullptr ? address.socket : connection->options.unix_socket;
+    return socket != nullptr ? std::string("localhost via ") + socket : "localhost";
   }
-  // The library takes the socket only for a local server.
-  if (const char* socket = Environment("MYSQL_UNIX_PORT");
-      socket != nullptr && login.unix_socket.empty()) {
-    mysql_optionsv(connection, MARIADB_OPT_UNIXSOCKET, socket);
-  }
+  const unsigned int port = address.port != 0 ? address.port : connection->options.port;
+  return std::string(host) + ":" + std::to_string(port != 0 ? port : MYSQL_PORT);
 }
 
 void SetTimeouts(MYSQL* connection, const SourceOptions& options) {
@@ -117,20 +130,26 @@ XmlError MariadbError(unsigned number, const char* message) {
                   MariadbErrorCategory(number), std::to_string(number));
 }
 
-XmlError MariadbConnectionError(MYSQL* connection) {
-  const unsigned number = mysql_errno(connection);
-  const char* server = mysql_get_host_info(connection);
-  if (!IsLostConnection(number) || server == nullptr) {
-    return MariadbError(number, mysql_error(connection));
-  }
+namespace {
+
+XmlError ErrorNamingServer(MYSQL* connection, const std::string& server) {
   const std::string message = std::string(mysql_error(connection)) + " (" + server + ")";
-  return MariadbError(number, message.c_str());
+  return MariadbError(mysql_errno(connection), message.c_str());
+}
+
+}  // namespace
+
+XmlError MariadbConnectionError(MYSQL* connection) {
+  const char* server = mysql_get_host_info(connection);
+  if (!IsLostConnection(mysql_errno(connection)) || server == nullptr) {
+    return MariadbError(mysql_errno(connection), mysql_error(connection));
+  }
+  return ErrorNamingServer(connection, server);
 }
 
 MYSQL* ConnectMariadb(const MariadbLogin& login, const SourceOptions& options) {
   MYSQL* connection = mysql_init(nullptr);
   if (connection == nullptr) throw MariadbError(CR_OUT_OF_MEMORY, "MySQL client ran out of memory");
-  SetEnvironmentDefaults(connection, login);
   mysql_optionsv(connection, MYSQL_READ_DEFAULT_GROUP, "client");
   if (!login.option_file.empty()) {
     mysql_optionsv(connection, MYSQL_READ_DEFAULT_FILE, login.option_file.c_str());
@@ -143,10 +162,14 @@ MYSQL* ConnectMariadb(const MariadbLogin& login, const SourceOptions& options) {
   SetTimeouts(connection, options);
   // Neither multiple statements nor multiple results: a second statement
   // in the query text is a syntax error rather than a statement left unrun.
-  if (mysql_real_connect(connection, OrNull(login.host), OrNull(login.user),
+  const Address address = AddressOf(login);
+  if (mysql_real_connect(connection, address.host, OrNull(login.user),
                          login.password ? login.password->c_str() : nullptr, OrNull(login.database),
-                         login.port, OrNull(login.unix_socket), 0) == nullptr) {
-    XmlError error = MariadbConnectionError(connection);
+                         address.port, address.socket, 0) == nullptr) {
+    // A connect timeout ends as a connection lost in the handshake.
+    XmlError error = IsLostConnection(mysql_errno(connection))
+                         ? ErrorNamingServer(connection, ServerName(connection, address))
+                         : MariadbConnectionError(connection);
     mysql_close(connection);
     throw error;
   }

@@ -17,12 +17,14 @@ struct st_mysql;
 
 namespace vornet {
 
-// Where and as whom to connect, in UTF-8. Whatever is left empty comes from
-// the [client] group of the option files (/etc/mysql/my.cnf, ~/.my.cnf and
-// the others that the client library reads, or option_file), else from the
-// environment as the mariadb client reads it (MYSQL_HOST, MYSQL_TCP_PORT,
-// MYSQL_UNIX_PORT for a local server, MYSQL_PWD), else from the library's
-// defaults: the local server's Unix socket, the user's login name.
+// Where and as whom to connect, in UTF-8. Where to connect, when left
+// empty, comes from the client's environment variables (MYSQL_HOST,
+// MYSQL_TCP_PORT, MYSQL_UNIX_PORT for a local server), else from the
+// [client] group of the option files (/etc/mysql/my.cnf, ~/.my.cnf and the
+// others that the client library reads, or option_file), else from the
+// library's defaults: the local server's Unix socket. The user, the password
+// and the database left empty come from the option files, the password else
+// from MYSQL_PWD, the user else from the system's login name.
 struct MariadbLogin {
   std::string host;         // "" or "localhost": a Unix socket
   std::uint32_t port = 0;   // 0: the default, 3306

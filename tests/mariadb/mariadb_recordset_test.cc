@@ -27,6 +27,20 @@ using testing::MariadbServerInfo;
 using testing::TempDir;
 using testing::TestMariadbLogin;
 
+// The text that an export writes for the field, alone: a decimal's keeps
+// the server's scale, which the standard conversion of its Value does not.
+std::string ExportedText(RecordsetSource& recordset, std::int32_t index) {
+  TextBuffer buffer;
+  recordset.AppendFieldText(index, buffer);
+  return ToUtf8(buffer.view());
+}
+
+std::string XsdText(RecordsetSource& recordset, std::int32_t index) {
+  TextBuffer buffer;
+  recordset.AppendFieldXsdText(index, recordset.FieldType(index), buffer);
+  return ToUtf8(buffer.view());
+}
+
 std::unique_ptr<MariadbRecordset> OpenQuery(const std::string& sql,
                                             MariadbLogin login = TestMariadbLogin()) {
   auto recordset = std::make_unique<MariadbRecordset>(std::move(login), FromUtf8(sql));
@@ -54,11 +68,12 @@ TEST(MariadbRecordset, TypesAndValuesOfEveryKind) {
       {"y", adSmallInt, {"2024", "", "1999"}},
       {"f", adSingle, {"1.5", "", "-0.25"}},
       {"d", adDouble, {"2.5E+300", "", "0.1"}},
-      {"n", adNumeric, {"-1234567890.12", "", "0"}},
+      {"n", adNumeric, {"-1234567890.12", "", "0.00"}},
       // More digits than a Decimal holds: the server's text.
       {"wide",
        adNumeric,
-       {"12.5", "", "123456789012345678901234567890123.000000000000000000000000000001"}},
+       {"12.500000000000000000000000000000", "",
+        "123456789012345678901234567890123.000000000000000000000000000001"}},
       {"dt", adDBDate, {"2/29/2024", "", "0000-00-00"}},
       {"ts", adDBTimeStamp, {"2/29/2024 1:45:10 PM", "", "10/14/1066 9:30:00 AM"}},
       {"tm", adDBTime, {"8:05:03 AM", "", "838:59:59"}},
@@ -84,7 +99,8 @@ TEST(MariadbRecordset, TypesAndValuesOfEveryKind) {
       SCOPED_TRACE(std::string(column.name) + " row " + std::to_string(row + 1));
       EXPECT_EQ(ToUtf8(recordset->FieldName(i)), column.name);
       EXPECT_EQ(recordset->FieldType(i), column.type);
-      EXPECT_EQ(FieldText(*recordset, i), column.rows[row]);
+      EXPECT_EQ(column.type == adNumeric ? ExportedText(*recordset, i) : FieldText(*recordset, i),
+                column.rows[row]);
       if (row == 1 && i > 0) {
         EXPECT_TRUE(recordset->FieldValue(i).IsNull());
       }
@@ -103,8 +119,10 @@ TEST(MariadbRecordset, XsdFormsOfEveryKind) {
       {"bu", {"18446744073709551615", "9223372036854775808"}},
       {"f", {"1.5", "-0.25"}},
       {"d", {"2.5E+300", "0.1"}},
-      {"n", {"-1234567890.12", "0"}},
-      {"wide", {"12.5", "123456789012345678901234567890123.000000000000000000000000000001"}},
+      {"n", {"-1234567890.12", "0.00"}},
+      {"wide",
+       {"12.500000000000000000000000000000",
+        "123456789012345678901234567890123.000000000000000000000000000001"}},
       {"dt", {"2024-02-29", "0000-00-00"}},
       // The server's fraction to the microsecond, without trailing zeros.
       {"ts", {"2024-02-29T13:45:10.25", "1066-10-14T09:30:00"}},
@@ -130,9 +148,11 @@ TEST(MariadbRecordset, XsdFormsOfEveryKind) {
   }
 }
 
-// Integers and decimals whose text the server already writes as the builder
-// does are copied; the rest are read and written again. Both give the same
-// text, in the classic and the xsd forms, and the same kind of value.
+// Integers whose text the server already writes as the builder does are
+// copied, the rest read and written again: both give the same text, in the
+// classic and the xsd forms, and the same kind of value. Decimals keep the
+// server's digits and scale in both forms (ZEROFILL's zeros aside), while
+// the standard conversion of their Value drops the trailing zeros.
 TEST(MariadbRecordset, NumbersFromTheServersDigits) {
   const struct {
     const char* z;
@@ -140,14 +160,18 @@ TEST(MariadbRecordset, NumbersFromTheServersDigits) {
     const char* i;
     const char* u;
     const char* d;
+    const char* zd_value;
+    const char* d_value;
   } kRows[] = {
-      {"42", "3.5", "999999999999999999", "999999999999999999", "12.5"},
-      {"0", "0", "-999999999999999999", "1000000000000000000", "-0.5"},
-      {"7", "120", "-9223372036854775808", "0", "0"},
-      {"1", "0.01", "0", "18446744073709551615", "-0.0001"},
-      {"1", "1", "-1", "1", "123456789012345678901234.5678"},
-      {"1", "1", "1000000000000000000", "1", "-1234567890123456789012345.6789"},
-      {"1", "1", "1", "1", "10000"},
+      {"42", "3.50", "999999999999999999", "999999999999999999", "12.5000", "3.5", "12.5"},
+      {"0", "0.00", "-999999999999999999", "1000000000000000000", "-0.5000", "0", "-0.5"},
+      {"7", "120.00", "-9223372036854775808", "0", "0.0000", "120", "0"},
+      {"1", "0.01", "0", "18446744073709551615", "-0.0001", "0.01", "-0.0001"},
+      {"1", "1.00", "-1", "1", "123456789012345678901234.5678", "1",
+       "123456789012345678901234.5678"},
+      {"1", "1.00", "1000000000000000000", "1", "-1234567890123456789012345.6789", "1",
+       "-1234567890123456789012345.6789"},
+      {"1", "1.00", "1", "1", "10000.0000", "1", "10000"},
   };
   auto recordset = OpenQuery("SELECT z, zd, i, u, d FROM numbers ORDER BY id");
   for (const auto& row : kRows) {
@@ -155,18 +179,51 @@ TEST(MariadbRecordset, NumbersFromTheServersDigits) {
     const char* const texts[] = {row.z, row.zd, row.i, row.u, row.d};
     for (std::int32_t i = 0; i < 5; ++i) {
       SCOPED_TRACE(texts[i]);
-      EXPECT_EQ(FieldText(*recordset, i), texts[i]);
-      TextBuffer xsd;
-      recordset->AppendFieldXsdText(i, recordset->FieldType(i), xsd);
-      EXPECT_EQ(ToUtf8(xsd.view()), texts[i]);
+      const bool decimal_column = i == 1 || i == 4;
+      EXPECT_EQ(decimal_column ? ExportedText(*recordset, i) : FieldText(*recordset, i),
+                texts[i]);
+      EXPECT_EQ(XsdText(*recordset, i), texts[i]);
       const Value value = recordset->FieldValue(i);
-      const bool is_decimal = i == 1 || i == 4 ||
-                              (i == 3 && std::string(texts[i]) == "18446744073709551615");
+      if (decimal_column) {
+        EXPECT_EQ(ToUtf8(ToText(value)), i == 1 ? row.zd_value : row.d_value);
+      }
+      const bool is_decimal =
+          decimal_column || (i == 3 && std::string(texts[i]) == "18446744073709551615");
       EXPECT_EQ(value.kind(), is_decimal ? Value::Kind::kDecimal : Value::Kind::kInteger);
     }
     recordset->MoveNext();
   }
   EXPECT_TRUE(recordset->Eof());
+}
+
+// A DECIMAL(10,4) and a DECIMAL(40,5) keep every digit the server wrote, in
+// both forms; the one of more digits than a Decimal holds is text.
+TEST(MariadbRecordset, DecimalsKeepTheServersScale) {
+  const struct {
+    const char* d;
+    const char* wide;
+    const char* tiny;
+  } kRows[] = {
+      {"14.2300", "12345678901234567890123456789012345.67800",
+       "0.00000000000000000000000000000000000001"},
+      {"-0.5000", "-0.00001", "0.00000000000000000000000000000000000000"},
+      {"0.0000", "1.10000", ""},
+  };
+  auto recordset = OpenQuery("SELECT d, wide, tiny FROM decimals ORDER BY id");
+  for (const auto& row : kRows) {
+    ASSERT_FALSE(recordset->Eof());
+    const char* const texts[] = {row.d, row.wide, row.tiny};
+    for (std::int32_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(texts[i]);
+      EXPECT_EQ(recordset->FieldType(i), adNumeric);
+      EXPECT_EQ(ExportedText(*recordset, i), texts[i]);
+      EXPECT_EQ(XsdText(*recordset, i), texts[i]);
+    }
+    recordset->MoveNext();
+  }
+  recordset->MoveFirst();
+  EXPECT_EQ(ToUtf8(ToText(recordset->FieldValue(0))), "14.23");
+  EXPECT_EQ(recordset->FieldValue(1).kind(), Value::Kind::kText);
 }
 
 TEST(MariadbRecordset, ValuesKeepTheirKind) {
