@@ -523,7 +523,7 @@ TEST(MariadbRecordset, ParametersThatDoNotFitAreRefused) {
 // and MoveFirst runs it again with the same value.
 TEST(MariadbRecordset, ParametersInALargeResult) {
   MariadbRecordset recordset =
-      WithParameters("SELECT seq FROM seq_1_to_100000000 WHERE seq > ?", {"10"});
+      WithParameters("SELECT seq FROM seq_1_to_2000000 WHERE seq > ?", {"10"});
   recordset.Open();
   for (int row = 0; row < 1000; ++row) recordset.MoveNext();
   EXPECT_EQ(FieldText(recordset, 0), "1011");
