@@ -36,7 +36,10 @@ struct Address {
 
 Address AddressOf(const MariadbLogin& login) {
   Address address{OrNull(login.host), login.port, OrNull(login.unix_socket)};
-  if (address.host == nullptr) address.host = Environment("MYSQL_HOST");
+  // A login that names a socket names a local server.
+  if (address.host == nullptr && address.socket == nullptr) {
+    address.host = Environment("MYSQL_HOST");
+  }
   if (const char* port = Environment("MYSQL_TCP_PORT"); port != nullptr && address.port == 0) {
     // As the client reads it: what is not a number is the default port.
     address.port = static_cast<unsigned int>(std::strtoul(port, nullptr, 10));

@@ -43,8 +43,7 @@ constexpr unsigned long kMostFirstBuffer = 16384;
 
 }  // namespace
 
-MariadbRecordset::MariadbRecordset(MariadbLogin login, std::string_view sql,
-                                   SourceOptions options)
+MariadbRecordset::MariadbRecordset(MariadbLogin login, std::string_view sql, SourceOptions options)
     : login_(std::move(login)), sql_(sql), options_(std::move(options)) {}
 
 MariadbRecordset::MariadbRecordset(MariadbLogin login, const Text& sql, SourceOptions options)
@@ -52,9 +51,7 @@ MariadbRecordset::MariadbRecordset(MariadbLogin login, const Text& sql, SourceOp
 
 MariadbRecordset::~MariadbRecordset() { Close(); }
 
-void MariadbRecordset::RaiseConnectionError() const {
-  throw MariadbConnectionError(connection_);
-}
+void MariadbRecordset::RaiseConnectionError() const { throw MariadbConnectionError(connection_); }
 
 void MariadbRecordset::RaiseStatementError() const {
   // The library leaves some errors of a statement on its connection only (a
@@ -67,21 +64,24 @@ void MariadbRecordset::RaiseStatementError() const {
 }
 
 void MariadbRecordset::FreeResult(bool abandon) {
-  if (!has_result_) return;
+  if (result_ == nullptr && !reading_prepared_) return;
   if (abandon) {
     // Freeing a result that is still streaming reads it to its end; cutting
     // the connection first ends that read at once, and the server stops
     // the statement when it next writes.
     ::shutdown(mysql_get_socket(connection_), SHUT_RDWR);
   }
-  mysql_stmt_free_result(statement_);
-  has_result_ = false;
-  has_row_ = false;
+  if (result_ != nullptr) mysql_free_result(result_);
+  if (reading_prepared_) mysql_stmt_free_result(statement_);
+  result_ = nullptr;
+  reading_prepared_ = false;
+  row_ = nullptr;
+  lengths_ = nullptr;
 }
 
 void MariadbRecordset::Close() {
   if (connection_ == nullptr) return;
-  FreeResult(has_row_);
+  FreeResult(row_ != nullptr);
   thread_id_.store(0);
   if (statement_ != nullptr) mysql_stmt_close(statement_);
   statement_ = nullptr;
@@ -93,7 +93,6 @@ void MariadbRecordset::Close() {
   names_.Clear();
   columns_.clear();
   field_count_ = 0;
-  buffers_.clear();
   result_binds_.clear();
 }
 
@@ -154,7 +153,14 @@ void MariadbRecordset::Prepare() {
                          (wanted == 1 ? "" : "s") + "; " + std::to_string(given) +
                          (given == 1 ? " was" : " were") + " given");
   }
-  if (given == 0) return;
+  if (given == 0) {
+    // Without parameters the same text runs as such: the client reads the
+    // text protocol's rows at half the processor time that converting the
+    // binary protocol's values to text takes.
+    mysql_stmt_close(statement_);
+    statement_ = nullptr;
+    return;
+  }
   parameter_binds_.assign(given, MYSQL_BIND{});
   parameter_lengths_.assign(given, 0);
   parameter_nulls_.assign(given, 0);
@@ -176,12 +182,43 @@ void MariadbRecordset::Prepare() {
 
 void MariadbRecordset::Run() {
   at_start_ = true;
+  if (statement_ != nullptr) {
+    RunPrepared();
+    return;
+  }
+  // The text that Prepare described, as one statement.
+  if (mysql_real_query(connection_, sql_.data(), sql_.size()) != 0) RaiseConnectionError();
+  result_ = mysql_use_result(connection_);
+  if (result_ == nullptr) {
+    if (mysql_field_count(connection_) != 0) RaiseConnectionError();
+    throw NotAQueryError();  // a SHOW that gave no result after all
+  }
+  Describe(mysql_fetch_fields(result_), mysql_num_fields(result_));
+  Fetch();
+}
+
+void MariadbRecordset::RunPrepared() {
   // Without a cursor and without mysql_stmt_store_result, rows come from
   // the connection as they are fetched.
   if (mysql_stmt_execute(statement_) != 0) RaiseStatementError();
-  has_result_ = true;
+  reading_prepared_ = true;
   BindResult();
   Fetch();
+}
+
+void MariadbRecordset::Describe(const MYSQL_FIELD* fields, unsigned count) {
+  std::vector<Text> names;
+  names.reserve(count);
+  columns_.clear();
+  columns_.reserve(count);
+  for (unsigned i = 0; i < count; ++i) {
+    const MYSQL_FIELD& field = fields[i];
+    names.push_back(FromUtf8(std::string_view(field.name, field.name_length)));
+    columns_.push_back(ColumnTypeOfField(
+        MariadbField{field.type, field.flags, field.length, field.charsetnr}));
+  }
+  names_.Assign(std::move(names));
+  field_count_ = count;
 }
 
 void MariadbRecordset::BindResult() {
@@ -190,63 +227,69 @@ void MariadbRecordset::BindResult() {
   MYSQL_RES* metadata = mysql_stmt_result_metadata(statement_);
   if (metadata == nullptr) RaiseStatementError();
   const MYSQL_FIELD* fields = mysql_fetch_fields(metadata);
-  std::vector<Text> names;
-  names.reserve(count);
-  columns_.clear();
-  columns_.reserve(count);
-  buffers_.resize(count);
+  Describe(fields, count);
+  texts_.resize(count);
+  values_.assign(count, nullptr);
+  value_lengths_.assign(count, 0);
+  nulls_.assign(count, 0);
   result_binds_.assign(count, MYSQL_BIND{});
   for (unsigned i = 0; i < count; ++i) {
-    const MYSQL_FIELD& field = fields[i];
-    names.push_back(FromUtf8(std::string_view(field.name, field.name_length)));
-    columns_.push_back(ColumnTypeOfField(
-        MariadbField{field.type, field.flags, field.length, field.charsetnr}));
-    ColumnBuffer& buffer = buffers_[i];
-    if (buffer.text.empty()) {
-      buffer.text.resize(std::clamp(field.length + 1, kLeastBuffer, kMostFirstBuffer));
-    }
+    std::vector<char>& text = texts_[i];
+    if (text.empty()) text.resize(std::clamp(fields[i].length + 1, kLeastBuffer, kMostFirstBuffer));
     // Every value as text, as the client library converts the server's
-    // binary form: the same text that the text protocol carries, which
-    // the readers of mariadb_values.h take.
+    // binary form: the text that the text protocol carries, which the
+    // readers of mariadb_values.h take.
     MYSQL_BIND& bind = result_binds_[i];
     bind.buffer_type = MYSQL_TYPE_STRING;
-    bind.buffer = buffer.text.data();
-    bind.buffer_length = buffer.text.size();
-    bind.length = &buffer.length;
-    bind.is_null = &buffer.is_null;
-    bind.error = &buffer.truncated;
+    bind.buffer = text.data();
+    bind.buffer_length = text.size();
+    bind.length = &value_lengths_[i];
+    bind.is_null = &nulls_[i];
   }
   mysql_free_result(metadata);
-  names_.Assign(std::move(names));
-  field_count_ = count;
   if (mysql_stmt_bind_result(statement_, result_binds_.data()) != 0) RaiseStatementError();
 }
 
 void MariadbRecordset::Fetch() {
-  const int status = mysql_stmt_fetch(statement_);
-  if (status == 0) {
-    has_row_ = true;
+  if (reading_prepared_) {
+    FetchPrepared();
     return;
   }
-  has_row_ = false;
+  row_ = mysql_fetch_row(result_);
+  if (row_ == nullptr) {
+    lengths_ = nullptr;
+    if (mysql_errno(connection_) != 0) RaiseConnectionError();
+    return;
+  }
+  lengths_ = mysql_fetch_lengths(result_);
+}
+
+void MariadbRecordset::FetchPrepared() {
+  row_ = nullptr;
+  lengths_ = nullptr;
+  const int status = mysql_stmt_fetch(statement_);
   if (status == MYSQL_NO_DATA) return;
   if (status == MYSQL_DATA_TRUNCATED) {
     FetchTruncated();
-    has_row_ = true;
-    return;
+  } else if (status != 0) {
+    RaiseStatementError();
   }
-  RaiseStatementError();
+  for (std::size_t i = 0; i < values_.size(); ++i) {
+    values_[i] = nulls_[i] != 0 ? nullptr : texts_[i].data();
+  }
+  row_ = values_.data();
+  lengths_ = value_lengths_.data();
 }
 
 void MariadbRecordset::FetchTruncated() {
   bool grown = false;
-  for (std::size_t i = 0; i < buffers_.size(); ++i) {
-    ColumnBuffer& buffer = buffers_[i];
-    if (buffer.is_null != 0 || buffer.length <= buffer.text.size()) continue;
-    buffer.text.resize(buffer.length);
+  for (std::size_t i = 0; i < texts_.size(); ++i) {
+    std::vector<char>& text = texts_[i];
+    if (nulls_[i] != 0 || value_lengths_[i] <= text.size()) continue;
+    text.resize(value_lengths_[i]);
     MYSQL_BIND& bind = result_binds_[i];
-    bind.buffer = buffer.text.data();
-    bind.buffer_length = buffer.text.size();
+    bind.buffer = text.data();
+    bind.buffer_length = text.size();
     if (mysql_stmt_fetch_column(statement_, &bind, static_cast<unsigned>(i), 0) != 0) {
       RaiseStatementError();
     }
@@ -263,14 +306,14 @@ void MariadbRecordset::RequireOpen() const {
 
 bool MariadbRecordset::Eof() {
   RequireOpen();
-  return !has_row_;
+  return row_ == nullptr;
 }
 
 bool MariadbRecordset::Bof() {
   RequireOpen();
   // The cursor never stands before its first row, so only a statement
   // without rows is at BOF.
-  return at_start_ && !has_row_;
+  return at_start_ && row_ == nullptr;
 }
 
 void MariadbRecordset::MoveFirst() {
@@ -282,7 +325,7 @@ void MariadbRecordset::MoveFirst() {
 
 void MariadbRecordset::MoveNext() {
   RequireOpen();
-  if (!has_row_) throw NoCurrentRecordError();
+  if (row_ == nullptr) throw NoCurrentRecordError();
   at_start_ = false;
   Fetch();
 }
@@ -300,7 +343,7 @@ void MariadbRecordset::RequireField(std::int32_t index) const {
 
 void MariadbRecordset::RequireValue(std::int32_t index) const {
   RequireField(index);
-  if (!has_row_) [[unlikely]] RaiseNoCurrentRecord();
+  if (row_ == nullptr) [[unlikely]] RaiseNoCurrentRecord();
 }
 
 std::int32_t MariadbRecordset::FieldIndex(std::u16string_view name) {
@@ -333,13 +376,12 @@ bool MariadbRecordset::FieldHoldsObject(std::int32_t index) {
 template <typename Sink>
 auto MariadbRecordset::Read(std::int32_t index, Sink& sink) const {
   const auto at = static_cast<std::size_t>(index);
-  const ColumnBuffer& buffer = buffers_[at];
-  return ReadMariadbValue(columns_[at], std::string_view(buffer.text.data(), buffer.length), sink);
+  return ReadMariadbValue(columns_[at], std::string_view(row_[at], lengths_[at]), sink);
 }
 
 Value MariadbRecordset::FieldValue(std::int32_t index) {
   RequireValue(index);
-  if (buffers_[static_cast<std::size_t>(index)].is_null != 0) return Value::Null();
+  if (row_[static_cast<std::size_t>(index)] == nullptr) return Value::Null();
   ValueSink sink;
   Read(index, sink);
   return sink.Take();
@@ -347,7 +389,7 @@ Value MariadbRecordset::FieldValue(std::int32_t index) {
 
 void MariadbRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
   RequireValue(index);
-  if (buffers_[static_cast<std::size_t>(index)].is_null != 0) return;
+  if (row_[static_cast<std::size_t>(index)] == nullptr) return;
   TextSink sink(out, scratch_);
   Read(index, sink);
 }
@@ -355,14 +397,12 @@ void MariadbRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
 XsdContent MariadbRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
                                                 TextBuffer& out) {
   RequireValue(index);
-  if (buffers_[static_cast<std::size_t>(index)].is_null != 0) return XsdContent::Null();
+  if (row_[static_cast<std::size_t>(index)] == nullptr) return XsdContent::Null();
   XsdSink sink(field_type, out, scratch_);
   return Read(index, sink);
 }
 
-bool MariadbRecordset::ConnectedAsSuperuser() {
-  return superuser_;
-}
+bool MariadbRecordset::ConnectedAsSuperuser() { return superuser_; }
 
 void MariadbRecordset::Cancel() noexcept {
   const unsigned long thread_id = thread_id_.load();

@@ -3,10 +3,11 @@
 // statement that the server describes without result columns, or that does
 // not begin as a query (KindOfStatement), is refused before it runs
 // (NotAQueryError), and one the server cannot prepare with the server's
-// error. It then runs as that prepared statement, its parameters bound as
-// values, in a session and a transaction that are both read-only, and its
-// rows stream from the server one at a time: client memory stays flat
-// whatever the size of the result. The cursor only moves forward; MoveFirst
+// error. A statement with parameters then runs as that prepared statement,
+// its parameters bound as values; one without runs as the same text. Either
+// runs in a session and a transaction that are both read-only, and its rows
+// stream from the server one at a time: client memory stays flat whatever
+// the size of the result. The cursor only moves forward; MoveFirst
 // runs the statement again in the same transaction.
 //
 // Errors of the server or the client library carry its error number
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "recordset/field_names.h"
@@ -33,6 +35,8 @@
 
 struct st_mysql;
 struct st_mysql_bind;
+struct st_mysql_field;
+struct st_mysql_res;
 struct st_mysql_stmt;
 
 namespace vornet {
@@ -94,29 +98,25 @@ class MariadbRecordset : public RecordsetSource {
   void Cancel() noexcept override;
 
  private:
-  // One result column's buffer: its text as the client library converts
-  // the server's value, and what the fetch says of it.
-  struct ColumnBuffer {
-    std::vector<char> text;
-    unsigned long length = 0;
-    char is_null = 0;    // the library's my_bool
-    char truncated = 0;  // the same
-  };
-
   void RequireOpen() const;
   void RequireField(std::int32_t index) const;
   void RequireValue(std::int32_t index) const;
-  // Prepares the statement and binds its parameters; raises when it is not
-  // a query or its parameters do not fit.
+  // Prepares and describes the statement, and binds its parameters; raises
+  // when it is not a query or its parameters do not fit. A statement
+  // without parameters is closed again, to run as text.
   void Prepare();
-  // Runs the prepared statement and starts reading its result.
+  // Runs the statement and starts reading its result.
   void Run();
-  // Describes the result's columns and binds a buffer to each.
+  void RunPrepared();
+  // The names and readings of a result's columns.
+  void Describe(const st_mysql_field* fields, unsigned count);
+  // Binds a text buffer to each column of the prepared statement's result.
   void BindResult();
   // Reads the next row; at the end of the result the cursor is at EOF.
   void Fetch();
-  // Fetches again, whole, the values that were longer than their buffers,
-  // which grow for the rows that follow.
+  void FetchPrepared();
+  // Fetches again, whole, the prepared statement's values that were longer
+  // than their buffers, which grow for the rows that follow.
   void FetchTruncated();
   // Drops the result; rows not yet read are read and thrown away, unless
   // abandon is set, when the connection is cut first so nothing is read.
@@ -131,17 +131,28 @@ class MariadbRecordset : public RecordsetSource {
   MariadbLogin login_;
   std::string sql_;
   SourceOptions options_;
-  st_mysql* connection_ = nullptr;   // non-null exactly while open
-  st_mysql_stmt* statement_ = nullptr;  // the prepared statement while open
+  st_mysql* connection_ = nullptr;  // non-null exactly while open
+  // The prepared statement of a statement with parameters, which runs as
+  // such; one without runs as text, which the client reads faster.
+  st_mysql_stmt* statement_ = nullptr;
+  st_mysql_res* result_ = nullptr;  // the result of a statement run as text
+  bool reading_prepared_ = false;   // whether the prepared statement's result is read
   bool superuser_ = false;
-  bool has_result_ = false;  // whether a result is being read
-  bool has_row_ = false;     // whether the cursor stands on a row
+  // The current row, null at EOF: the text protocol's own, or the prepared
+  // statement's buffers (null for a NULL).
+  char** row_ = nullptr;
+  unsigned long* lengths_ = nullptr;
   // Whether the cursor stands where the statement last started.
   bool at_start_ = false;
   FieldNames names_;
   std::vector<MariadbColumnType> columns_;
   std::uint32_t field_count_ = 0;  // of names_ and columns_, for the checks of every field
-  std::vector<ColumnBuffer> buffers_;  // one per column
+  // The prepared statement's result, a buffer per column: every value as
+  // text, as the client library converts the server's binary form.
+  std::vector<std::vector<char>> texts_;
+  std::vector<char*> values_;  // the current row's texts_, or null
+  std::vector<unsigned long> value_lengths_;
+  std::vector<char> nulls_;  // the library's my_bool
   std::vector<st_mysql_bind> result_binds_;
   std::vector<st_mysql_bind> parameter_binds_;
   std::vector<unsigned long> parameter_lengths_;

@@ -153,9 +153,9 @@ TEST(MariadbConnection, ReadTimeoutEndsAStalledResult) {
   StallingProxy proxy(256 * 1024);
   SourceOptions options;
   options.read_timeout_seconds = 1;
-  MariadbRecordset recordset(TcpLogin(proxy.port()),
-                             std::string_view("SELECT seq, REPEAT('x', 100) FROM seq_1_to_10000000"),
-                             options);
+  MariadbRecordset recordset(
+      TcpLogin(proxy.port()),
+      std::string_view("SELECT seq, REPEAT('x', 100) FROM seq_1_to_10000000"), options);
   recordset.Open();
   const auto start = std::chrono::steady_clock::now();
   const XmlError error = ErrorOf([&] {

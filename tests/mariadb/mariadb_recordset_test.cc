@@ -5,7 +5,6 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -531,30 +530,37 @@ TEST(MariadbRecordset, ParametersInALargeResult) {
   EXPECT_EQ(FieldText(recordset, 0), "11");
 }
 
-// The prepared statement's rows, every value converted to text by the
-// client library, read as the text protocol's rows of the same query do:
-// the same types, values, text and xsd text.
+// The prepared statement's rows (those of a statement with parameters),
+// every value converted to text by the client library, read as the text
+// protocol's rows of the same query do: the same types, values, text and
+// xsd text.
 TEST(MariadbRecordset, PreparedRowsReadAsTextProtocolRows) {
   const MariadbLogin login = TestMariadbLogin();
   for (const char* sql :
-       {"SELECT * FROM kinds ORDER BY id", "SELECT * FROM numbers ORDER BY id",
-        "SELECT * FROM decimals ORDER BY id",
+       {"SELECT * FROM kinds WHERE id > ? ORDER BY id",
+        "SELECT * FROM numbers WHERE id > ? ORDER BY id",
+        "SELECT * FROM decimals WHERE id > ? ORDER BY id",
         "SELECT 0.1e0, 1e-5, 123456789012345678e0, 1e16, -0e0, 1/3e0, CAST(0.1 AS FLOAT), "
         "CAST(3.4e38 AS FLOAT), CAST(1e-7 AS FLOAT), TIME'-12:00:00.5', TIME'-838:59:59', "
         "TIMESTAMP'2020-01-01 00:00:00.123', CAST('2020-01-01' AS DATETIME(3)), "
-        "CAST(5 AS DECIMAL(10,4)), b'1111', b'0', x'00ff', NULL, CAST('1' AS BINARY(4))"}) {
+        "CAST(5 AS DECIMAL(10,4)), b'1111', b'0', x'00ff', NULL, CAST('1' AS BINARY(4)), "
+        "REPEAT('long ', 10000) FROM seq_1_to_3 WHERE seq > ?"}) {
     SCOPED_TRACE(sql);
+    // The text protocol's query, its one parameter 0 in the text.
+    std::string text_sql = sql;
+    text_sql.replace(text_sql.find('?'), 1, "0");
     MYSQL* connection = mysql_init(nullptr);
     mysql_optionsv(connection, MYSQL_READ_DEFAULT_FILE, login.option_file.c_str());
     mysql_optionsv(connection, MYSQL_READ_DEFAULT_GROUP, "client");
     mysql_optionsv(connection, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     ASSERT_NE(mysql_real_connect(connection, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0),
               nullptr);
-    ASSERT_EQ(mysql_real_query(connection, sql, std::strlen(sql)), 0) << mysql_error(connection);
+    ASSERT_EQ(mysql_real_query(connection, text_sql.data(), text_sql.size()), 0)
+        << mysql_error(connection);
     MYSQL_RES* result = mysql_use_result(connection);
     const unsigned count = mysql_num_fields(result);
     const MYSQL_FIELD* fields = mysql_fetch_fields(result);
-    MariadbRecordset recordset(login, std::string_view(sql));
+    MariadbRecordset recordset = WithParameters(sql, {"0"});
     recordset.Open();
     ASSERT_EQ(recordset.FieldCount(), static_cast<std::int32_t>(count));
     std::vector<std::uint8_t> scratch;
