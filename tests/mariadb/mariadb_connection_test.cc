@@ -18,6 +18,7 @@
 #include "common/errors.h"
 #include "common/field_text.h"
 #include "common/temp_dir.h"
+#include "mariadb/mariadb_admin.h"
 #include "mariadb/mariadb_fixture.h"
 #include "recordset/mariadb_recordset.h"
 
@@ -214,6 +215,35 @@ TEST(MariadbConnection, EnvironmentVariablesAreTheLastDefaults) {
   }
   EXPECT_EQ(ErrorOf([&] { ConnectionOrigin(login); }).Number(), 1045);
   ::unsetenv("MYSQL_PWD");
+}
+
+// A table that another connection holds locked: 0 fails at once, a wait
+// of 1.5 s waits whole seconds, 2, and fails.
+TEST(MariadbConnection, LockTimeoutBoundsTheWaitForALock) {
+  const MariadbLogin root = testing::RootMariadbLogin();
+  MYSQL* holder = mysql_init(nullptr);
+  ASSERT_NE(mysql_real_connect(holder, nullptr, "root", nullptr, root.database.c_str(), 0,
+                               root.unix_socket.c_str(), 0),
+            nullptr);
+  const std::string lock = "LOCK TABLES victim WRITE";
+  ASSERT_EQ(mysql_real_query(holder, lock.data(), lock.size()), 0) << mysql_error(holder);
+  for (const std::int32_t ms : {0, 1500}) {
+    SCOPED_TRACE(ms);
+    SourceOptions options;
+    options.lock_timeout_ms = ms;
+    MariadbRecordset recordset(testing::TestMariadbLogin(),
+                               std::string_view("SELECT * FROM victim"), options);
+    const auto start = std::chrono::steady_clock::now();
+    const XmlError error = ErrorOf([&] { recordset.Open(); });
+    const double seconds = SecondsSince(start);
+    EXPECT_EQ(error.Number(), 1205) << error;
+    EXPECT_EQ(error.Category(), ErrorCategory::kSource);
+    EXPECT_LT(seconds, ms == 0 ? 1.0 : 5.0);
+    if (ms != 0) {
+      EXPECT_GE(seconds, 1.5);
+    }
+  }
+  mysql_close(holder);
 }
 
 }  // namespace
