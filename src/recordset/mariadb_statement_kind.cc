@@ -24,30 +24,82 @@ bool EqualsUpper(std::string_view word, std::string_view upper) {
   return true;
 }
 
-// Where the first keyword starts: past white space, "(", "-- " and "#"
-// comments to the end of their line and /* */ comments that the server
-// does not run. size() when the text holds none.
+// The length of the comment that starts at `at`: "-- " and "#" to the end
+// of their line, /* */ to its end; 0 for none, and for a comment that the
+// server runs (/*! ... */, /*M! ... */).
+std::size_t CommentLength(std::string_view sql, std::size_t at) {
+  const std::string_view rest = sql.substr(at);
+  std::size_t end = std::string_view::npos;
+  if (rest[0] == '#' || (rest.size() >= 2 && rest[0] == '-' && rest[1] == '-' &&
+                         (rest.size() == 2 || IsSpace(rest[2])))) {
+    end = rest.find('\n');
+    if (end != std::string_view::npos) ++end;
+  } else if (rest.size() >= 2 && rest[0] == '/' && rest[1] == '*') {
+    if (rest.size() >= 3 && (rest[2] == '!' || rest[2] == 'M')) return 0;
+    end = rest.find("*/", 2);
+    if (end != std::string_view::npos) end += 2;
+  } else {
+    return 0;
+  }
+  return end == std::string_view::npos ? rest.size() : end;
+}
+
+// Where the first keyword starts: past white space, "(" and the comments of
+// CommentLength. size() when the text holds none.
 std::size_t FirstKeyword(std::string_view sql) {
   std::size_t at = 0;
   while (at < sql.size()) {
-    const char c = sql[at];
-    const std::string_view rest = sql.substr(at);
-    if (IsSpace(c) || c == '(') {
+    if (IsSpace(sql[at]) || sql[at] == '(') {
       ++at;
-    } else if (c == '#' || (rest.size() >= 2 && rest[0] == '-' && rest[1] == '-' &&
-                            (rest.size() == 2 || IsSpace(rest[2])))) {
-      const std::size_t end = sql.find('\n', at);
-      at = end == std::string_view::npos ? sql.size() : end + 1;
-    } else if (rest.size() >= 2 && rest[0] == '/' && rest[1] == '*') {
-      if (rest.size() >= 3 && (rest[2] == '!' || rest[2] == 'M')) return at;
-      const std::size_t end = sql.find("*/", at + 2);
-      if (end == std::string_view::npos) return sql.size();
-      at = end + 2;
+    } else if (const std::size_t comment = CommentLength(sql, at); comment != 0) {
+      at += comment;
     } else {
       return at;
     }
   }
   return at;
+}
+
+// Just past the string or quoted name that opens at `at`, its quote doubled
+// inside it; backslashes escape unless the session says they do not
+// (NO_BACKSLASH_ESCAPES), which the caller does not know, so it asks both.
+std::size_t QuotedEnd(std::string_view sql, std::size_t at, bool backslash_escapes) {
+  const char quote = sql[at];
+  for (std::size_t i = at + 1; i < sql.size(); ++i) {
+    if (sql[i] == '\\' && backslash_escapes && quote != '`') {
+      ++i;
+    } else if (sql[i] == quote) {
+      if (i + 1 < sql.size() && sql[i + 1] == quote) {
+        ++i;
+      } else {
+        return i + 1;
+      }
+    }
+  }
+  return sql.size();
+}
+
+// Whether the keyword INTO stands in the text outside strings, quoted names
+// and the comments that the server skips. INTO is reserved, so nothing else
+// is spelt so unquoted.
+bool HoldsInto(std::string_view sql, bool backslash_escapes) {
+  std::size_t at = 0;
+  while (at < sql.size()) {
+    const char c = sql[at];
+    if (c == '\'' || c == '"' || c == '`') {
+      at = QuotedEnd(sql, at, backslash_escapes);
+    } else if (const std::size_t comment = CommentLength(sql, at); comment != 0) {
+      at += comment;
+    } else if (IsWordCharacter(c) || c == '@') {
+      std::size_t end = at + 1;
+      while (end < sql.size() && (IsWordCharacter(sql[end]) || sql[end] == '@')) ++end;
+      if (EqualsUpper(sql.substr(at, end - at), "INTO")) return true;
+      at = end;
+    } else {
+      ++at;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -60,7 +112,11 @@ MariadbStatementKind KindOfStatement(std::string_view sql) {
   if (EqualsUpper(word, "SHOW")) return MariadbStatementKind::kShow;
   for (std::string_view query :
        {"SELECT", "WITH", "VALUES", "TABLE", "EXPLAIN", "DESCRIBE", "DESC", "HELP"}) {
-    if (EqualsUpper(word, query)) return MariadbStatementKind::kQuery;
+    if (EqualsUpper(word, query)) {
+      // SELECT ... INTO writes: a file or variables.
+      if (HoldsInto(sql, true) || HoldsInto(sql, false)) return MariadbStatementKind::kOther;
+      return MariadbStatementKind::kQuery;
+    }
   }
   return MariadbStatementKind::kOther;
 }

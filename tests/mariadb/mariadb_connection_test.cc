@@ -220,19 +220,21 @@ TEST(MariadbConnection, EnvironmentVariablesAreTheLastDefaults) {
 // A table that another connection holds locked: 0 fails at once, a wait
 // of 1.5 s waits whole seconds, 2, and fails.
 TEST(MariadbConnection, LockTimeoutBoundsTheWaitForALock) {
+  // A table of this test's own, as other tests read theirs meanwhile.
+  testing::RunAsRoot("CREATE TABLE IF NOT EXISTS locked (id INT)");
   const MariadbLogin root = testing::RootMariadbLogin();
   MYSQL* holder = mysql_init(nullptr);
   ASSERT_NE(mysql_real_connect(holder, nullptr, "root", nullptr, root.database.c_str(), 0,
                                root.unix_socket.c_str(), 0),
             nullptr);
-  const std::string lock = "LOCK TABLES victim WRITE";
+  const std::string lock = "LOCK TABLES locked WRITE";
   ASSERT_EQ(mysql_real_query(holder, lock.data(), lock.size()), 0) << mysql_error(holder);
   for (const std::int32_t ms : {0, 1500}) {
     SCOPED_TRACE(ms);
     SourceOptions options;
     options.lock_timeout_ms = ms;
     MariadbRecordset recordset(testing::TestMariadbLogin(),
-                               std::string_view("SELECT * FROM victim"), options);
+                               std::string_view("SELECT * FROM locked"), options);
     const auto start = std::chrono::steady_clock::now();
     const XmlError error = ErrorOf([&] { recordset.Open(); });
     const double seconds = SecondsSince(start);

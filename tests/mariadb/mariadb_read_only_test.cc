@@ -45,6 +45,12 @@ TEST(MariadbStatementKind, FromTheFirstKeyword) {
       {"--SELECT", Kind::kOther},
       {"ANALYZE TABLE victim", Kind::kOther},
       {"CALL prw()", Kind::kOther},
+      {"SELECT 1 INTO @x", Kind::kOther},
+      {"select * from victim into outfile '/tmp/x'", Kind::kOther},
+      {"SELECT 1 /*! INTO DUMPFILE '/tmp/x' */", Kind::kOther},
+      {"SELECT 'a\\' INTO @x -- '", Kind::kOther},  // with NO_BACKSLASH_ESCAPES
+      {"SELECT 'into', `into`, \"into\", @into /* into */ -- into", Kind::kQuery},
+      {"SELECT 'it''s' AS intolerant", Kind::kQuery},
       {"", Kind::kOther},
   };
   for (const auto& c : kCases) {
