@@ -114,9 +114,6 @@ void MariadbRecordset::Open() {
   try {
     thread_id_.store(mysql_thread_id(connection_));
     superuser_ = HoldsSuperPrivilege(connection_);
-    // The transaction alone is not enough: a statement that commits
-    // implicitly (CREATE, DROP, ...) ends it and would then run in a new
-    // one. With the session read-only too, every transaction is.
     // Locks are waited for in whole seconds, the least wait above 0 one;
     // 0 fails at once. Both kinds: metadata locks (a table being altered)
     // and row locks (SELECT ... FOR UPDATE).
@@ -124,6 +121,9 @@ void MariadbRecordset::Open() {
     const std::string lock_seconds = std::to_string(lock_ms / 1000 + (lock_ms % 1000 != 0));
     const std::string lock_timeouts = "SET SESSION lock_wait_timeout = " + lock_seconds +
                                       ", innodb_lock_wait_timeout = " + lock_seconds;
+    // The transaction alone is not enough: a statement that commits
+    // implicitly (CREATE, DROP, ...) ends it and would then run in a new
+    // one. With the session read-only too, every transaction is.
     for (std::string_view setup : {std::string_view("SET SESSION TRANSACTION READ ONLY"),
                                    std::string_view(lock_timeouts),
                                    std::string_view("START TRANSACTION READ ONLY")}) {
