@@ -6,7 +6,9 @@
 //
 // A value that the target form cannot hold (a zero date, a time past 24
 // hours, a decimal of more digits than a Decimal) keeps the server's text,
-// so an export never fails on it.
+// so an export never fails on it. A decimal's text keeps the server's digits
+// and scale ("14.2300" stays so), leading zeros of ZEROFILL aside; its Value
+// is the Decimal of that number.
 #ifndef VORNET_RECORDSET_MARIADB_VALUES_H_
 #define VORNET_RECORDSET_MARIADB_VALUES_H_
 
@@ -35,7 +37,7 @@ enum class MariadbReading : std::uint8_t {
   kUnsigned,  // unsigned digits; above 2^63 - 1 a Decimal
   kSingle,
   kDouble,
-  kDecimal,  // a Decimal where it fits, else the server's text
+  kDecimal,  // a Decimal where it fits, else text; the text the server's
   kDate,     // OLE dates where in range, else the server's text
   kTimestamp,
   kTime,
@@ -76,6 +78,38 @@ inline std::uint64_t BitsOf(std::string_view bytes) {
   std::uint64_t bits = 0;
   for (char c : bytes) bits = (bits << 8) | static_cast<unsigned char>(c);
   return bits;
+}
+
+// A DECIMAL's text from the server without the leading zeros of ZEROFILL,
+// and the digits that a Decimal needs for it: those of the whole part from
+// its first that is not 0, and of the fraction to its last that is not 0.
+// Empty for text of any other shape than -?D+(.D+)?.
+struct ServerDecimal {
+  std::string_view text;
+  std::size_t digits = 0;
+};
+inline ServerDecimal ReadServerDecimal(std::string_view text) {
+  const std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+  const std::size_t point = text.find('.');
+  const std::size_t whole_end = point == std::string_view::npos ? text.size() : point;
+  std::size_t at = sign;
+  // ZEROFILL is for unsigned columns only, so a sign has no zeros after it.
+  while (sign == 0 && at + 1 < whole_end && text[at] == '0') ++at;
+  const std::size_t whole_at = at;
+  if (whole_at == whole_end || (point != std::string_view::npos && point + 1 == text.size())) {
+    return {};
+  }
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t whole_digits = 0, fraction_digits = 0;
+  for (std::size_t i = whole_at; i < whole_end; ++i) {
+    if (!is_digit(text[i])) return {};
+    if (whole_digits > 0 || text[i] != '0') ++whole_digits;
+  }
+  for (std::size_t i = whole_end + 1; i < text.size(); ++i) {
+    if (!is_digit(text[i])) return {};
+    if (text[i] != '0') fraction_digits = i - whole_end;
+  }
+  return {sign == 0 ? text.substr(whole_at) : text, whole_digits + fraction_digits};
 }
 
 inline bool FitsInteger(std::uint64_t value) {
@@ -126,11 +160,13 @@ inline auto ReadMariadbValue(MariadbColumnType column, std::string_view text, Si
       break;
     }
     case MariadbReading::kDecimal: {
-      if (const std::string_view written = DecimalAsWritten(text); !written.empty()) {
-        return sink.Decimal(written);
+      // A Decimal holds every number of up to 28 digits; of more only the
+      // parse can tell.
+      const ServerDecimal server = ReadServerDecimal(text);
+      if (server.text.empty()) break;
+      if (Decimal value; server.digits <= 28 || ParseDecimal(server.text, value)) {
+        return sink.Decimal(server.text);
       }
-      Decimal value;
-      if (ParseDecimal(text, value)) return sink.Decimal(value);
       break;
     }
     case MariadbReading::kDate:

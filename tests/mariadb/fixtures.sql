@@ -48,3 +48,21 @@ INSERT INTO numbers VALUES
   (5, 1, 1, -1, 1, 123456789012345678901234.5678),
   (6, 1, 1, 1000000000000000000, 1, -1234567890123456789012345.6789),
   (7, 1, 1, 1, 1, 10000.0000);
+
+-- Decimals keep the server's digits and scale.
+CREATE TABLE decimals (id INT, d DECIMAL(10,4), wide DECIMAL(40,5), tiny DECIMAL(38,38));
+INSERT INTO decimals VALUES
+  (1, 14.2300, 12345678901234567890123456789012345.67800, 0.00000000000000000000000000000000000001),
+  (2, -0.5000, -0.00001, 0),
+  (3, 0, 1.10000, NULL);
+
+-- What a statement that writes would change: a table, and a procedure and
+-- a function that write to it, the procedure after leaving its transaction.
+CREATE TABLE victim (id INT);
+INSERT INTO victim VALUES (1);
+DELIMITER //
+CREATE PROCEDURE prw()
+BEGIN COMMIT; SET TRANSACTION READ WRITE; INSERT INTO victim VALUES (2); END//
+CREATE FUNCTION fw() RETURNS INT MODIFIES SQL DATA
+BEGIN INSERT INTO victim VALUES (3); RETURN 1; END//
+DELIMITER ;

@@ -248,10 +248,15 @@ TEST(Differential, EveryBackendAndDriverGivesTheSameDocument) {
        [](std::string document, bool classic) {
          return classic ? WithServerDateForms(std::move(document)) : document;
        }},
+      // The native MariaDB source keeps a decimal's scale as the server
+      // writes it; the other paths drop the trailing zeros.
       {"mariadb",
        "mysql://" + MariadbOption("user") + "@localhost/" + MariadbOption("database") +
            "?socket=" + mariadb_socket,
-       select + table + " ORDER BY k", NoException},
+       select + table + " ORDER BY k",
+       [](std::string document, bool) {
+         return Replaced(Replaced(std::move(document), "-0.50", "-0.5"), "100.00", "100");
+       }},
       // The SQLite driver reports the declared types, so its dates are dates;
       // it hands doubles on to 15 significant digits, which the xsd forms'
       // shortest exact text shows for the double that needs 17.

@@ -146,5 +146,37 @@ TEST_F(ServerExportTest, InterruptionCancelsTheQuery) {
   }
 }
 
+// A statement that writes, through the way around the read-only session
+// that once let it run, is refused before it runs, and the table stays.
+TEST_F(ServerExportTest, NativeExportRefusesStatementsThatWrite) {
+  const std::string uri = "mysql://" + MariadbOption("user") + "@127.0.0.1:" +
+                          MariadbServerInfo()["MARIADB_PORT"] + "/" + MariadbOption("database");
+  for (const char* sql : {"SET STATEMENT tx_read_only=0 FOR DROP TABLE victim", "CALL prw()",
+                          "DROP TABLE victim"}) {
+    SCOPED_TRACE(sql);
+    const ToolRun run = RunTool({"export", uri, sql}, dir_);
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("error "), std::string::npos) << run.err;
+  }
+  MariadbRecordset victim(TestMariadbLogin(), std::string_view("SELECT COUNT(*) FROM victim"));
+  victim.Open();
+  EXPECT_EQ(victim.FieldValue(0).integer(), 1);
+}
+
+// The socket of a local server comes from MYSQL_UNIX_PORT when the URI
+// names none.
+TEST_F(ServerExportTest, NativeExportTakesTheSocketFromTheEnvironment) {
+  ::setenv("MYSQL_UNIX_PORT", MariadbServerInfo()["MARIADB_SOCKET"].c_str(), 1);
+  const ToolRun run = RunTool({"export",
+                               "mysql://" + MariadbOption("user") + "@localhost/" +
+                                   MariadbOption("database"),
+                               "SELECT 'through the socket' AS x"},
+                              dir_);
+  ::unsetenv("MYSQL_UNIX_PORT");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("<x>through the socket</x>"), std::string::npos) << run.out;
+}
+
 }  // namespace
 }  // namespace vornet
