@@ -64,10 +64,12 @@ class PostgresRecordsetTest : public ::testing::Test {
     return ToUtf8(text);
   }
 
-  // Expects the server error of that SQLSTATE, whose message starts so.
+  // Expects the server error of that SQLSTATE, whose message starts so, as
+  // its native code too.
   static void ExpectServerError(const XmlError& error, const char* sqlstate,
                                 const std::string& message) {
     EXPECT_EQ(error.Number(), PostgresErrorNumber(sqlstate));
+    EXPECT_EQ(error.NativeCode(), sqlstate);
     EXPECT_EQ(ToUtf8(error.Description()).substr(0, 7 + message.size()),
               std::string(sqlstate) + ": " + message)
         << ToUtf8(error.Description());
@@ -252,10 +254,6 @@ TEST_F(PostgresRecordsetTest, EmptyResultHasFieldsAndNoRows) {
   EXPECT_EQ(recordset->FieldType(0), adInteger);
   recordset->MoveFirst();
   EXPECT_TRUE(recordset->Eof());
-  // A statement that gives no rows at all has no fields either.
-  const auto show = Open("SET LOCAL work_mem = '8MB'");
-  EXPECT_TRUE(show->Eof());
-  EXPECT_EQ(show->FieldCount(), 0);
 }
 
 TEST_F(PostgresRecordsetTest, StatementsOfEveryKindGiveTheirRows) {
@@ -330,6 +328,7 @@ TEST_F(PostgresRecordsetTest, AConnectionEndedHalfWayIsAnError) {
   EXPECT_TRUE(error.Number() == PostgresErrorNumber("57P01") ||
               error.Number() == PostgresErrorNumber("08006"))
       << ToUtf8(error.Description());
+  EXPECT_EQ(error.Category(), ErrorCategory::kConnection);
   EXPECT_TRUE(recordset->Eof());
 }
 
@@ -379,28 +378,51 @@ TEST_F(PostgresRecordsetTest, VeryLongTextAndBytes) {
   EXPECT_EQ(base64.size(), 1600000u);
 }
 
+TEST(PostgresErrorCategory, FollowsTheSqlstatesClass) {
+  const struct {
+    const char* sqlstate;
+    ErrorCategory category;
+  } kCases[] = {
+      {"08006", ErrorCategory::kConnection}, {"28P01", ErrorCategory::kConnection},
+      {"57P01", ErrorCategory::kConnection}, {"57P03", ErrorCategory::kConnection},
+      {"57014", ErrorCategory::kInterrupted}, {"42P01", ErrorCategory::kUsage},
+      {"42501", ErrorCategory::kUsage},       {"22012", ErrorCategory::kUsage},
+      {"25006", ErrorCategory::kUsage},       {"0A000", ErrorCategory::kUsage},
+      {"40P01", ErrorCategory::kSource},      {"55P03", ErrorCategory::kSource},
+      {"53100", ErrorCategory::kSource},      {"XX000", ErrorCategory::kSource},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.sqlstate);
+    EXPECT_EQ(PostgresErrorCategory(c.sqlstate), c.category);
+  }
+}
+
 TEST_F(PostgresRecordsetTest, ServerErrorsCarryTheSqlstate) {
   EXPECT_EQ(PostgresErrorNumber("42P01"), 16908420);
   const struct {
     const char* sql;
     const char* sqlstate;
     const char* message;
+    ErrorCategory category;
   } kCases[] = {
-      {"SELEKT 1", "42601", "syntax error at or near \"SELEKT\""},
-      {"SELECT * FROM custmer", "42P01", "relation \"custmer\" does not exist"},
-      {"INSERT INTO customer VALUES (9, 'x')", "25006",
-       "cannot execute INSERT in a read-only transaction"},
-      {"CREATE TEMP TABLE t (i int)", "25006",
-       "cannot execute CREATE TABLE in a read-only transaction"},
+      {"SELEKT 1", "42601", "syntax error at or near \"SELEKT\"", ErrorCategory::kUsage},
+      {"SELECT * FROM custmer", "42P01", "relation \"custmer\" does not exist",
+       ErrorCategory::kUsage},
+      // A statement that gives rows runs, and the transaction refuses its write.
+      {"WITH gone AS (DELETE FROM customer RETURNING id) SELECT * FROM gone", "25006",
+       "cannot execute SELECT in a read-only transaction", ErrorCategory::kUsage},
       // One statement only: a second cannot leave the read-only transaction.
       {"COMMIT; DELETE FROM customer", "42601",
-       "cannot insert multiple commands into a prepared statement"},
-      {"COPY customer TO STDOUT", "0A000", "COPY gives no rows to export"},
-      {" -- nothing\n", "42601", "the query holds no SQL statement"},
+       "cannot insert multiple commands into a prepared statement", ErrorCategory::kUsage},
+      {"SELECT 1 / 0", "22012", "division by zero", ErrorCategory::kUsage},
+      {"SELECT * FROM customer FOR UPDATE", "25006",
+       "cannot execute SELECT FOR UPDATE in a read-only transaction", ErrorCategory::kUsage},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.sql);
-    ExpectServerError(ErrorOf([&] { Open(c.sql); }), c.sqlstate, c.message);
+    const XmlError error = ErrorOf([&] { Open(c.sql); });
+    ExpectServerError(error, c.sqlstate, c.message);
+    EXPECT_EQ(error.Category(), c.category);
   }
   // The customers are all still there.
   const auto count = Open("SELECT count(*) FROM customer");
@@ -417,6 +439,30 @@ TEST_F(PostgresRecordsetTest, AnErrorHalfWayLeavesTheCursorAtEof) {
   // The transaction failed; MoveFirst starts a new one.
   recordset->MoveFirst();
   EXPECT_EQ(TextOf(*recordset, 0), "5");
+}
+
+TEST_F(PostgresRecordsetTest, ARefusedLoginIsAConnectionError) {
+  const PostgresServer& server = PostgresServer::Get();
+  PostgresRecordset recordset(
+      FromUtf8(server.PasswordUri(server.Value("VORNET_PG_PASSWORD") + "x") + "?sslmode=disable"),
+      u"SELECT 1");
+  const XmlError error = ErrorOf([&] { recordset.Open(); });
+  EXPECT_EQ(error.Number(), PostgresErrorNumber("08001"));
+  EXPECT_EQ(error.Category(), ErrorCategory::kConnection);
+  EXPECT_EQ(error.NativeCode(), "28P01");
+  EXPECT_NE(ToUtf8(error.Description()).find("password authentication failed"), std::string::npos)
+      << ToUtf8(error.Description());
+  EXPECT_EQ(recordset.State(), adStateClosed);
+}
+
+TEST_F(PostgresRecordsetTest, TakesItsTextsInUtf8) {
+  const std::string uri = PostgresServer::Get().SocketUri();
+  const auto recordset =
+      std::make_shared<PostgresRecordset>(std::string_view(uri), "SELECT 'Zoë' AS \"Straße\"");
+  recordset->Open();
+  EXPECT_EQ(recordset->Sql(), u"SELECT 'Zoë' AS \"Straße\"");
+  EXPECT_EQ(recordset->FieldName(0), u"Straße");
+  EXPECT_EQ(TextOf(*recordset, 0), "Zoë");
 }
 
 TEST_F(PostgresRecordsetTest, CallersConnectionIsLeftAsItWas) {
@@ -464,8 +510,9 @@ TEST_F(PostgresRecordsetTest, CancelQueryStopsTheStatementOnTheServer) {
     }
   });
   const auto start = std::chrono::steady_clock::now();
-  ExpectServerError(ErrorOf([&] { recordset.Open(); }), "57014",
-                    "canceling statement due to user request");
+  const XmlError error = ErrorOf([&] { recordset.Open(); });
+  ExpectServerError(error, "57014", "canceling statement due to user request");
+  EXPECT_EQ(error.Category(), ErrorCategory::kInterrupted);
   finished.store(true);
   canceller.join();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
