@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -106,20 +107,6 @@ XmlError TimeoutError(const char* sqlstate, std::string_view seconds, const std:
                      "timeout expired after " + std::string(seconds) +
                          " s waiting for the server at " + address,
                      {});
-}
-
-// The connect_timeout that libpq used, from the connection's options.
-std::string ConnectTimeoutOf(PGconn* connection) {
-  std::string seconds;
-  if (PQconninfoOption* options = PQconninfo(connection)) {
-    for (const PQconninfoOption* option = options; option->keyword != nullptr; ++option) {
-      if (std::strcmp(option->keyword, "connect_timeout") == 0 && option->val != nullptr) {
-        seconds = option->val;
-      }
-    }
-    PQconninfoFree(options);
-  }
-  return seconds;
 }
 
 // "the statement takes 2 parameters; 1 was given".
@@ -327,12 +314,16 @@ void PostgresRecordset::Connect() {
     const char* values[] = {options_.connect_timeout_seconds > 0 ? timeout.c_str() : "",
                             "1", "30", "10", "3", connection_text_.c_str(), "UTF8", "vornet",
                             nullptr};
+    const auto start = std::chrono::steady_clock::now();
     connection_ = PQconnectdbParams(keywords, values, 1);
     if (connection_ == nullptr) throw ServerError("08001", "out of memory", {});
     if (PQstatus(connection_) != CONNECTION_OK) {
       const char* message = PQerrorMessage(connection_);
       if (std::strstr(message, "timeout expired") != nullptr) {
-        throw TimeoutError("08001", ConnectTimeoutOf(connection_), ServerAddress(connection_));
+        // The time it took: libpq waits at least 2 s, and per host tried.
+        const auto waited = std::chrono::round<std::chrono::seconds>(
+            std::chrono::steady_clock::now() - start);
+        throw TimeoutError("08001", std::to_string(waited.count()), ServerAddress(connection_));
       }
       // The number and text stay those of 08001, whatever the refusal.
       const XmlError error = ServerError("08001", OneLine(message), secrets_);
