@@ -279,6 +279,14 @@ class SchemaWriter {
   Text text_;
 };
 
+// The root element's attributes, each required, of any text.
+void WriteAttributes(SchemaWriter& out, const std::vector<Text>& attributes, int depth) {
+  for (const Text& name : attributes) {
+    out.Line(depth, {u"<xs:attribute name=", SchemaWriter::Quoted(name),
+                     u" type=\"xs:string\" use=\"required\"/>"});
+  }
+}
+
 bool IsBlankName(const Text& name) { return TrimBlanks(name).empty(); }
 
 // A tag as TagStart writes it in the markup mode: without its spaces, in its
@@ -370,10 +378,34 @@ Text XmlSchemaText(const SchemaShape& shape) {
   if (long_decimal_type) {
     out.StringType(u"longDecimal", u"<xs:pattern value=\"-?[0-9]+(\\.[0-9]+)?\"/>");
   }
+  const bool rows = !row.empty();
+  // Without fields, the element that holds them holds the line break that
+  // ends its start tag's line and nothing else: an empty sequence would
+  // refuse that, and mixed content would admit any text.
+  const bool blank = count == 0;
+  if (blank) out.StringType(u"blank", u"<xs:pattern value=\"\\s*\"/>");
   out.Line(1, {u"<xs:element name=", SchemaWriter::Quoted(root), u">"});
   out.Line(2, {u"<xs:complexType>"});
+  if (blank) {
+    if (rows) {
+      out.Line(3, {u"<xs:sequence>"});
+      out.Line(4, {u"<xs:element name=", SchemaWriter::Quoted(row),
+                   u" type=\"blank\" minOccurs=\"0\" maxOccurs=\"unbounded\"/>"});
+      out.Line(3, {u"</xs:sequence>"});
+      WriteAttributes(out, attributes, 3);
+    } else {
+      out.Line(3, {u"<xs:simpleContent>"});
+      out.Line(4, {u"<xs:extension base=\"blank\">"});
+      WriteAttributes(out, attributes, 5);
+      out.Line(4, {u"</xs:extension>"});
+      out.Line(3, {u"</xs:simpleContent>"});
+    }
+    out.Line(2, {u"</xs:complexType>"});
+    out.Line(1, {u"</xs:element>"});
+    out.Line(0, {u"</xs:schema>"});
+    return out.Take();
+  }
 
-  const bool rows = !row.empty();
   int depth = 3;
   if (rows) {
     out.Line(3, {u"<xs:sequence>"});
@@ -407,10 +439,7 @@ Text XmlSchemaText(const SchemaShape& shape) {
     out.Line(4, {u"</xs:element>"});
     out.Line(3, {u"</xs:sequence>"});
   }
-  for (const Text& name : attributes) {
-    out.Line(3, {u"<xs:attribute name=", SchemaWriter::Quoted(name),
-                 u" type=\"xs:string\" use=\"required\"/>"});
-  }
+  WriteAttributes(out, attributes, 3);
   out.Line(2, {u"</xs:complexType>"});
   out.Line(1, {u"</xs:element>"});
   out.Line(0, {u"</xs:schema>"});

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "runtime/number_text.h"
 #include "postgres/postgres_server.h"
 #include "vornet.h"
 
@@ -35,10 +36,11 @@ class PostgresRecordsetTest : public ::testing::Test {
     return recordset;
   }
 
-  // The field's text through the standard conversion of its value, checked
-  // against the text that the export's own paths append, in both forms. The
-  // xsd text is the value's unless the server's text held more than an OLE
-  // date (microseconds, a zone): then it is xsd.
+  // The text that the export's own paths append for the field, checked
+  // against the standard conversion of its value, in both forms. The xsd
+  // text is the value's unless the server's text held more than an OLE date
+  // (microseconds, a zone): then it is xsd. A numeric's texts are the
+  // server's, in both forms.
   static std::string TextOf(PostgresRecordset& recordset, std::int32_t index,
                             const char* xsd_text = nullptr) {
     const Value value = recordset.FieldValue(index);
@@ -46,6 +48,19 @@ class PostgresRecordsetTest : public ::testing::Test {
     if (!value.IsNull()) AppendText(value, text);
     TextBuffer buffer;
     recordset.AppendFieldText(index, buffer);
+    if (recordset.FieldType(index) == adNumeric) {
+      TextBuffer xsd_buffer;
+      const XsdContent read = recordset.AppendFieldXsdText(index, adNumeric, xsd_buffer);
+      EXPECT_EQ(Text(xsd_buffer.view()), Text(buffer.view()));
+      // A decimal of any length is one to the schema; NaN and the
+      // infinities are text.
+      if (read.kind != XsdContent::Kind::kNull) {
+        EXPECT_EQ(read.type, value.kind() == Value::Kind::kText && !IsPlainDecimal(ToUtf8(text))
+                                 ? XsdType::kString
+                                 : XsdType::kDecimal);
+      }
+      return ToUtf8(buffer.view());
+    }
     EXPECT_EQ(Text(buffer.view()), text);
 
     Text xsd;
@@ -61,7 +76,7 @@ class PostgresRecordsetTest : public ::testing::Test {
       EXPECT_EQ(read.type, content.type);
       EXPECT_EQ(read.integer, content.integer);
     }
-    return ToUtf8(text);
+    return ToUtf8(buffer.view());
   }
 
   // Expects the server error of that SQLSTATE, whose message starts so, as
@@ -103,16 +118,16 @@ TEST_F(PostgresRecordsetTest, MapsEveryTypeToItsDataTypeAndText) {
       {"1.5e-7::float8", adDouble, Value::Kind::kDouble, "1.5E-07"},
       {"123456789012345678::float8", adDouble, Value::Kind::kDouble, "1.23456789012346E+17"},
       {"'NaN'::float4", adSingle, Value::Kind::kSingle, "NAN"},
-      {"12.50::numeric(12,2)", adNumeric, Value::Kind::kDecimal, "12.5"},
-      {"(-0.000)::numeric", adNumeric, Value::Kind::kDecimal, "0"},
-      // The server's digits without the fraction's trailing zeros.
-      {"(-12.340)::numeric", adNumeric, Value::Kind::kDecimal, "-12.34"},
-      {"(-0.050)::numeric", adNumeric, Value::Kind::kDecimal, "-0.05"},
-      {"100.00::numeric(12,2)", adNumeric, Value::Kind::kDecimal, "100"},
-      {"0.00::numeric(12,2)", adNumeric, Value::Kind::kDecimal, "0"},
+      // The server's digits and scale.
+      {"12.50::numeric(12,2)", adNumeric, Value::Kind::kDecimal, "12.50"},
+      {"(-0.000)::numeric", adNumeric, Value::Kind::kDecimal, "0.000"},
+      {"(-12.340)::numeric", adNumeric, Value::Kind::kDecimal, "-12.340"},
+      {"(-0.050)::numeric", adNumeric, Value::Kind::kDecimal, "-0.050"},
+      {"100.00::numeric(12,2)", adNumeric, Value::Kind::kDecimal, "100.00"},
+      {"0.00::numeric(12,2)", adNumeric, Value::Kind::kDecimal, "0.00"},
       {"1e20::numeric", adNumeric, Value::Kind::kDecimal, "100000000000000000000"},
       {"1234567890123456789012345678.0::numeric", adNumeric, Value::Kind::kDecimal,
-       "1234567890123456789012345678"},
+       "1234567890123456789012345678.0"},
       {"(-123456789012345678901234567.89)::numeric", adNumeric, Value::Kind::kDecimal,
        "-123456789012345678901234567.89"},
       {"79228162514264337593543950335::numeric", adNumeric, Value::Kind::kDecimal,
@@ -124,6 +139,8 @@ TEST_F(PostgresRecordsetTest, MapsEveryTypeToItsDataTypeAndText) {
        "79228162514264337593543950336"},
       {"0.00000000000000000000000000001::numeric", adNumeric, Value::Kind::kText,
        "0.00000000000000000000000000001"},
+      {"123456789012345678901234567890.12345::numeric(40,10)", adNumeric, Value::Kind::kText,
+       "123456789012345678901234567890.1234500000"},
       {"'NaN'::numeric", adNumeric, Value::Kind::kText, "NaN"},
       {"'-Infinity'::numeric", adNumeric, Value::Kind::kText, "-Infinity"},
       {"'1234.56'::money", adCurrency, Value::Kind::kCurrency, "1234.56"},
