@@ -224,6 +224,27 @@ TEST_F(PostgresRecordsetTest, MapsEveryTypeToItsDataTypeAndText) {
   }
 }
 
+TEST_F(PostgresRecordsetTest, NumericsWriteTheServersScaleAndStayDecimalValues) {
+  const auto recordset =
+      Open("SELECT v::numeric(10,4) FROM (VALUES (14.23), (65827), (-0.5), (0)) AS t(v)");
+  const struct {
+    const char* written;
+    const char* value_text;  // the classic conversion of the Decimal Value
+  } kRows[] = {{"14.2300", "14.23"}, {"65827.0000", "65827"}, {"-0.5000", "-0.5"}, {"0.0000", "0"}};
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.written);
+    ASSERT_FALSE(recordset->Eof());
+    EXPECT_EQ(TextOf(*recordset, 0), row.written);
+    const Value value = recordset->FieldValue(0);
+    ASSERT_EQ(value.kind(), Value::Kind::kDecimal);
+    Text text;
+    AppendText(value, text);
+    EXPECT_EQ(ToUtf8(text), row.value_text);
+    recordset->MoveNext();
+  }
+  EXPECT_TRUE(recordset->Eof());
+}
+
 TEST_F(PostgresRecordsetTest, WalksTheRowsAndRunsAgainOnMoveFirst) {
   const auto recordset = Open("SELECT id, name FROM customer ORDER BY id");
   EXPECT_EQ(recordset->State(), adStateOpen);
