@@ -103,10 +103,10 @@ std::string ServerAddress(const PGconn* connection) {
 }
 
 XmlError TimeoutError(const char* sqlstate, std::string_view seconds, const std::string& address) {
-  return ServerError(sqlstate,
-                     "timeout expired after " + std::string(seconds) +
-                         " s waiting for the server at " + address,
-                     {});
+  return ServerError(
+      sqlstate,
+      "timeout expired after " + std::string(seconds) + " s waiting for the server at " + address,
+      {});
 }
 
 // "the statement takes 2 parameters; 1 was given".
@@ -115,7 +115,6 @@ std::string ParameterCountText(int taken, std::size_t given) {
                      (taken == 1 ? " parameter; " : " parameters; ") + std::to_string(given);
   return text + (given == 1 ? " was given" : " were given");
 }
-
 
 // The statement without the semicolons and blanks that may end it, which
 // cannot stand inside parentheses.
@@ -245,8 +244,8 @@ void PostgresRecordset::RaiseSendError() {
 }
 
 void PostgresRecordset::RaiseTimeout() {
-  const XmlError error = TimeoutError(
-      "08006", std::to_string(options_.read_timeout_seconds), ServerAddress(connection_));
+  const XmlError error = TimeoutError("08006", std::to_string(options_.read_timeout_seconds),
+                                      ServerAddress(connection_));
   broken_ = true;
   Close();
   throw error;
@@ -306,13 +305,25 @@ void PostgresRecordset::Connect() {
     // and the encoding after it, whatever the text says. The keepalives
     // find a server gone silent in about a minute; libpq ignores them on a
     // Unix socket.
-    const char* keywords[] = {"connect_timeout", "keepalives", "keepalives_idle",
-                              "keepalives_interval", "keepalives_count", "dbname",
-                              "client_encoding", "fallback_application_name", nullptr};
+    const char* keywords[] = {"connect_timeout",
+                              "keepalives",
+                              "keepalives_idle",
+                              "keepalives_interval",
+                              "keepalives_count",
+                              "dbname",
+                              "client_encoding",
+                              "fallback_application_name",
+                              nullptr};
     const std::string timeout = std::to_string(options_.connect_timeout_seconds);
     // An empty value counts as none given.
     const char* values[] = {options_.connect_timeout_seconds > 0 ? timeout.c_str() : "",
-                            "1", "30", "10", "3", connection_text_.c_str(), "UTF8", "vornet",
+                            "1",
+                            "30",
+                            "10",
+                            "3",
+                            connection_text_.c_str(),
+                            "UTF8",
+                            "vornet",
                             nullptr};
     const auto start = std::chrono::steady_clock::now();
     connection_ = PQconnectdbParams(keywords, values, 1);
@@ -321,8 +332,8 @@ void PostgresRecordset::Connect() {
       const char* message = PQerrorMessage(connection_);
       if (std::strstr(message, "timeout expired") != nullptr) {
         // The time it took: libpq waits at least 2 s, and per host tried.
-        const auto waited = std::chrono::round<std::chrono::seconds>(
-            std::chrono::steady_clock::now() - start);
+        const auto waited =
+            std::chrono::round<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
         throw TimeoutError("08001", std::to_string(waited.count()), ServerAddress(connection_));
       }
       // The number and text stay those of 08001, whatever the refusal.
@@ -468,8 +479,8 @@ void PostgresRecordset::StartSingleRows() {
   // the read-only transaction and go on with a second statement.
   int sent;
   if (options_.parameters.empty()) {
-    sent = PQsendQueryParams(connection_, sql_utf8_.c_str(), 0, nullptr, nullptr, nullptr, nullptr,
-                             0);
+    sent =
+        PQsendQueryParams(connection_, sql_utf8_.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
   } else {
     // The statement that Describe prepared, which nothing replaced since.
     std::vector<const char*> values;

@@ -77,8 +77,7 @@ class PostgresRecordset : public RecordsetSource {
   // service file and password file fill in what it leaves out).
   PostgresRecordset(Text connection, Text sql, SourceOptions options = {});
   // The same, with the connection text and the statement in UTF-8.
-  PostgresRecordset(std::string_view connection, std::string_view sql,
-                    SourceOptions options = {});
+  PostgresRecordset(std::string_view connection, std::string_view sql, SourceOptions options = {});
   // A closed recordset on the caller's connection, which must stay open
   // while the recordset is and be idle, outside any transaction, at Open.
   // The recordset never closes it and leaves it idle again.

@@ -19,8 +19,8 @@ namespace {
 bool AwaitReadable(int socket, std::int32_t timeout_seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
   while (true) {
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (timeout_seconds <= 0) {
       left = std::chrono::milliseconds(-1);
     } else if (left.count() <= 0) {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "runtime/number_text.h"
 #include "postgres/postgres_server.h"
+#include "runtime/number_text.h"
 #include "vornet.h"
 
 namespace vornet {
@@ -421,8 +421,8 @@ TEST(PostgresErrorCategory, FollowsTheSqlstatesClass) {
     const char* sqlstate;
     ErrorCategory category;
   } kCases[] = {
-      {"08006", ErrorCategory::kConnection}, {"28P01", ErrorCategory::kConnection},
-      {"57P01", ErrorCategory::kConnection}, {"57P03", ErrorCategory::kConnection},
+      {"08006", ErrorCategory::kConnection},  {"28P01", ErrorCategory::kConnection},
+      {"57P01", ErrorCategory::kConnection},  {"57P03", ErrorCategory::kConnection},
       {"57014", ErrorCategory::kInterrupted}, {"42P01", ErrorCategory::kUsage},
       {"42501", ErrorCategory::kUsage},       {"22012", ErrorCategory::kUsage},
       {"25006", ErrorCategory::kUsage},       {"0A000", ErrorCategory::kUsage},

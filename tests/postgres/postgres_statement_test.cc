@@ -51,8 +51,8 @@ class PostgresStatementTest : public ::testing::Test {
     testing::Execute(admin_.get(), "CREATE PROCEDURE " + table_ + "_add() LANGUAGE sql AS " +
                                        "$$INSERT INTO " + table_ + " VALUES (2, 'added')$$");
     testing::Execute(admin_.get(), "CREATE ROLE " + role_ + " LOGIN");
-    testing::Execute(admin_.get(), "GRANT SELECT, INSERT, UPDATE, DELETE ON " + table_ + " TO " +
-                                       role_);
+    testing::Execute(admin_.get(),
+                     "GRANT SELECT, INSERT, UPDATE, DELETE ON " + table_ + " TO " + role_);
     testing::Execute(admin_.get(), "GRANT EXECUTE ON PROCEDURE " + table_ + "_add() TO " + role_);
     // The server runs as a user of its own, which must be able to write
     // here for the refusals below to show anything.
@@ -75,12 +75,13 @@ class PostgresStatementTest : public ::testing::Test {
 
   // The rows of the table and what the reader's role has set, as one text.
   std::string ServerState() const {
-    return QueryValue(admin_.get(), "SELECT string_agg(i || ':' || note, ',' ORDER BY i) FROM " +
-                                        table_) +
+    return QueryValue(admin_.get(),
+                      "SELECT string_agg(i || ':' || note, ',' ORDER BY i) FROM " + table_) +
            "|" +
            QueryValue(admin_.get(),
                       "SELECT count(*) FROM pg_db_role_setting s JOIN pg_roles r ON "
-                      "r.oid = s.setrole WHERE r.rolname = '" + role_ + "'") +
+                      "r.oid = s.setrole WHERE r.rolname = '" +
+                          role_ + "'") +
            "|" + QueryValue(admin_.get(), "SELECT to_regclass('" + table_ + "_new') IS NULL");
   }
 
@@ -95,8 +96,8 @@ TEST_F(PostgresStatementTest, StatementsWithoutRowsAreRefusedBeforeTheyRun) {
   const std::string copy_file = (dir_ / "out.txt").string();
   // The attack works for the superuser outside the recordset, so the
   // refusals below are what stops it.
-  testing::Execute(admin_.get(), "COPY (SELECT 1) TO PROGRAM 'touch " + (dir_ / "control").string() +
-                                     "'");
+  testing::Execute(admin_.get(),
+                   "COPY (SELECT 1) TO PROGRAM 'touch " + (dir_ / "control").string() + "'");
   ASSERT_TRUE(std::filesystem::exists(dir_ / "control"));
   const std::string before = ServerState();
   ASSERT_EQ(before, "1:kept|0|t");
@@ -143,8 +144,9 @@ TEST_F(PostgresStatementTest, StatementsWithoutRowsAreRefusedBeforeTheyRun) {
   EXPECT_FALSE(std::filesystem::exists(program_file));
   EXPECT_FALSE(std::filesystem::exists(copy_file));
   EXPECT_EQ(ServerState(), before);
-  EXPECT_EQ(QueryValue(admin_.get(), "SELECT setting FROM pg_file_settings WHERE name = "
-                                     "'work_mem' AND sourcefile LIKE '%auto.conf'"),
+  EXPECT_EQ(QueryValue(admin_.get(),
+                       "SELECT setting FROM pg_file_settings WHERE name = "
+                       "'work_mem' AND sourcefile LIKE '%auto.conf'"),
             "(error)");
 }
 
@@ -190,10 +192,10 @@ QueryParameter Positional(std::optional<std::string> value) { return {std::nullo
 TEST_F(PostgresStatementTest, ParametersAreBoundInOrderAndTyped) {
   const std::string uri = Uri(false);
   // The server infers a type from the use, or a cast gives one.
-  EXPECT_EQ(RowsOf(uri, "SELECT $1::int + 1, $2::text, $3::text IS NULL, 0.5 + $4",
-                   {Positional("41"), Positional("Zoë"), Positional(std::nullopt),
-                    Positional("1.25")}),
-            (std::vector<std::string>{"42|Zoë|True|1.75"}));
+  EXPECT_EQ(
+      RowsOf(uri, "SELECT $1::int + 1, $2::text, $3::text IS NULL, 0.5 + $4",
+             {Positional("41"), Positional("Zoë"), Positional(std::nullopt), Positional("1.25")}),
+      (std::vector<std::string>{"42|Zoë|True|1.75"}));
   // Where nothing tells, a parameter is text.
   EXPECT_EQ(RowsOf(uri, "SELECT $1", {Positional("x")}), (std::vector<std::string>{"x"}));
   EXPECT_EQ(RowsOf(uri, "SELECT i FROM " + table_ + " WHERE i = $1 OR note = $2",
@@ -202,9 +204,9 @@ TEST_F(PostgresStatementTest, ParametersAreBoundInOrderAndTyped) {
   // The same parameter twice, and a NULL that matches nothing.
   EXPECT_EQ(RowsOf(uri, "SELECT $1::int * $1::int", {Positional("12")}),
             (std::vector<std::string>{"144"}));
-  EXPECT_TRUE(RowsOf(uri, "SELECT i FROM " + table_ + " WHERE note = $1",
-                     {Positional(std::nullopt)})
-                  .empty());
+  EXPECT_TRUE(
+      RowsOf(uri, "SELECT i FROM " + table_ + " WHERE note = $1", {Positional(std::nullopt)})
+          .empty());
   // A bad value is the server's data error, raised before any row.
   SourceOptions options;
   options.parameters = {Positional("forty-one")};
@@ -248,14 +250,18 @@ TEST_F(PostgresStatementTest, ParametersThatDoNotFitAreRefusedBeforeTheStatement
     std::vector<QueryParameter> parameters;
     const char* error;
   } kCases[] = {
-      {"SELECT $1::int, $2::int", {Positional("1")},
+      {"SELECT $1::int, $2::int",
+       {Positional("1")},
        "the statement takes 2 parameters; 1 was given"},
       {"SELECT $1::int", {}, "the statement takes 1 parameter; 0 were given"},
-      {"SELECT 1", {Positional("1"), Positional("2")},
+      {"SELECT 1",
+       {Positional("1"), Positional("2")},
        "the statement takes 0 parameters; 2 were given"},
-      {"SELECT $1::int", {{"id", "1"}},
+      {"SELECT $1::int",
+       {{"id", "1"}},
        "PostgreSQL takes positional parameters only ($1, $2, ...); \"id\" has a name"},
-      {"SELECT $1::int", {{"$1", "1"}},
+      {"SELECT $1::int",
+       {{"$1", "1"}},
        "PostgreSQL takes positional parameters only ($1, $2, ...); \"$1\" has a name"},
   };
   for (const auto& c : kCases) {

@@ -53,9 +53,8 @@ int ListenOnLoopback(int& port) {
 class StallingProxy {
  public:
   StallingProxy(int target_port, std::size_t limit)
-      : listener_(ListenOnLoopback(port_)), thread_([this, target_port, limit] {
-          Run(target_port, limit);
-        }) {}
+      : listener_(ListenOnLoopback(port_)),
+        thread_([this, target_port, limit] { Run(target_port, limit); }) {}
   ~StallingProxy() {
     stop_.store(true);
     thread_.join();
@@ -180,7 +179,8 @@ TEST_F(PostgresTimeoutTest, AServerThatFallsSilentMidStreamEndsTheRead) {
     std::vector<QueryParameter> parameters;
   } kCases[] = {
       {"COPY stream", "SELECT i, repeat('x', 100) FROM generate_series(1, 5000000) AS i", {}},
-      {"single rows", "SELECT i, repeat($1, 100) FROM generate_series(1, 5000000) AS i",
+      {"single rows",
+       "SELECT i, repeat($1, 100) FROM generate_series(1, 5000000) AS i",
        {{std::nullopt, "y"}}},
   };
   for (const auto& c : kCases) {
