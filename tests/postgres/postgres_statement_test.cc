@@ -144,10 +144,11 @@ TEST_F(PostgresStatementTest, StatementsWithoutRowsAreRefusedBeforeTheyRun) {
   EXPECT_FALSE(std::filesystem::exists(program_file));
   EXPECT_FALSE(std::filesystem::exists(copy_file));
   EXPECT_EQ(ServerState(), before);
+  // ALTER SYSTEM would have written the server's configuration file.
   EXPECT_EQ(QueryValue(admin_.get(),
-                       "SELECT setting FROM pg_file_settings WHERE name = "
-                       "'work_mem' AND sourcefile LIKE '%auto.conf'"),
-            "(error)");
+                       "SELECT count(*) FROM pg_file_settings WHERE name = 'work_mem' AND "
+                       "sourcefile LIKE '%auto.conf'"),
+            "0");
 }
 
 TEST_F(PostgresStatementTest, TellsWhetherTheLoginIsASuperuser) {
