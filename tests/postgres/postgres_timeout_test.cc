@@ -204,6 +204,30 @@ TEST_F(PostgresTimeoutTest, AServerThatFallsSilentMidStreamEndsTheRead) {
   }
 }
 
+TEST_F(PostgresTimeoutTest, ACallersConnectionIsLeftAsItStandsAfterATimeout) {
+  const StallingProxy proxy(std::stoi(server_.Value("PGPORT")), 512 * 1024);
+  const testing::Connection connection(PQconnectdb(UriAt(proxy.port()).c_str()));
+  ASSERT_EQ(PQstatus(connection.get()), CONNECTION_OK) << PQerrorMessage(connection.get());
+  SourceOptions options;
+  options.read_timeout_seconds = 1;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    PostgresRecordset recordset(connection.get(),
+                                "SELECT i, repeat('x', 100) FROM generate_series(1, 5000000) AS i",
+                                options);
+    const XmlError error = ErrorOf([&] {
+      recordset.Open();
+      for (int rows = 0; rows < 5000000 && !recordset.Eof(); ++rows) recordset.MoveNext();
+    });
+    ExpectTimeout(error, "08006", "1", proxy.port());
+    EXPECT_EQ(recordset.State(), adStateClosed);
+  }
+  // Closing it waited for nothing more, and the connection is the caller's
+  // to close, still in the middle of the result.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_NE(PQtransactionStatus(connection.get()), PQTRANS_IDLE);
+}
+
 TEST_F(PostgresTimeoutTest, AStatementSlowerThanTheReadTimeoutEndsIt) {
   const int port = std::stoi(server_.Value("PGPORT"));
   SourceOptions options;

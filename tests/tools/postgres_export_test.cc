@@ -218,6 +218,22 @@ TEST_F(PostgresExportTest, EveryTypeValidatesAgainstItsOwnSchema) {
   }
 }
 
+TEST_F(PostgresExportTest, AStatementThatGivesNoRowsIsRefusedBeforeItRuns) {
+  // The server runs as a user of its own, which could write here.
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
+  const std::filesystem::path pwned = dir_ / "pwned";
+  const ToolRun run = RunTool({"export", server_.SocketUri(),
+                               "COPY (SELECT 1) TO PROGRAM 'touch " + pwned.string() + "'", "-o",
+                               (dir_ / "out.xml").string()},
+                              dir_);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("error 3251: The statement returns no result columns"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(pwned));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.xml"));
+}
+
 TEST_F(PostgresExportTest, DecimalsKeepTheServersDigitsAndScale) {
   // Beyond 28 digits too: the schema then admits the long form beside
   // xs:decimal, which validators need not read that far.
