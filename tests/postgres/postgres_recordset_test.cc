@@ -453,6 +453,8 @@ TEST_F(PostgresRecordsetTest, ServerErrorsCarryTheSqlstate) {
       {"COMMIT; DELETE FROM customer", "42601",
        "cannot insert multiple commands into a prepared statement", ErrorCategory::kUsage},
       {"SELECT 1 / 0", "22012", "division by zero", ErrorCategory::kUsage},
+      {"EXPLAIN ANALYZE DELETE FROM customer", "25006",
+       "cannot execute DELETE in a read-only transaction", ErrorCategory::kUsage},
       {"SELECT * FROM customer FOR UPDATE", "25006",
        "cannot execute SELECT FOR UPDATE in a read-only transaction", ErrorCategory::kUsage},
   };
