@@ -3,7 +3,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -107,6 +107,21 @@ XmlError TimeoutError(const char* sqlstate, std::string_view seconds, const std:
       sqlstate,
       "timeout expired after " + std::string(seconds) + " s waiting for the server at " + address,
       {});
+}
+
+// The connect_timeout that libpq applied, from the connection's options:
+// its own rule makes any timeout below 2 seconds 2.
+std::string ConnectTimeoutOf(PGconn* connection) {
+  int seconds = 0;
+  if (PQconninfoOption* options = PQconninfo(connection)) {
+    for (const PQconninfoOption* option = options; option->keyword != nullptr; ++option) {
+      if (std::strcmp(option->keyword, "connect_timeout") == 0 && option->val != nullptr) {
+        seconds = std::atoi(option->val);
+      }
+    }
+    PQconninfoFree(options);
+  }
+  return std::to_string(seconds > 0 && seconds < 2 ? 2 : seconds);
 }
 
 // "the statement takes 2 parameters; 1 was given".
@@ -325,16 +340,12 @@ void PostgresRecordset::Connect() {
                             "UTF8",
                             "vornet",
                             nullptr};
-    const auto start = std::chrono::steady_clock::now();
     connection_ = PQconnectdbParams(keywords, values, 1);
     if (connection_ == nullptr) throw ServerError("08001", "out of memory", {});
     if (PQstatus(connection_) != CONNECTION_OK) {
       const char* message = PQerrorMessage(connection_);
       if (std::strstr(message, "timeout expired") != nullptr) {
-        // The time it took: libpq waits at least 2 s, and per host tried.
-        const auto waited =
-            std::chrono::round<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
-        throw TimeoutError("08001", std::to_string(waited.count()), ServerAddress(connection_));
+        throw TimeoutError("08001", ConnectTimeoutOf(connection_), ServerAddress(connection_));
       }
       // The number and text stay those of 08001, whatever the refusal.
       const XmlError error = ServerError("08001", OneLine(message), secrets_);

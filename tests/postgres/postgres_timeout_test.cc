@@ -156,8 +156,10 @@ TEST_F(PostgresTimeoutTest, ASilentListenerEndsTheConnectAtItsTimeout) {
     const char* seconds;
   } kCases[] = {
       {"the option", "", 2, "2"},
+      // libpq waits 2 s at the least.
+      {"below libpq's least", "", 1, "2"},
       // The connection text's own timeout wins over the option.
-      {"the text", "&connect_timeout=3", 30, "3"},
+      {"the text", "&connect_timeout=2", 30, "2"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
