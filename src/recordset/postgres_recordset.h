@@ -102,8 +102,10 @@ class PostgresRecordset : public RecordsetSource {
   std::int32_t State() override;
 
   // Connects (unless given a connection), starts the read-only transaction,
-  // runs the statement and moves to its first row. Raises the server's or
-  // libpq's error (leaving the recordset closed), and
+  // prepares and describes the statement, runs it and moves to its first
+  // row. Raises, leaving the recordset closed: NotAQueryError for a
+  // statement without result columns and ParameterError for parameters that
+  // do not fit it, both before it runs; the server's or libpq's error; and
   // OperationNotAllowedError when the recordset is already open.
   void Open() override;
 
@@ -117,7 +119,8 @@ class PostgresRecordset : public RecordsetSource {
   void MoveFirst() override;
 
   // Raises NoCurrentRecordError at EOF, the server's error when the next row
-  // fails (leaving the cursor at EOF).
+  // fails (leaving the cursor at EOF), and the timeout error when the server
+  // stays silent for the read timeout (leaving the recordset closed).
   void MoveNext() override;
 
   std::int32_t FieldCount() override;
