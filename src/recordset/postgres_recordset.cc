@@ -383,7 +383,16 @@ void PostgresRecordset::Open() {
 }
 
 void PostgresRecordset::Begin() {
-  PGresult* begin = Execute(kBeginTransaction);
+  PGresult* begin;
+  if (options_.lock_timeout_ms > 0) {
+    // The server's own lock_timeout of 0 waits for ever, so 0 leaves the
+    // session's setting as it is rather than asking for that.
+    const std::string begin_sql = std::string(kBeginTransaction) + ";SET LOCAL lock_timeout = " +
+                                  std::to_string(options_.lock_timeout_ms);
+    begin = Execute(begin_sql.c_str());
+  } else {
+    begin = Execute(kBeginTransaction);
+  }
   if (PQresultStatus(begin) != PGRES_COMMAND_OK) RaiseResultError(begin);
   PQclear(begin);
 }
