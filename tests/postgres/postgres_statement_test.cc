@@ -151,6 +151,30 @@ TEST_F(PostgresStatementTest, StatementsWithoutRowsAreRefusedBeforeTheyRun) {
             "0");
 }
 
+TEST_F(PostgresStatementTest, AProcedureThatGivesARowStillCannotWrite) {
+  // An INOUT parameter gives CALL a result column, so it runs; inside the
+  // read-only transaction the procedure can neither write nor commit.
+  const std::string t = table_;
+  testing::Execute(admin_.get(), "CREATE PROCEDURE " + t + "_write(INOUT n int) LANGUAGE plpgsql " +
+                                     "AS $$BEGIN INSERT INTO " + t + " VALUES (n, 'x'); END$$");
+  testing::Execute(admin_.get(),
+                   "CREATE PROCEDURE " + t + "_commit(INOUT n int) LANGUAGE plpgsql " +
+                       "AS $$BEGIN COMMIT; INSERT INTO " + t + " VALUES (n, 'y'); END$$");
+  const struct {
+    std::string sql;
+    const char* sqlstate;
+  } kCases[] = {{"CALL " + t + "_write(5)", "25006"}, {"CALL " + t + "_commit(6)", "2D000"}};
+  for (const bool superuser : {true, false}) {
+    for (const auto& c : kCases) {
+      SCOPED_TRACE((superuser ? "superuser: " : "reader: ") + c.sql);
+      PostgresRecordset recordset(std::string_view(Uri(superuser)), c.sql);
+      EXPECT_EQ(ErrorOf([&] { recordset.Open(); }).NativeCode(), c.sqlstate);
+    }
+  }
+  testing::Execute(admin_.get(), "DROP PROCEDURE " + t + "_write, " + t + "_commit");
+  EXPECT_EQ(ServerState(), "1:kept|0|t");
+}
+
 TEST_F(PostgresStatementTest, TellsWhetherTheLoginIsASuperuser) {
   for (const bool superuser : {true, false}) {
     SCOPED_TRACE(superuser);
