@@ -503,6 +503,10 @@ TEST_F(PostgresRecordsetTest, TakesItsTextsInUtf8) {
   EXPECT_EQ(recordset->Sql(), u"SELECT 'Zoë' AS \"Straße\"");
   EXPECT_EQ(recordset->FieldName(0), u"Straße");
   EXPECT_EQ(TextOf(*recordset, 0), "Zoë");
+  // Two literals pick the UTF-8 constructor.
+  const auto literal = std::make_shared<PostgresRecordset>("postgresql:///vornet", "SELECT 1");
+  EXPECT_EQ(literal->Sql(), u"SELECT 1");
+  EXPECT_EQ(literal->State(), adStateClosed);
 }
 
 TEST_F(PostgresRecordsetTest, CallersConnectionIsLeftAsItWas) {
