@@ -5,6 +5,9 @@
 //   forms written straight from the server's text equal the standard
 //   conversions of the value read; but for a date whose text has an xsd
 //   form of its own, which holds more (microseconds, a zone): that form;
+//   and for a numeric in plain notation, whose forms are its text as it
+//   stands, a decimal of its digits, its value the Decimal that text reads
+//   as where one holds it;
 // - a value made first and written as the server writes it (integers,
 //   doubles with 17 digits, numerics, money in the C locale, bytea in hex,
 //   ISO dates, timestamps with and without a zone, times), which must read
@@ -23,6 +26,7 @@
 #include "recordset/postgres_types.h"
 #include "recordset/value.h"
 #include "runtime/decimal.h"
+#include "runtime/number_text.h"
 #include "runtime/text.h"
 #include "runtime/text_buffer.h"
 #include "runtime/xsd_conversion.h"
@@ -60,6 +64,19 @@ Value ReadChecked(unsigned oid, const std::string& text) {
   vornet::TextBuffer appended_xsd;
   const vornet::XsdContent direct = vornet::AppendPostgresXsdText(
       column.reading, text.data(), text.size(), column.data_type, appended_xsd, scratch);
+  if (column.reading == PostgresReading::kNumeric && vornet::IsPlainDecimal(text)) {
+    const vornet::Text server_text = vornet::FromUtf8(text);
+    vornet::Decimal decimal;
+    const bool fits = vornet::ParseDecimal(text, decimal);
+    if (appended.view() != std::u16string_view(server_text) ||
+        appended_xsd.view() != std::u16string_view(server_text) ||
+        direct.type != vornet::XsdType::kDecimal ||
+        direct.integer != vornet::XsdContent::Decimal(server_text).integer ||
+        (fits ? value != Value::FromDecimal(decimal) : value.kind() != Value::Kind::kText)) {
+      Fail();
+    }
+    return value;
+  }
   if (!FormsAgree(value, text, column.data_type, appended.view(), appended_xsd.view(), direct)) {
     Fail();
   }

@@ -279,6 +279,14 @@ class SchemaWriter {
   Text text_;
 };
 
+// The root element's attributes, each required, of any text.
+void WriteAttributes(SchemaWriter& out, const std::vector<Text>& attributes, int depth) {
+  for (const Text& name : attributes) {
+    out.Line(depth, {u"<xs:attribute name=", SchemaWriter::Quoted(name),
+                     u" type=\"xs:string\" use=\"required\"/>"});
+  }
+}
+
 bool IsBlankName(const Text& name) { return TrimBlanks(name).empty(); }
 
 // A tag as TagStart writes it in the markup mode: without its spaces, in its
@@ -370,46 +378,62 @@ Text XmlSchemaText(const SchemaShape& shape) {
   if (long_decimal_type) {
     out.StringType(u"longDecimal", u"<xs:pattern value=\"-?[0-9]+(\\.[0-9]+)?\"/>");
   }
-  out.Line(1, {u"<xs:element name=", SchemaWriter::Quoted(root), u">"});
-  out.Line(2, {u"<xs:complexType>"});
-
   const bool rows = !row.empty();
-  int depth = 3;
-  if (rows) {
-    out.Line(3, {u"<xs:sequence>"});
-    out.Line(4, {u"<xs:element name=", SchemaWriter::Quoted(row),
-                 u" minOccurs=\"0\" maxOccurs=\"unbounded\">"});
-    out.Line(5, {u"<xs:complexType>"});
-    depth = 6;
-  }
+  // Without fields, the element that holds them holds the line break that
+  // ends its start tag's line and nothing else: an empty sequence would
+  // refuse that, and mixed content would admit any text.
+  const bool blank = count == 0;
+  if (blank) out.StringType(u"blank", u"<xs:pattern value=\"\\s*\"/>");
   // Left-out Nulls make a field optional; with a name repeated, which of
   // its declarations an element meets would then be ambiguous, which a
   // schema may not be, so such rows are described as any sequence of their
   // fields' elements instead.
   const bool any_order = any_optional && repeated_name;
-  const std::u16string_view repeat =
-      rows && !any_order ? u"" : u" minOccurs=\"0\" maxOccurs=\"unbounded\"";
-  out.Line(depth, {any_order ? u"<xs:choice" : u"<xs:sequence", repeat, u">"});
-  for (std::size_t i = 0; i < count; ++i) {
-    const bool optional =
-        shape.nulls == NullMarkup::kOmit || (fields[i]->recorded && fields[i]->record.SawMissing());
-    const std::u16string_view occurs = optional && !any_order ? u" minOccurs=\"0\"" : u"";
-    bool written_before = false;
-    for (std::size_t j = 0; any_order && j < i; ++j) {
-      written_before |= names[j] == names[i];
+  const auto write_fields = [&](int depth) {
+    const std::u16string_view repeat =
+        rows && !any_order ? u"" : u" minOccurs=\"0\" maxOccurs=\"unbounded\"";
+    out.Line(depth, {any_order ? u"<xs:choice" : u"<xs:sequence", repeat, u">"});
+    for (std::size_t i = 0; i < count; ++i) {
+      const bool optional = shape.nulls == NullMarkup::kOmit ||
+                            (fields[i]->recorded && fields[i]->record.SawMissing());
+      const std::u16string_view occurs = optional && !any_order ? u" minOccurs=\"0\"" : u"";
+      bool written_before = false;
+      for (std::size_t j = 0; any_order && j < i; ++j) {
+        written_before |= names[j] == names[i];
+      }
+      if (written_before) continue;
+      out.Field(depth + 1, names[i], members[i], occurs, shape.nulls == NullMarkup::kNil);
     }
-    if (written_before) continue;
-    out.Field(depth + 1, names[i], members[i], occurs, shape.nulls == NullMarkup::kNil);
-  }
-  out.Line(depth, {any_order ? u"</xs:choice>" : u"</xs:sequence>"});
-  if (rows) {
-    out.Line(5, {u"</xs:complexType>"});
-    out.Line(4, {u"</xs:element>"});
-    out.Line(3, {u"</xs:sequence>"});
-  }
-  for (const Text& name : attributes) {
-    out.Line(3, {u"<xs:attribute name=", SchemaWriter::Quoted(name),
-                 u" type=\"xs:string\" use=\"required\"/>"});
+    out.Line(depth, {any_order ? u"</xs:choice>" : u"</xs:sequence>"});
+  };
+
+  out.Line(1, {u"<xs:element name=", SchemaWriter::Quoted(root), u">"});
+  out.Line(2, {u"<xs:complexType>"});
+  if (blank && !rows) {
+    out.Line(3, {u"<xs:simpleContent>"});
+    out.Line(4, {u"<xs:extension base=\"blank\">"});
+    WriteAttributes(out, attributes, 5);
+    out.Line(4, {u"</xs:extension>"});
+    out.Line(3, {u"</xs:simpleContent>"});
+  } else {
+    if (!rows) {
+      write_fields(3);
+    } else if (blank) {
+      out.Line(3, {u"<xs:sequence>"});
+      out.Line(4, {u"<xs:element name=", SchemaWriter::Quoted(row),
+                   u" type=\"blank\" minOccurs=\"0\" maxOccurs=\"unbounded\"/>"});
+      out.Line(3, {u"</xs:sequence>"});
+    } else {
+      out.Line(3, {u"<xs:sequence>"});
+      out.Line(4, {u"<xs:element name=", SchemaWriter::Quoted(row),
+                   u" minOccurs=\"0\" maxOccurs=\"unbounded\">"});
+      out.Line(5, {u"<xs:complexType>"});
+      write_fields(6);
+      out.Line(5, {u"</xs:complexType>"});
+      out.Line(4, {u"</xs:element>"});
+      out.Line(3, {u"</xs:sequence>"});
+    }
+    WriteAttributes(out, attributes, 3);
   }
   out.Line(2, {u"</xs:complexType>"});
   out.Line(1, {u"</xs:element>"});

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "recordset/postgres_wait.h"
+
 #if !defined(_WIN32)
 #include <signal.h>
 #endif
@@ -20,8 +22,12 @@ constexpr std::size_t kBatches = 4;
 
 }  // namespace
 
-CopyStream::CopyStream(pg_conn* connection, std::vector<PostgresColumnType> columns)
-    : connection_(connection), column_types_(std::move(columns)), columns_(column_types_.size()) {
+CopyStream::CopyStream(pg_conn* connection, std::vector<PostgresColumnType> columns,
+                       std::int32_t read_timeout_seconds)
+    : connection_(connection),
+      read_timeout_seconds_(read_timeout_seconds),
+      column_types_(std::move(columns)),
+      columns_(column_types_.size()) {
   // Grown once to the longest bytes value decoded, like the recordset's own.
   scratch_.reserve(4096);
   for (std::size_t i = 0; i < kBatches; ++i) {
@@ -118,7 +124,8 @@ void CopyStream::Read() {
           Publish(batch);
           if ((batch = TakeFree()) == nullptr) return;
         }
-        size = PQgetCopyData(connection_, &data, 0);
+        size = AwaitCopyData(connection_, &data, read_timeout_seconds_);
+        if (size == kCopyTimedOut) return Finish(batch, Outcome::kTimedOut, nullptr, nullptr);
       }
       if (size == -2) return Finish(batch, Outcome::kBroken, nullptr, nullptr);
       if (size < 0) return Finish(batch, Outcome::kEnded, PQgetResult(connection_), nullptr);

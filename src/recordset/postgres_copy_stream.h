@@ -63,6 +63,7 @@ class CopyStream {
     kEnded,         // the statement's result tells whether it succeeded
     kBroken,        // libpq could not go on reading (PQerrorMessage says why)
     kMalformedRow,  // a row did not hold the statement's columns
+    kTimedOut,      // the server sent nothing for the read timeout
   };
   struct End {
     Outcome outcome;
@@ -70,10 +71,13 @@ class CopyStream {
   };
 
   // Starts reading a connection in the COPY OUT state whose rows hold a
-  // field of each of `columns`. The thread blocks every signal, so that
-  // handlers run where they ran before. Raises std::system_error when the
-  // thread cannot start, leaving the connection as it was.
-  CopyStream(pg_conn* connection, std::vector<PostgresColumnType> columns);
+  // field of each of `columns`; a wait for the server longer than
+  // read_timeout_seconds (0: none) ends the stream with kTimedOut. The
+  // thread blocks every signal, so that handlers run where they ran before.
+  // Raises std::system_error when the thread cannot start, leaving the
+  // connection as it was.
+  CopyStream(pg_conn* connection, std::vector<PostgresColumnType> columns,
+             std::int32_t read_timeout_seconds = 0);
   // Stops the reading (Stop) and waits for the thread.
   ~CopyStream();
   CopyStream(const CopyStream&) = delete;
@@ -135,6 +139,7 @@ class CopyStream {
   void Finish(Batch* batch, Outcome outcome, pg_result* result, std::exception_ptr failure);
 
   pg_conn* const connection_;
+  const std::int32_t read_timeout_seconds_;
   const std::vector<PostgresColumnType> column_types_;
   const std::size_t columns_;
   std::vector<std::uint8_t> scratch_;  // the thread's room for decoded bytes

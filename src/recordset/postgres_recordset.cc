@@ -3,6 +3,8 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "recordset/password_mask.h"
+#include "recordset/postgres_wait.h"
 #include "recordset/recordset_errors.h"
 #include "runtime/xml_error.h"
 
@@ -62,7 +65,70 @@ XmlError ServerError(std::string_view sqlstate, const std::string& message,
   std::string description(sqlstate);
   description += ": ";
   description += WithoutSecrets(message, secrets);
-  return XmlError(PostgresErrorNumber(sqlstate), FromUtf8(description));
+  return XmlError(PostgresErrorNumber(sqlstate), FromUtf8(description),
+                  PostgresErrorCategory(sqlstate), std::string(sqlstate));
+}
+
+// libpq keeps the SQLSTATE of a connection that the server refused to
+// itself, and gives the server's message only; the commonest refusals are
+// told by the server's words for them. Anything else is 08001.
+const char* ConnectFailureSqlstate(std::string_view message) {
+  static constexpr struct {
+    std::string_view words;
+    const char* sqlstate;
+  } kRefusals[] = {
+      {"FATAL:  password authentication failed", "28P01"},
+      {"FATAL:  no pg_hba.conf entry", "28000"},
+      {"FATAL:  role \"", "28000"},
+      {"authentication failed for user", "28000"},
+      {"FATAL:  database \"", "3D000"},
+      {"FATAL:  sorry, too many clients", "53300"},
+      {"FATAL:  the database system is", "57P03"},
+  };
+  for (const auto& refusal : kRefusals) {
+    if (message.find(refusal.words) != std::string_view::npos) return refusal.sqlstate;
+  }
+  return "08001";
+}
+
+// Where the connection goes, for a message: "127.0.0.1:5432", "[::1]:5432",
+// or the socket's folder with the port.
+std::string ServerAddress(const PGconn* connection) {
+  const char* host = PQhost(connection);
+  const char* port = PQport(connection);
+  std::string address = host == nullptr ? "" : host;
+  if (address.find(':') != std::string::npos) address = "[" + address + "]";
+  if (port != nullptr && *port != '\0') address += std::string(":") + port;
+  return address;
+}
+
+XmlError TimeoutError(const char* sqlstate, std::string_view seconds, const std::string& address) {
+  return ServerError(
+      sqlstate,
+      "timeout expired after " + std::string(seconds) + " s waiting for the server at " + address,
+      {});
+}
+
+// The connect_timeout that libpq applied, from the connection's options:
+// its own rule makes any timeout below 2 seconds 2.
+std::string ConnectTimeoutOf(PGconn* connection) {
+  int seconds = 0;
+  if (PQconninfoOption* options = PQconninfo(connection)) {
+    for (const PQconninfoOption* option = options; option->keyword != nullptr; ++option) {
+      if (std::strcmp(option->keyword, "connect_timeout") == 0 && option->val != nullptr) {
+        seconds = std::atoi(option->val);
+      }
+    }
+    PQconninfoFree(options);
+  }
+  return std::to_string(seconds > 0 && seconds < 2 ? 2 : seconds);
+}
+
+// "the statement takes 2 parameters; 1 was given".
+std::string ParameterCountText(int taken, std::size_t given) {
+  std::string text = "the statement takes " + std::to_string(taken) +
+                     (taken == 1 ? " parameter; " : " parameters; ") + std::to_string(given);
+  return text + (given == 1 ? " was given" : " were given");
 }
 
 // The statement without the semicolons and blanks that may end it, which
@@ -82,6 +148,20 @@ void DropNotice(void*, const char*) {}
 
 }  // namespace
 
+ErrorCategory PostgresErrorCategory(std::string_view sqlstate) {
+  const std::string_view sqlclass = sqlstate.substr(0, 2);
+  if (sqlstate == "57014") return ErrorCategory::kInterrupted;
+  if (sqlclass == "08" || sqlclass == "28" || sqlstate == "57P01" || sqlstate == "57P02" ||
+      sqlstate == "57P03") {
+    return ErrorCategory::kConnection;
+  }
+  if (sqlclass == "42" || sqlclass == "22" || sqlstate == "0A000" || sqlstate == "25001" ||
+      sqlstate == "25006") {
+    return ErrorCategory::kUsage;
+  }
+  return ErrorCategory::kSource;
+}
+
 std::int32_t PostgresErrorNumber(std::string_view sqlstate) {
   std::uint32_t number = 0;
   for (std::size_t i = 0; i < 5 && i < sqlstate.size(); ++i) {
@@ -91,16 +171,33 @@ std::int32_t PostgresErrorNumber(std::string_view sqlstate) {
 }
 
 PostgresRecordset::PostgresRecordset(Text connection, Text sql, SourceOptions options)
-    : connection_text_(std::move(connection)),
-      secrets_(PasswordsIn(ToUtf8(connection_text_))),
+    : connection_text_(ToUtf8(connection)),
+      secrets_(PasswordsIn(connection_text_)),
       sql_utf8_(ToUtf8(sql)),
       sql_(std::move(sql)),
+      options_(std::move(options)),
+      owns_connection_(true) {}
+
+PostgresRecordset::PostgresRecordset(std::string_view connection, std::string_view sql,
+                                     SourceOptions options)
+    : connection_text_(connection),
+      secrets_(PasswordsIn(connection_text_)),
+      sql_utf8_(sql),
+      sql_(FromUtf8(sql)),
       options_(std::move(options)),
       owns_connection_(true) {}
 
 PostgresRecordset::PostgresRecordset(pg_conn* connection, Text sql, SourceOptions options)
     : sql_utf8_(ToUtf8(sql)),
       sql_(std::move(sql)),
+      options_(std::move(options)),
+      connection_(connection),
+      owns_connection_(false) {}
+
+PostgresRecordset::PostgresRecordset(pg_conn* connection, std::string_view sql,
+                                     SourceOptions options)
+    : sql_utf8_(sql),
+      sql_(FromUtf8(sql)),
       options_(std::move(options)),
       connection_(connection),
       owns_connection_(false) {}
@@ -136,9 +233,15 @@ void PostgresRecordset::Close() {
     // The server rolls the transaction back when the connection goes.
     PQfinish(connection_);
     connection_ = nullptr;
-  } else if (connection_ != nullptr && open_) {
-    Drain();
-    PQclear(PQexec(connection_, "ROLLBACK"));
+  } else if (connection_ != nullptr && open_ && !broken_) {
+    try {
+      Drain();
+      PQclear(Execute("ROLLBACK"));
+    } catch (const XmlError&) {
+      // The server stopped answering (RaiseTimeout, which closed the
+      // recordset already); closing has no one to tell, and the header
+      // says the caller's connection is then left as it stands.
+    }
   }
   done_ = true;
   open_ = false;
@@ -149,6 +252,41 @@ void PostgresRecordset::Close() {
 
 void PostgresRecordset::RaiseConnectionError(const char* sqlstate) {
   throw ServerError(sqlstate, OneLine(PQerrorMessage(connection_)), secrets_);
+}
+
+void PostgresRecordset::RaiseSendError() {
+  RaiseConnectionError(PQstatus(connection_) == CONNECTION_BAD ? "08006" : "XX000");
+}
+
+void PostgresRecordset::RaiseTimeout() {
+  const XmlError error = TimeoutError("08006", std::to_string(options_.read_timeout_seconds),
+                                      ServerAddress(connection_));
+  broken_ = true;
+  Close();
+  throw error;
+}
+
+pg_result* PostgresRecordset::NextResult() {
+  if (!AwaitServerResult(connection_, options_.read_timeout_seconds)) RaiseTimeout();
+  return PQgetResult(connection_);
+}
+
+pg_result* PostgresRecordset::LastResult() {
+  PGresult* kept = nullptr;
+  while (PGresult* result = NextResult()) {
+    if (kept != nullptr && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+      PQclear(result);
+      continue;
+    }
+    PQclear(kept);
+    kept = result;
+  }
+  return kept;
+}
+
+pg_result* PostgresRecordset::Execute(const char* sql) {
+  if (PQsendQuery(connection_, sql) == 0) return nullptr;
+  return LastResult();
 }
 
 void PostgresRecordset::RaiseResultError(pg_result* result) {
@@ -177,16 +315,49 @@ void PostgresRecordset::Connect() {
       throw ServerError("25001", "the connection is busy or inside a transaction", {});
     }
   } else {
-    const std::string text = ToUtf8(connection_text_);
-    // Later keywords win, so the encoding holds whatever the text says.
-    const char* const keywords[] = {"dbname", "client_encoding", "fallback_application_name",
-                                    nullptr};
-    const char* const values[] = {text.c_str(), "UTF8", "vornet", nullptr};
+    // Later keywords win over what the text (dbname, expanded) says: the
+    // timeout and the keepalives go before it, so that the text's own win,
+    // and the encoding after it, whatever the text says. The keepalives
+    // find a server gone silent in about a minute; libpq ignores them on a
+    // Unix socket.
+    const char* keywords[] = {"connect_timeout",
+                              "keepalives",
+                              "keepalives_idle",
+                              "keepalives_interval",
+                              "keepalives_count",
+                              "dbname",
+                              "client_encoding",
+                              "fallback_application_name",
+                              nullptr};
+    const std::string timeout = std::to_string(options_.connect_timeout_seconds);
+    // An empty value counts as none given.
+    const char* values[] = {options_.connect_timeout_seconds > 0 ? timeout.c_str() : "",
+                            "1",
+                            "30",
+                            "10",
+                            "3",
+                            connection_text_.c_str(),
+                            "UTF8",
+                            "vornet",
+                            nullptr};
     connection_ = PQconnectdbParams(keywords, values, 1);
     if (connection_ == nullptr) throw ServerError("08001", "out of memory", {});
-    if (PQstatus(connection_) != CONNECTION_OK) RaiseConnectionError("08001");
+    if (PQstatus(connection_) != CONNECTION_OK) {
+      const char* message = PQerrorMessage(connection_);
+      if (std::strstr(message, "timeout expired") != nullptr) {
+        throw TimeoutError("08001", ConnectTimeoutOf(connection_), ServerAddress(connection_));
+      }
+      // The number and text stay those of 08001, whatever the refusal.
+      const XmlError error = ServerError("08001", OneLine(message), secrets_);
+      throw XmlError(error.Number(), error.Description(), ErrorCategory::kConnection,
+                     ConnectFailureSqlstate(message));
+    }
     PQsetNoticeProcessor(connection_, DropNotice, nullptr);
   }
+  // Reported by every server since 8.1, and again when the session's
+  // authorization changes, which a read-only statement cannot do.
+  const char* superuser = PQparameterStatus(connection_, "is_superuser");
+  superuser_ = superuser != nullptr && std::strcmp(superuser, "on") == 0;
   cancel_.store(PQgetCancel(connection_));
 }
 
@@ -194,6 +365,13 @@ std::int32_t PostgresRecordset::State() { return open_ ? adStateOpen : adStateCl
 
 void PostgresRecordset::Open() {
   if (open_) throw OperationNotAllowedError();
+  for (const QueryParameter& parameter : options_.parameters) {
+    if (parameter.name) {
+      throw ParameterError("PostgreSQL takes positional parameters only ($1, $2, ...); \"" +
+                           *parameter.name + "\" has a name");
+    }
+  }
+  broken_ = false;
   try {
     Connect();
     open_ = true;
@@ -205,7 +383,16 @@ void PostgresRecordset::Open() {
 }
 
 void PostgresRecordset::Begin() {
-  PGresult* begin = PQexec(connection_, kBeginTransaction);
+  PGresult* begin;
+  if (options_.lock_timeout_ms > 0) {
+    // The server's own lock_timeout of 0 waits for ever, so 0 leaves the
+    // session's setting as it is rather than asking for that.
+    const std::string begin_sql = std::string(kBeginTransaction) + ";SET LOCAL lock_timeout = " +
+                                  std::to_string(options_.lock_timeout_ms);
+    begin = Execute(begin_sql.c_str());
+  } else {
+    begin = Execute(kBeginTransaction);
+  }
   if (PQresultStatus(begin) != PGRES_COMMAND_OK) RaiseResultError(begin);
   PQclear(begin);
 }
@@ -216,7 +403,10 @@ void PostgresRecordset::Run() {
   copy_row_ = false;
   copying_ = false;
   Begin();
-  if (!StartCopy()) StartSingleRows();
+  Describe();
+  // COPY takes no parameters, and splicing them into the text is what
+  // parameters are there to avoid.
+  if (!options_.parameters.empty() || !StartCopy()) StartSingleRows();
   at_start_ = true;
 }
 
@@ -233,42 +423,54 @@ void PostgresRecordset::AssignColumns(const pg_result* result) {
   names_.Assign(std::move(names));
 }
 
-bool PostgresRecordset::StartCopy() {
-  // Parsed on its own first: the statement must be one statement that gives
-  // rows and takes no parameters, and whole, so that inside "COPY (...)" it
-  // is the same statement. A statement that does not parse fails here with
-  // the error it would give when run.
-  PGresult* prepared = PQprepare(connection_, "", sql_utf8_.c_str(), 0, nullptr);
+void PostgresRecordset::Describe() {
+  // Parsed on its own first: the statement must be one statement, which
+  // the extended protocol ensures, and whole, so that inside "COPY (...)"
+  // it is the same statement. Preparing runs nothing, so a statement that
+  // does not parse fails here with the error it would give when run, and
+  // one that gives no rows never runs: COPY ... TO PROGRAM and the other
+  // statements that act beyond the read-only transaction have no columns.
+  if (PQsendPrepare(connection_, "", sql_utf8_.c_str(), 0, nullptr) == 0) RaiseSendError();
+  PGresult* prepared = LastResult();
   if (PQresultStatus(prepared) != PGRES_COMMAND_OK) RaiseResultError(prepared);
   PQclear(prepared);
-  PGresult* described = PQdescribePrepared(connection_, "");
+  if (PQsendDescribePrepared(connection_, "") == 0) RaiseSendError();
+  PGresult* described = LastResult();
   if (PQresultStatus(described) != PGRES_COMMAND_OK) RaiseResultError(described);
-  if (PQnfields(described) == 0 || PQnparams(described) != 0) {
+  const int columns = PQnfields(described);
+  const int parameters = PQnparams(described);
+  if (columns == 0) {
     PQclear(described);
-    return false;
+    throw NotAQueryError();
+  }
+  if (parameters < 0 || static_cast<std::size_t>(parameters) != options_.parameters.size()) {
+    PQclear(described);
+    throw ParameterError(ParameterCountText(parameters, options_.parameters.size()));
   }
   AssignColumns(described);
   PQclear(described);
+}
 
+bool PostgresRecordset::StartCopy() {
   // The line break ends a comment on the statement's last line.
   std::string copy = "COPY (";
   copy += StatementBody(sql_utf8_);
   copy += "\n) TO STDOUT";
   if (PQsendQueryParams(connection_, copy.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 0) {
-    RaiseConnectionError(PQstatus(connection_) == CONNECTION_BAD ? "08006" : "XX000");
+    RaiseSendError();
   }
   done_ = false;
-  PGresult* started = PQgetResult(connection_);
+  PGresult* started = NextResult();
   if (PQresultStatus(started) == PGRES_COPY_OUT) {
     PQclear(started);
     try {
-      stream_ = std::make_unique<CopyStream>(connection_, types_);
+      stream_ = std::make_unique<CopyStream>(connection_, types_, options_.read_timeout_seconds);
     } catch (const std::system_error&) {
       // No thread to read ahead with: the statement runs as itself instead,
       // and stops at once here.
       CancelQuery();
       Drain();
-      PQclear(PQexec(connection_, "ROLLBACK"));
+      PQclear(Execute("ROLLBACK"));
       Begin();
       return false;
     }
@@ -284,7 +486,7 @@ bool PostgresRecordset::StartCopy() {
       (std::string_view(sqlstate) == "42601" || std::string_view(sqlstate) == "0A000")) {
     PQclear(started);
     Drain();
-    PQclear(PQexec(connection_, "ROLLBACK"));
+    PQclear(Execute("ROLLBACK"));
     Begin();
     return false;
   }
@@ -295,29 +497,31 @@ bool PostgresRecordset::StartCopy() {
 void PostgresRecordset::StartSingleRows() {
   // The extended protocol takes one statement only, so the text cannot end
   // the read-only transaction and go on with a second statement.
-  if (PQsendQueryParams(connection_, sql_utf8_.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) ==
-      0) {
-    RaiseConnectionError(PQstatus(connection_) == CONNECTION_BAD ? "08006" : "XX000");
+  int sent;
+  if (options_.parameters.empty()) {
+    sent =
+        PQsendQueryParams(connection_, sql_utf8_.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+  } else {
+    // The statement that Describe prepared, which nothing replaced since.
+    std::vector<const char*> values;
+    values.reserve(options_.parameters.size());
+    for (const QueryParameter& parameter : options_.parameters) {
+      values.push_back(parameter.value ? parameter.value->c_str() : nullptr);
+    }
+    sent = PQsendQueryPrepared(connection_, "", static_cast<int>(values.size()), values.data(),
+                               nullptr, nullptr, 0);
   }
+  if (sent == 0) RaiseSendError();
   done_ = false;
   PQsetSingleRowMode(connection_);
-
-  PGresult* first = PQgetResult(connection_);
-  const ExecStatusType status = PQresultStatus(first);
-  if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
-    AssignColumns(first);
-  } else {
-    names_.Clear();
-    types_.clear();
-  }
-  Take(first);
+  Take(NextResult());
 }
 
 void PostgresRecordset::Step() {
   PQclear(row_);
   row_ = nullptr;
   if (done_) return;
-  Take(PQgetResult(connection_));
+  Take(NextResult());
 }
 
 void PostgresRecordset::StepCopy() {
@@ -335,7 +539,9 @@ void PostgresRecordset::StepCopy() {
     case CopyStream::Outcome::kBroken:
       // libpq could not go on reading: the connection is lost or out of step.
       done_ = true;
-      RaiseConnectionError(PQstatus(connection_) == CONNECTION_BAD ? "08006" : "XX000");
+      RaiseSendError();
+    case CopyStream::Outcome::kTimedOut:
+      RaiseTimeout();
     case CopyStream::Outcome::kMalformedRow:
       Drain();
       throw ServerError("08P01", "a row of the COPY stream does not hold the statement's columns",
@@ -381,12 +587,16 @@ void PostgresRecordset::Take(pg_result* result) {
 void PostgresRecordset::Drain() {
   StopStream();
   if (connection_ == nullptr) return;
-  while (PGresult* result = PQgetResult(connection_)) {
+  while (PGresult* result = NextResult()) {
     const ExecStatusType status = PQresultStatus(result);
     PQclear(result);
     if (status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
       char* data = nullptr;
-      while (PQgetCopyData(connection_, &data, 0) > 0) PQfreemem(data);
+      int size;
+      while ((size = AwaitCopyData(connection_, &data, options_.read_timeout_seconds)) > 0) {
+        PQfreemem(data);
+      }
+      if (size == kCopyTimedOut) RaiseTimeout();
     }
     if (status == PGRES_COPY_IN || status == PGRES_COPY_BOTH) {
       if (PQputCopyEnd(connection_, "refused by the export") < 0) break;
@@ -419,7 +629,7 @@ void PostgresRecordset::MoveFirst() {
   row_ = nullptr;
   copy_row_ = false;
   Drain();
-  PQclear(PQexec(connection_, "ROLLBACK"));
+  PQclear(Execute("ROLLBACK"));
   Run();
 }
 

@@ -9,7 +9,6 @@
 #include "recordset/data_type.h"
 #include "recordset/value_sinks.h"
 #include "runtime/conversion.h"
-#include "runtime/decimal.h"
 #include "runtime/hex_digit.h"
 #include "runtime/number_text.h"
 #include "runtime/ole_date.h"
@@ -151,15 +150,12 @@ auto Read(PostgresReading reading, std::string_view text, Sink& sink) {
       if (IsWrittenDoubleText(text)) return sink.Double(text);
       if (const auto value = ReadFloat<double>(text)) return sink.Double(*value);
       break;
-    case PostgresReading::kNumeric: {
-      if (const std::string_view written = DecimalAsWritten(text); !written.empty()) {
-        return sink.Decimal(written);
-      }
-      // NaN, infinities and values with more digits than a Decimal holds fail.
-      vornet::Decimal value;
-      if (ParseDecimal(text, value)) return sink.Decimal(value);
+    case PostgresReading::kNumeric:
+      // The server writes every finite numeric in plain notation with the
+      // column's scale, which the text forms keep; NaN and the infinities
+      // are text.
+      if (IsPlainDecimal(text)) return sink.ExactDecimal(text);
       break;
-    }
     case PostgresReading::kMoney:
       if (const auto value = ReadMoney(text)) return sink.Currency(*value);
       break;

@@ -4,10 +4,13 @@
 // client encoding UTF-8, DateStyle ISO, hex bytea output and the C monetary
 // locale; PostgresRecordset sets them for its transaction.
 //
-// A value that the target form cannot hold (a numeric with more digits than
-// a Decimal, NaN and infinities of numeric, a date before year 100 or after
-// 9999, BC dates, infinity, a money amount beyond the currency range, the
-// time 24:00:00) keeps the server's text, so an export never fails on it.
+// A numeric's text forms are the server's digits and scale as it wrote them
+// ("14.2300"), whatever their length; its Value is the Decimal of the same
+// number where one holds it. A value that the target form cannot hold (a
+// numeric with more digits than a Decimal, NaN and infinities of numeric, a
+// date before year 100 or after 9999, BC dates, infinity, a money amount
+// beyond the currency range, the time 24:00:00) keeps the server's text, so
+// an export never fails on it.
 #ifndef VORNET_RECORDSET_POSTGRES_TYPES_H_
 #define VORNET_RECORDSET_POSTGRES_TYPES_H_
 

@@ -14,6 +14,12 @@
 // only text that ParseSqlDate, ParseSqlTimestamp or ParseSqlTime (ole_date.h)
 // accepted, but for a zone after the seconds.
 //
+// ExactDecimal takes a decimal as the database wrote it in plain notation
+// (IsPlainDecimal of number_text.h), of any length: the text forms copy it
+// as it stands, scale included, the xsd form as a decimal of its digits, and
+// the Value is the Decimal it reads as, or the text where a Decimal cannot
+// hold it.
+//
 // Integer, Double and Decimal come also with `written`, the ASCII text that
 // AppendInteger, AppendDouble (and AppendXsdDouble) or AppendDecimal writes
 // for the value, when the decoder has it already from the database's own
@@ -59,6 +65,11 @@ class ValueSink {
     ParseDecimal(written, value);
     Decimal(value);
   }
+  void ExactDecimal(std::string_view text) {
+    vornet::Decimal value;
+    if (!ParseDecimal(text, value)) return Utf8(text);
+    Decimal(value);
+  }
   void Currency(std::int64_t value) { value_ = Value::FromCurrency(value); }
   void Boolean(bool value) { value_ = Value::FromBoolean(value); }
   void Date(double value) { value_ = Value::FromDate(value); }
@@ -87,6 +98,7 @@ class TextSink {
   void Double(std::string_view written) { AppendWritten(written, out_); }
   void Decimal(const vornet::Decimal& value) { AppendDecimal(value, out_); }
   void Decimal(std::string_view written) { AppendWritten(written, out_); }
+  void ExactDecimal(std::string_view text) { AppendWritten(text, out_); }
   void Currency(std::int64_t value) { AppendCurrency(value, out_); }
   void Boolean(bool value) { AppendBoolean(value, out_); }
   void Date(double value) { AppendDate(value, out_); }
@@ -138,6 +150,7 @@ class XsdSink {
     AppendWritten(written, out_);
     return XsdContent::Decimal(WrittenSince(out_, from));
   }
+  XsdContent ExactDecimal(std::string_view text) { return Decimal(text); }
   XsdContent Currency(std::int64_t value) {
     const std::size_t from = out_.size();
     AppendCurrency(value, out_);

@@ -45,4 +45,15 @@ std::string_view DecimalAsWritten(std::string_view text) {
   return text.substr(0, end);
 }
 
+bool IsPlainDecimal(std::string_view text) {
+  std::size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+  const std::size_t whole_at = at;
+  while (at < text.size() && IsDigit(text[at])) ++at;
+  if (at == whole_at) return false;
+  if (at == text.size()) return true;
+  if (text[at] != '.' || ++at == text.size()) return false;
+  while (at < text.size() && IsDigit(text[at])) ++at;
+  return at == text.size();
+}
+
 }  // namespace vornet

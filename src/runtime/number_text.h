@@ -22,6 +22,12 @@ bool ReadPlainInteger(std::string_view text, std::int64_t& value);
 // decides.
 std::string_view DecimalAsWritten(std::string_view text);
 
+// Whether text is an exact number in the plain notation that servers write
+// for their decimal types: an optional "-", digits, and a point with digits
+// after it, of any length ("14.2300", "-0.000", 40 digits). Such text is an
+// xs:decimal as it stands, so a source may copy it, its scale included.
+bool IsPlainDecimal(std::string_view text);
+
 }  // namespace vornet
 
 #endif  // VORNET_RUNTIME_NUMBER_TEXT_H_

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/errors.h"
+#include "exporter/clsVornet.h"
 #include "recordset/data_type.h"
+#include "recordset/memory_recordset.h"
 #include "runtime/xml_error.h"
 #include "schema_validation.h"
 
@@ -193,6 +196,45 @@ TEST(XmlSchema, RecordedValuesWidenTheDeclaredType) {
         ToUtf8(XmlSchemaText(Shape({unrecorded}, NullMarkup::kNil))), document);
     EXPECT_FALSE(declared.valid);
   }
+}
+
+TEST(XmlSchema, RowsWithoutFieldsHoldTheirLineBreak) {
+  // A recordset of no columns writes each row as its two tag lines.
+  for (const std::string& row_tag : {std::string("Customer"), std::string("")}) {
+    SCOPED_TRACE(row_tag);
+    SchemaShape shape = Shape({});
+    shape.row_tag = FromUtf8(row_tag);
+    const std::string schema = ToUtf8(XmlSchemaText(shape));
+    const std::string document =
+        row_tag.empty() ? "<?xml version=\"1.0\"?>\r\n<Customers source='shop'>\r\n</Customers>\r\n"
+                        : Document({{}, {}});
+    const auto result = ValidateAgainstSchema(schema, document);
+    EXPECT_TRUE(result.schema_ok && result.valid) << result.messages << schema;
+    // Text or an element in a row is no row of no fields.
+    const std::string row_open = row_tag.empty() ? "" : "<Customer>";
+    const std::string row_close = row_tag.empty() ? "" : "</Customer>";
+    for (const std::string& content : {std::string("x"), std::string("<id>1</id>")}) {
+      EXPECT_FALSE(ValidateAgainstSchema(schema, "<Customers source='shop'>" + row_open + content +
+                                                     row_close + "</Customers>")
+                       .valid)
+          << content;
+    }
+  }
+  // The builder's own export of a recordset of no fields.
+  auto recordset = std::make_shared<MemoryRecordset>();
+  recordset->AddRow({});
+  recordset->AddRow({});
+  clsVornet builder;
+  builder.CurrentRecordset(recordset);
+  ASSERT_EQ(builder.AddRecordset(u"Customers", u"Customer"), True);
+  SchemaShape shape;
+  shape.start_tag = u"Customers";
+  shape.row_tag = u"Customer";
+  shape.fields = SchemaFieldsOf(*recordset, builder.ColumnRecords());
+  const std::string document = ToUtf8(builder.XML());
+  ASSERT_NE(document.find("<Customer>\r\n</Customer>"), std::string::npos) << document;
+  const auto result = ValidateAgainstSchema(ToUtf8(XmlSchemaText(shape)), document);
+  EXPECT_TRUE(result.schema_ok && result.valid) << result.messages << document;
 }
 
 TEST(XmlSchema, RecordedIntegersInRangeKeepTheDeclaredType) {

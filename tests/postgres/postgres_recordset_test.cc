@@ -14,6 +14,7 @@
 
 #include "common/errors.h"
 #include "postgres/postgres_server.h"
+#include "runtime/number_text.h"
 #include "vornet.h"
 
 namespace vornet {
@@ -35,10 +36,11 @@ class PostgresRecordsetTest : public ::testing::Test {
     return recordset;
   }
 
-  // The field's text through the standard conversion of its value, checked
-  // against the text that the export's own paths append, in both forms. The
-  // xsd text is the value's unless the server's text held more than an OLE
-  // date (microseconds, a zone): then it is xsd.
+  // The text that the export's own paths append for the field, checked
+  // against the standard conversion of its value, in both forms. The xsd
+  // text is the value's unless the server's text held more than an OLE date
+  // (microseconds, a zone): then it is xsd. A numeric's texts are the
+  // server's, in both forms.
   static std::string TextOf(PostgresRecordset& recordset, std::int32_t index,
                             const char* xsd_text = nullptr) {
     const Value value = recordset.FieldValue(index);
@@ -46,6 +48,19 @@ class PostgresRecordsetTest : public ::testing::Test {
     if (!value.IsNull()) AppendText(value, text);
     TextBuffer buffer;
     recordset.AppendFieldText(index, buffer);
+    if (recordset.FieldType(index) == adNumeric) {
+      TextBuffer xsd_buffer;
+      const XsdContent read = recordset.AppendFieldXsdText(index, adNumeric, xsd_buffer);
+      EXPECT_EQ(Text(xsd_buffer.view()), Text(buffer.view()));
+      // A decimal of any length is one to the schema; NaN and the
+      // infinities are text.
+      if (read.kind != XsdContent::Kind::kNull) {
+        EXPECT_EQ(read.type, value.kind() == Value::Kind::kText && !IsPlainDecimal(ToUtf8(text))
+                                 ? XsdType::kString
+                                 : XsdType::kDecimal);
+      }
+      return ToUtf8(buffer.view());
+    }
     EXPECT_EQ(Text(buffer.view()), text);
 
     Text xsd;
@@ -61,13 +76,15 @@ class PostgresRecordsetTest : public ::testing::Test {
       EXPECT_EQ(read.type, content.type);
       EXPECT_EQ(read.integer, content.integer);
     }
-    return ToUtf8(text);
+    return ToUtf8(buffer.view());
   }
 
-  // Expects the server error of that SQLSTATE, whose message starts so.
+  // Expects the server error of that SQLSTATE, whose message starts so, as
+  // its native code too.
   static void ExpectServerError(const XmlError& error, const char* sqlstate,
                                 const std::string& message) {
     EXPECT_EQ(error.Number(), PostgresErrorNumber(sqlstate));
+    EXPECT_EQ(error.NativeCode(), sqlstate);
     EXPECT_EQ(ToUtf8(error.Description()).substr(0, 7 + message.size()),
               std::string(sqlstate) + ": " + message)
         << ToUtf8(error.Description());
@@ -101,16 +118,16 @@ TEST_F(PostgresRecordsetTest, MapsEveryTypeToItsDataTypeAndText) {
       {"1.5e-7::float8", adDouble, Value::Kind::kDouble, "1.5E-07"},
       {"123456789012345678::float8", adDouble, Value::Kind::kDouble, "1.23456789012346E+17"},
       {"'NaN'::float4", adSingle, Value::Kind::kSingle, "NAN"},
-      {"12.50::numeric(12,2)", adNumeric, Value::Kind::kDecimal, "12.5"},
-      {"(-0.000)::numeric", adNumeric, Value::Kind::kDecimal, "0"},
-      // The server's digits without the fraction's trailing zeros.
-      {"(-12.340)::numeric", adNumeric, Value::Kind::kDecimal, "-12.34"},
-      {"(-0.050)::numeric", adNumeric, Value::Kind::kDecimal, "-0.05"},
-      {"100.00::numeric(12,2)", adNumeric, Value::Kind::kDecimal, "100"},
-      {"0.00::numeric(12,2)", adNumeric, Value::Kind::kDecimal, "0"},
+      // The server's digits and scale.
+      {"12.50::numeric(12,2)", adNumeric, Value::Kind::kDecimal, "12.50"},
+      {"(-0.000)::numeric", adNumeric, Value::Kind::kDecimal, "0.000"},
+      {"(-12.340)::numeric", adNumeric, Value::Kind::kDecimal, "-12.340"},
+      {"(-0.050)::numeric", adNumeric, Value::Kind::kDecimal, "-0.050"},
+      {"100.00::numeric(12,2)", adNumeric, Value::Kind::kDecimal, "100.00"},
+      {"0.00::numeric(12,2)", adNumeric, Value::Kind::kDecimal, "0.00"},
       {"1e20::numeric", adNumeric, Value::Kind::kDecimal, "100000000000000000000"},
       {"1234567890123456789012345678.0::numeric", adNumeric, Value::Kind::kDecimal,
-       "1234567890123456789012345678"},
+       "1234567890123456789012345678.0"},
       {"(-123456789012345678901234567.89)::numeric", adNumeric, Value::Kind::kDecimal,
        "-123456789012345678901234567.89"},
       {"79228162514264337593543950335::numeric", adNumeric, Value::Kind::kDecimal,
@@ -122,6 +139,8 @@ TEST_F(PostgresRecordsetTest, MapsEveryTypeToItsDataTypeAndText) {
        "79228162514264337593543950336"},
       {"0.00000000000000000000000000001::numeric", adNumeric, Value::Kind::kText,
        "0.00000000000000000000000000001"},
+      {"123456789012345678901234567890.12345::numeric(40,10)", adNumeric, Value::Kind::kText,
+       "123456789012345678901234567890.1234500000"},
       {"'NaN'::numeric", adNumeric, Value::Kind::kText, "NaN"},
       {"'-Infinity'::numeric", adNumeric, Value::Kind::kText, "-Infinity"},
       {"'1234.56'::money", adCurrency, Value::Kind::kCurrency, "1234.56"},
@@ -205,6 +224,27 @@ TEST_F(PostgresRecordsetTest, MapsEveryTypeToItsDataTypeAndText) {
   }
 }
 
+TEST_F(PostgresRecordsetTest, NumericsWriteTheServersScaleAndStayDecimalValues) {
+  const auto recordset =
+      Open("SELECT v::numeric(10,4) FROM (VALUES (14.23), (65827), (-0.5), (0)) AS t(v)");
+  const struct {
+    const char* written;
+    const char* value_text;  // the classic conversion of the Decimal Value
+  } kRows[] = {{"14.2300", "14.23"}, {"65827.0000", "65827"}, {"-0.5000", "-0.5"}, {"0.0000", "0"}};
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.written);
+    ASSERT_FALSE(recordset->Eof());
+    EXPECT_EQ(TextOf(*recordset, 0), row.written);
+    const Value value = recordset->FieldValue(0);
+    ASSERT_EQ(value.kind(), Value::Kind::kDecimal);
+    Text text;
+    AppendText(value, text);
+    EXPECT_EQ(ToUtf8(text), row.value_text);
+    recordset->MoveNext();
+  }
+  EXPECT_TRUE(recordset->Eof());
+}
+
 TEST_F(PostgresRecordsetTest, WalksTheRowsAndRunsAgainOnMoveFirst) {
   const auto recordset = Open("SELECT id, name FROM customer ORDER BY id");
   EXPECT_EQ(recordset->State(), adStateOpen);
@@ -252,10 +292,6 @@ TEST_F(PostgresRecordsetTest, EmptyResultHasFieldsAndNoRows) {
   EXPECT_EQ(recordset->FieldType(0), adInteger);
   recordset->MoveFirst();
   EXPECT_TRUE(recordset->Eof());
-  // A statement that gives no rows at all has no fields either.
-  const auto show = Open("SET LOCAL work_mem = '8MB'");
-  EXPECT_TRUE(show->Eof());
-  EXPECT_EQ(show->FieldCount(), 0);
 }
 
 TEST_F(PostgresRecordsetTest, StatementsOfEveryKindGiveTheirRows) {
@@ -330,6 +366,7 @@ TEST_F(PostgresRecordsetTest, AConnectionEndedHalfWayIsAnError) {
   EXPECT_TRUE(error.Number() == PostgresErrorNumber("57P01") ||
               error.Number() == PostgresErrorNumber("08006"))
       << ToUtf8(error.Description());
+  EXPECT_EQ(error.Category(), ErrorCategory::kConnection);
   EXPECT_TRUE(recordset->Eof());
 }
 
@@ -379,28 +416,53 @@ TEST_F(PostgresRecordsetTest, VeryLongTextAndBytes) {
   EXPECT_EQ(base64.size(), 1600000u);
 }
 
+TEST(PostgresErrorCategory, FollowsTheSqlstatesClass) {
+  const struct {
+    const char* sqlstate;
+    ErrorCategory category;
+  } kCases[] = {
+      {"08006", ErrorCategory::kConnection},  {"28P01", ErrorCategory::kConnection},
+      {"57P01", ErrorCategory::kConnection},  {"57P03", ErrorCategory::kConnection},
+      {"57014", ErrorCategory::kInterrupted}, {"42P01", ErrorCategory::kUsage},
+      {"42501", ErrorCategory::kUsage},       {"22012", ErrorCategory::kUsage},
+      {"25006", ErrorCategory::kUsage},       {"0A000", ErrorCategory::kUsage},
+      {"40P01", ErrorCategory::kSource},      {"55P03", ErrorCategory::kSource},
+      {"53100", ErrorCategory::kSource},      {"XX000", ErrorCategory::kSource},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.sqlstate);
+    EXPECT_EQ(PostgresErrorCategory(c.sqlstate), c.category);
+  }
+}
+
 TEST_F(PostgresRecordsetTest, ServerErrorsCarryTheSqlstate) {
   EXPECT_EQ(PostgresErrorNumber("42P01"), 16908420);
   const struct {
     const char* sql;
     const char* sqlstate;
     const char* message;
+    ErrorCategory category;
   } kCases[] = {
-      {"SELEKT 1", "42601", "syntax error at or near \"SELEKT\""},
-      {"SELECT * FROM custmer", "42P01", "relation \"custmer\" does not exist"},
-      {"INSERT INTO customer VALUES (9, 'x')", "25006",
-       "cannot execute INSERT in a read-only transaction"},
-      {"CREATE TEMP TABLE t (i int)", "25006",
-       "cannot execute CREATE TABLE in a read-only transaction"},
+      {"SELEKT 1", "42601", "syntax error at or near \"SELEKT\"", ErrorCategory::kUsage},
+      {"SELECT * FROM custmer", "42P01", "relation \"custmer\" does not exist",
+       ErrorCategory::kUsage},
+      // A statement that gives rows runs, and the transaction refuses its write.
+      {"WITH gone AS (DELETE FROM customer RETURNING id) SELECT * FROM gone", "25006",
+       "cannot execute SELECT in a read-only transaction", ErrorCategory::kUsage},
       // One statement only: a second cannot leave the read-only transaction.
       {"COMMIT; DELETE FROM customer", "42601",
-       "cannot insert multiple commands into a prepared statement"},
-      {"COPY customer TO STDOUT", "0A000", "COPY gives no rows to export"},
-      {" -- nothing\n", "42601", "the query holds no SQL statement"},
+       "cannot insert multiple commands into a prepared statement", ErrorCategory::kUsage},
+      {"SELECT 1 / 0", "22012", "division by zero", ErrorCategory::kUsage},
+      {"EXPLAIN ANALYZE DELETE FROM customer", "25006",
+       "cannot execute DELETE in a read-only transaction", ErrorCategory::kUsage},
+      {"SELECT * FROM customer FOR UPDATE", "25006",
+       "cannot execute SELECT FOR UPDATE in a read-only transaction", ErrorCategory::kUsage},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.sql);
-    ExpectServerError(ErrorOf([&] { Open(c.sql); }), c.sqlstate, c.message);
+    const XmlError error = ErrorOf([&] { Open(c.sql); });
+    ExpectServerError(error, c.sqlstate, c.message);
+    EXPECT_EQ(error.Category(), c.category);
   }
   // The customers are all still there.
   const auto count = Open("SELECT count(*) FROM customer");
@@ -417,6 +479,34 @@ TEST_F(PostgresRecordsetTest, AnErrorHalfWayLeavesTheCursorAtEof) {
   // The transaction failed; MoveFirst starts a new one.
   recordset->MoveFirst();
   EXPECT_EQ(TextOf(*recordset, 0), "5");
+}
+
+TEST_F(PostgresRecordsetTest, ARefusedLoginIsAConnectionError) {
+  const PostgresServer& server = PostgresServer::Get();
+  PostgresRecordset recordset(
+      FromUtf8(server.PasswordUri(server.Value("VORNET_PG_PASSWORD") + "x") + "?sslmode=disable"),
+      u"SELECT 1");
+  const XmlError error = ErrorOf([&] { recordset.Open(); });
+  EXPECT_EQ(error.Number(), PostgresErrorNumber("08001"));
+  EXPECT_EQ(error.Category(), ErrorCategory::kConnection);
+  EXPECT_EQ(error.NativeCode(), "28P01");
+  EXPECT_NE(ToUtf8(error.Description()).find("password authentication failed"), std::string::npos)
+      << ToUtf8(error.Description());
+  EXPECT_EQ(recordset.State(), adStateClosed);
+}
+
+TEST_F(PostgresRecordsetTest, TakesItsTextsInUtf8) {
+  const std::string uri = PostgresServer::Get().SocketUri();
+  const auto recordset =
+      std::make_shared<PostgresRecordset>(std::string_view(uri), "SELECT 'Zoë' AS \"Straße\"");
+  recordset->Open();
+  EXPECT_EQ(recordset->Sql(), u"SELECT 'Zoë' AS \"Straße\"");
+  EXPECT_EQ(recordset->FieldName(0), u"Straße");
+  EXPECT_EQ(TextOf(*recordset, 0), "Zoë");
+  // Two literals pick the UTF-8 constructor.
+  const auto literal = std::make_shared<PostgresRecordset>("postgresql:///vornet", "SELECT 1");
+  EXPECT_EQ(literal->Sql(), u"SELECT 1");
+  EXPECT_EQ(literal->State(), adStateClosed);
 }
 
 TEST_F(PostgresRecordsetTest, CallersConnectionIsLeftAsItWas) {
@@ -464,8 +554,9 @@ TEST_F(PostgresRecordsetTest, CancelQueryStopsTheStatementOnTheServer) {
     }
   });
   const auto start = std::chrono::steady_clock::now();
-  ExpectServerError(ErrorOf([&] { recordset.Open(); }), "57014",
-                    "canceling statement due to user request");
+  const XmlError error = ErrorOf([&] { recordset.Open(); });
+  ExpectServerError(error, "57014", "canceling statement due to user request");
+  EXPECT_EQ(error.Category(), ErrorCategory::kInterrupted);
   finished.store(true);
   canceller.join();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));

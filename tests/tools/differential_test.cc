@@ -223,6 +223,24 @@ struct Path {
 
 std::string NoException(std::string document, bool) { return document; }
 
+// PostgreSQL writes a numeric with its column's scale; the other paths write
+// the amounts of numeric(12,2) without the fraction's trailing zeros (SQLite
+// keeps no scale at all).
+std::string WithColumnScale(std::string document) {
+  for (const auto& [open, close] :
+       {std::pair{"<amount>", "</amount>"}, std::pair{"<amount><![CDATA[", "]]></amount>"}}) {
+    for (const auto& [written, scaled] : {std::pair{"-0.5", "-0.50"}, std::pair{"100", "100.00"}}) {
+      document = Replaced(document, std::string(open) + written + close,
+                          std::string(open) + scaled + close);
+    }
+  }
+  return document;
+}
+
+std::string ScaleException(std::string document, bool) {
+  return WithColumnScale(std::move(document));
+}
+
 TEST(Differential, EveryBackendAndDriverGivesTheSameDocument) {
   const PostgresServer& server = PostgresServer::Get();
   ASSERT_TRUE(server.ok()) << server.problem();
@@ -246,25 +264,23 @@ TEST(Differential, EveryBackendAndDriverGivesTheSameDocument) {
       // In the xsd forms the date text of a date column is written as a date.
       {"sqlite", (dir / "t.db").string(), select + "t ORDER BY k",
        [](std::string document, bool classic) {
-         return classic ? WithServerDateForms(std::move(document)) : document;
+         return WithColumnScale(classic ? WithServerDateForms(std::move(document)) : document);
        }},
       // The native MariaDB source keeps a decimal's scale as the server
-      // writes it; the other paths drop the trailing zeros.
+      // writes it, as the PostgreSQL source does.
       {"mariadb",
        "mysql://" + MariadbOption("user") + "@localhost/" + MariadbOption("database") +
            "?socket=" + mariadb_socket,
-       select + table + " ORDER BY k",
-       [](std::string document, bool) {
-         return Replaced(Replaced(std::move(document), "-0.50", "-0.5"), "100.00", "100");
-       }},
+       select + table + " ORDER BY k", [](std::string document, bool) { return document; }},
       // The SQLite driver reports the declared types, so its dates are dates;
       // it hands doubles on to 15 significant digits, which the xsd forms'
       // shortest exact text shows for the double that needs 17.
       {"odbc sqlite", "odbc:DRIVER={VornetSQLite};Database=" + (dir / "t.db").string(),
        select + "t ORDER BY k",
        [](std::string document, bool classic) {
-         return classic ? document
-                        : Replaced(std::move(document), "-1E-300", "-1.0000000000000002E-300");
+         return WithColumnScale(
+             classic ? document
+                     : Replaced(std::move(document), "-1E-300", "-1.0000000000000002E-300"));
        }},
       // The MariaDB driver reports BOOLEAN, which is TINYINT(1), as a
       // TINYINT, so the flags are the numbers 1 and 0.
@@ -280,13 +296,13 @@ TEST(Differential, EveryBackendAndDriverGivesTheSameDocument) {
                                  std::string(open) + boolean + close);
            }
          }
-         return document;
+         return WithColumnScale(std::move(document));
        }},
       {"odbc postgresql",
        "odbc:DRIVER={VornetPostgreSQL};Servername=" + server.Value("PGHOST") +
            ";Port=" + server.Value("PGPORT") + ";Database=" + server.Value("PGDATABASE") +
            ";Username=" + server.Value("PGUSER") + ";BoolsAsChar=0",
-       select + table + " ORDER BY k", NoException},
+       select + table + " ORDER BY k", ScaleException},
   };
 
   // The tool's document, in each of its modes: markup with the xsd forms

@@ -218,6 +218,51 @@ TEST_F(PostgresExportTest, EveryTypeValidatesAgainstItsOwnSchema) {
   }
 }
 
+TEST_F(PostgresExportTest, AStatementThatGivesNoRowsIsRefusedBeforeItRuns) {
+  // The server runs as a user of its own, which could write here.
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
+  const std::filesystem::path pwned = dir_ / "pwned";
+  const ToolRun run = RunTool({"export", server_.SocketUri(),
+                               "COPY (SELECT 1) TO PROGRAM 'touch " + pwned.string() + "'", "-o",
+                               (dir_ / "out.xml").string()},
+                              dir_);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("error 3251: The statement returns no result columns"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(pwned));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.xml"));
+}
+
+TEST_F(PostgresExportTest, DecimalsKeepTheServersDigitsAndScale) {
+  // Beyond 28 digits too: the schema then admits the long form beside
+  // xs:decimal, which validators need not read that far.
+  const std::string document = testing::ExpectEachModeValidates(
+      {"export", server_.SocketUri(),
+       "SELECT v FROM (VALUES (1::numeric), (123456789012345678901234567890), (-0.50)) t(v)"},
+      dir_);
+  for (const char* element :
+       {"<v>1</v>", "<v>123456789012345678901234567890</v>", "<v>-0.50</v>"}) {
+    EXPECT_NE(document.find(element), std::string::npos) << element << "\n" << document;
+  }
+  EXPECT_NE(ReadFile(dir_ / "out.xsd").find("memberTypes=\"xs:decimal longDecimal\""),
+            std::string::npos)
+      << ReadFile(dir_ / "out.xsd");
+  // The scale of the column, in every value form.
+  for (const std::vector<std::string>& mode :
+       {std::vector<std::string>{}, {"--values", "classic"}, {"--raw"}}) {
+    std::vector<std::string> arguments = {
+        "export", server_.SocketUri(),
+        "SELECT v::numeric(10,4) FROM (VALUES (14.23), (65827), (-0.5)) t(v)"};
+    arguments.insert(arguments.end(), mode.begin(), mode.end());
+    const ToolRun run = RunTool(arguments, dir_);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    for (const char* element : {"<v>14.2300</v>", "<v>65827.0000</v>", "<v>-0.5000</v>"}) {
+      EXPECT_NE(run.out.find(element), std::string::npos) << element << "\n" << run.out;
+    }
+  }
+}
+
 TEST_F(PostgresExportTest, FailuresToConnectAreClearAndShowNoPassword) {
   const std::string password = server_.Value("VORNET_PG_PASSWORD");
   const std::string port = server_.Value("PGPORT");
