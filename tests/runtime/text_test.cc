@@ -51,6 +51,44 @@ TEST(Utf8, ReplacesIllFormedInput) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(FromUtf8(c.utf8), c.text);
+    // A value's decoding marks the same subparts, and encodes to the same
+    // bytes.
+    Text marked(c.utf8.size(), u'\0');
+    marked.resize(static_cast<std::size_t>(DecodeUtf8MarkingFaults(c.utf8, marked.data()) -
+                                           marked.data()));
+    ASSERT_EQ(marked.size(), c.text.size());
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+      if (c.text[i] == u'\uFFFD') {
+        EXPECT_GE(marked[i], 0xDC80);
+        EXPECT_LE(marked[i], 0xDCFF);
+      } else {
+        EXPECT_EQ(marked[i], c.text[i]);
+      }
+    }
+    EXPECT_EQ(ToUtf8(marked), ToUtf8(c.text));
+  }
+}
+
+// The mark of a bad subpart names its first byte.
+TEST(Utf8, MarksEachBadSubpartByItsFirstByte) {
+  const struct {
+    const char* label;
+    std::string utf8;
+    Text text;
+  } cases[] = {
+      {"Latin-1", "caf\xE9!", u"caf\xDCE9!"},
+      {"lone continuation", "a\x80z", u"a\xDC80z"},
+      {"truncated three bytes", "\xE2\x82z", u"\xDCE2z"},
+      {"lead then lead", "\xC3\xC3\xA9", u"\xDCC3\u00E9"},
+      {"encoded surrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+      {"after a pair", "\xF0\x9F\x98\x80\xFF", u"\U0001F600\xDCFF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Text marked(c.utf8.size(), u'\0');
+    marked.resize(static_cast<std::size_t>(DecodeUtf8MarkingFaults(c.utf8, marked.data()) -
+                                           marked.data()));
+    EXPECT_EQ(marked, c.text);
   }
 }
 
