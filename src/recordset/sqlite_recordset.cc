@@ -5,11 +5,14 @@
 
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "recordset/data_type.h"
 #include "recordset/recordset_errors.h"
+#include "recordset/sqlite_result_codes.h"
 #include "runtime/conversion.h"
+#include "runtime/percent_decoding.h"
 #include "runtime/text_buffer.h"
 #include "runtime/xml_error.h"
 #include "runtime/xsd_conversion.h"
@@ -33,8 +36,59 @@ std::string_view ColumnText(sqlite3_stmt* statement, int column) {
   return std::string_view(text == nullptr ? "" : text, static_cast<std::size_t>(length));
 }
 
-XmlError DatabaseError(int result_code, const char* message) {
-  return XmlError(result_code, FromUtf8(message == nullptr ? "" : message));
+// Whether the path is a URI. SQLite reads one only after "file:", and only
+// when asked (SQLITE_OPEN_URI) or built to read every name so; asking for
+// exactly these paths keeps any other name, one with a "?" included, a file
+// name on every build.
+bool IsUri(std::string_view path) { return path.rfind("file:", 0) == 0; }
+
+// The file that a "file:" URI names, percent-decoded: what follows "file:"
+// and an authority ("//" or "//localhost", the only ones SQLite takes), up
+// to the query or the fragment.
+std::string UriFile(std::string_view uri) {
+  std::string_view path = uri.substr(5);
+  path = path.substr(0, path.find_first_of("?#"));
+  if (path.rfind("//", 0) == 0) {
+    const std::size_t slash = path.find('/', 2);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash);
+  }
+  std::string file;
+  AppendPercentDecoded(path, file);
+  return file;
+}
+
+// Refuses a URI whose mode parameter asks for more than reading. SQLite
+// would refuse it too, with "access mode not allowed"; this says why.
+void RequireReadOnlyMode(std::string_view uri) {
+  const std::size_t query = uri.find('?');
+  if (query == std::string_view::npos) return;
+  std::string_view rest = uri.substr(query + 1);
+  rest = rest.substr(0, rest.find('#'));
+  while (!rest.empty()) {
+    const std::size_t amp = rest.find('&');
+    const std::string_view pair = rest.substr(0, amp);
+    rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+    const std::size_t equals = pair.find('=');
+    std::string key, value;
+    AppendPercentDecoded(pair.substr(0, equals), key);
+    if (equals != std::string_view::npos) AppendPercentDecoded(pair.substr(equals + 1), value);
+    if (key == "mode" && value != "ro") {
+      throw SqliteError(SQLITE_CANTOPEN,
+                        u"The database URI asks for mode=" + FromUtf8(value) +
+                            u"; databases are only opened read-only (mode=ro)",
+                        ErrorCategory::kUsage);
+    }
+  }
+}
+
+// "1 parameter", "2 parameters".
+std::string Counted(std::size_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+// "1 was given", "2 were given".
+std::string Given(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " was given" : " were given");
 }
 
 }  // namespace
@@ -65,6 +119,15 @@ SqliteRecordset::SqliteRecordset(Text database_path, Text sql, SourceOptions opt
 SqliteRecordset::SqliteRecordset(std::string database_path, Text sql, SourceOptions options)
     : database_path_(std::move(database_path)),
       sql_(std::move(sql)),
+      sql_utf8_(ToUtf8(sql_)),
+      busy_timeout_ms_(options.lock_timeout_ms),
+      options_(std::move(options)) {}
+
+SqliteRecordset::SqliteRecordset(std::string database_path, std::string_view sql,
+                                 SourceOptions options)
+    : database_path_(std::move(database_path)),
+      sql_(FromUtf8(sql)),
+      sql_utf8_(sql),
       busy_timeout_ms_(options.lock_timeout_ms),
       options_(std::move(options)) {}
 
@@ -73,6 +136,10 @@ Text SqliteRecordset::DatabasePath() const { return FromUtf8(database_path_); }
 SqliteRecordset::~SqliteRecordset() { Close(); }
 
 void SqliteRecordset::Close() {
+  // No Cancel reads the pointer from here on; one that read it before may
+  // still be interrupting, and the connection must outlive it.
+  interruptible_.store(nullptr);
+  while (cancels_running_.load() != 0) std::this_thread::yield();
   sqlite3_finalize(statement_);
   statement_ = nullptr;
   sqlite3_close_v2(database_);
@@ -84,7 +151,18 @@ void SqliteRecordset::Close() {
 }
 
 void SqliteRecordset::RaiseDatabaseError(int result_code) const {
-  throw DatabaseError(result_code, sqlite3_errmsg(database_));
+  // The connection's extended code names the failure more closely (an I/O
+  // error's read or lock) where there is a connection to ask.
+  const int code = database_ != nullptr ? sqlite3_extended_errcode(database_) : result_code;
+  throw SqliteError((code & 0xFF) == result_code ? code : result_code,
+                    FromUtf8(sqlite3_errmsg(database_)));
+}
+
+void SqliteRecordset::Cancel() noexcept {
+  cancels_running_.fetch_add(1);
+  cancel_requested_.store(true);
+  if (sqlite3* database = interruptible_.load()) sqlite3_interrupt(database);
+  cancels_running_.fetch_sub(1);
 }
 
 std::int32_t SqliteRecordset::State() {
@@ -96,32 +174,38 @@ void SqliteRecordset::Open() {
   const std::string& path = database_path_;
   // A path cut short at a NUL would name another file than the one asked.
   if (path.find('\0') != std::string::npos) {
-    throw DatabaseError(SQLITE_CANTOPEN, sqlite3_errstr(SQLITE_CANTOPEN));
+    throw SqliteError(SQLITE_CANTOPEN, FromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)),
+                      ErrorCategory::kUsage);
   }
+  const bool uri = IsUri(path);
+  if (uri) RequireReadOnlyMode(path);
   // Opening a FIFO would wait for a writer, and a device is no database.
+  const std::string file = uri ? UriFile(path) : path;
   struct stat status;
-  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    throw XmlError(SQLITE_CANTOPEN, u"The database is not a regular file");
+  if (!file.empty() && ::stat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    throw SqliteError(SQLITE_CANTOPEN, u"The database is not a regular file");
   }
-  if (sql_.find(u'\0') != Text::npos) {
+  if (sql_utf8_.find('\0') != std::string::npos) {
     // The statement would end at the NUL, and whatever follows it would go
     // unseen, a second statement included.
-    throw XmlError(SQLITE_ERROR, u"The query holds a NUL character");
+    throw SqliteError(SQLITE_ERROR, u"The query holds a NUL character");
   }
   try {
     // A recordset is used from one thread at a time, so the connection
     // needs no mutex of its own; every column read would otherwise take it.
-    int result = sqlite3_open_v2(path.c_str(), &database_,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Read-only holds for a URI too: a mode asking for more is refused.
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (uri ? SQLITE_OPEN_URI : 0);
+    int result = sqlite3_open_v2(path.c_str(), &database_, flags, nullptr);
     if (result != SQLITE_OK) RaiseDatabaseError(result);
+    interruptible_.store(database_);
     sqlite3_busy_timeout(database_, busy_timeout_ms_);
 
-    const std::string sql = ToUtf8(sql_);
+    const std::string& sql = sql_utf8_;
     const char* tail = nullptr;
     result =
         sqlite3_prepare_v2(database_, sql.data(), static_cast<int>(sql.size()), &statement_, &tail);
     if (result != SQLITE_OK) RaiseDatabaseError(result);
-    if (statement_ == nullptr) throw XmlError(SQLITE_ERROR, u"The query holds no SQL statement");
+    if (statement_ == nullptr) throw SqliteError(SQLITE_ERROR, u"The query holds no SQL statement");
     // What follows the statement may be blanks, semicolons and comments,
     // which prepare to nothing; a second statement would be left unrun.
     sqlite3_stmt* next = nullptr;
@@ -130,14 +214,19 @@ void SqliteRecordset::Open() {
     sqlite3_finalize(next);
     if (result != SQLITE_OK) RaiseDatabaseError(result);
     if (next != nullptr) {
-      throw XmlError(SQLITE_ERROR, u"The query holds more than one SQL statement");
+      throw SqliteError(SQLITE_ERROR, u"The query holds more than one SQL statement");
     }
     // A read-only connection still lets VACUUM INTO write a new file.
     if (sqlite3_stmt_readonly(statement_) == 0) {
-      throw XmlError(SQLITE_READONLY, u"The query would write; only statements that read are run");
+      throw SqliteError(SQLITE_READONLY,
+                        u"The query would write; only statements that read are run");
     }
-
+    // BEGIN, SAVEPOINT and pragmas that only set are read-only too, but
+    // give no rows: running one would change the connection, not read.
     const int count = sqlite3_column_count(statement_);
+    if (count == 0) throw NotAQueryError();
+    BindParameters();
+
     std::vector<Text> names;
     names.reserve(static_cast<std::size_t>(count));
     types_.reserve(static_cast<std::size_t>(count));
@@ -155,14 +244,84 @@ void SqliteRecordset::Open() {
   }
 }
 
+void SqliteRecordset::BindParameters() {
+  const int count = sqlite3_bind_parameter_count(statement_);
+  // Every index that has no name of its own (?, or a number that ?NNN
+  // skipped, which SQLite cannot tell apart) or a ?NNN name takes the next
+  // unnamed value, in index order, so ?NNN takes value NNN in a statement
+  // without named parameters. A named parameter takes the value of its name.
+  std::vector<int> positions;
+  std::size_t named_count = 0;
+  for (int i = 1; i <= count; ++i) {
+    const char* name = sqlite3_bind_parameter_name(statement_, i);
+    if (name == nullptr || name[0] == '?') {
+      positions.push_back(i);
+    } else {
+      ++named_count;
+    }
+  }
+  std::size_t unnamed_given = 0;
+  for (const QueryParameter& parameter : options_.parameters) {
+    if (!parameter.name.has_value()) ++unnamed_given;
+  }
+  const char* noun = named_count == 0 ? "parameter" : "positional parameter";
+  if (count == 0 && !options_.parameters.empty()) {
+    throw ParameterError("the statement takes no parameters; " + Given(options_.parameters.size()));
+  }
+  if (unnamed_given != positions.size()) {
+    throw ParameterError("the statement takes " + Counted(positions.size(), noun) + "; " +
+                         Given(unnamed_given));
+  }
+  std::vector<bool> bound(static_cast<std::size_t>(count) + 1, false);
+  std::size_t next_position = 0;
+  for (const QueryParameter& parameter : options_.parameters) {
+    int index = 0;
+    if (parameter.name.has_value()) {
+      index = sqlite3_bind_parameter_index(statement_, parameter.name->c_str());
+      if (index == 0) {
+        throw ParameterError("the statement has no parameter named " + *parameter.name);
+      }
+      if (bound[static_cast<std::size_t>(index)]) {
+        throw ParameterError("the parameter " + *parameter.name + " is given twice");
+      }
+    } else {
+      index = positions[next_position++];
+    }
+    bound[static_cast<std::size_t>(index)] = true;
+    // The values live in options_, as long as the statement, so SQLite
+    // keeps a pointer rather than a copy.
+    const int result =
+        parameter.value.has_value()
+            ? sqlite3_bind_text(statement_, index, parameter.value->data(),
+                                static_cast<int>(parameter.value->size()), SQLITE_STATIC)
+            : sqlite3_bind_null(statement_, index);
+    if (result != SQLITE_OK) RaiseDatabaseError(result);
+  }
+  for (int i = 1; i <= count; ++i) {
+    if (!bound[static_cast<std::size_t>(i)]) {
+      throw ParameterError(std::string("no value was given for the parameter ") +
+                           sqlite3_bind_parameter_name(statement_, i));
+    }
+  }
+}
+
 void SqliteRecordset::Step() {
+  if (cancel_requested_.load(std::memory_order_relaxed)) [[unlikely]] {
+    if (cancel_requested_.exchange(false)) {
+      has_row_ = false;
+      throw SqliteError(SQLITE_INTERRUPT, FromUtf8(sqlite3_errstr(SQLITE_INTERRUPT)));
+    }
+  }
   const int result = sqlite3_step(statement_);
   if (result == SQLITE_ROW) {
     has_row_ = true;
     return;
   }
   has_row_ = false;
-  if (result != SQLITE_DONE) RaiseDatabaseError(result);
+  if (result == SQLITE_DONE) return;
+  // The Cancel that interrupted this step is spent.
+  if (result == SQLITE_INTERRUPT) cancel_requested_.store(false);
+  RaiseDatabaseError(result);
 }
 
 void SqliteRecordset::RequireOpen() const {

@@ -266,7 +266,7 @@ TEST_F(SqliteRecordsetTest, OpenRaisesTheDatabasesErrorAndStaysClosed) {
     std::filesystem::path path;
     std::u16string sql;
     std::int32_t number;
-    const char16_t* description;
+    Text description;
   } kCases[] = {
       {"syntax", path_, u"SELEC id FROM item", SQLITE_ERROR, u"near \"SELEC\": syntax error"},
       {"no table", path_, u"SELECT * FROM nowhere", SQLITE_ERROR, u"no such table: nowhere"},
@@ -277,6 +277,25 @@ TEST_F(SqliteRecordsetTest, OpenRaisesTheDatabasesErrorAndStaysClosed) {
        u"The query would write; only statements that read are run"},
       {"temporary table", path_, u"CREATE TEMP TABLE t(x)", SQLITE_READONLY,
        u"The query would write; only statements that read are run"},
+      {"analyze", path_, u"ANALYZE", SQLITE_READONLY,
+       u"The query would write; only statements that read are run"},
+      {"pragma that writes", path_, u"PRAGMA user_version = 3", SQLITE_READONLY,
+       u"The query would write; only statements that read are run"},
+      {"journal mode", path_, u"PRAGMA journal_mode = WAL", SQLITE_READONLY,
+       u"The query would write; only statements that read are run"},
+      // Read-only by SQLite's account, but no query: each would change the
+      // connection (ATTACH would reach another file), so none runs.
+      {"begin", path_, u"BEGIN", kNotAQuery, NotAQueryError().Description()},
+      {"savepoint", path_, u"SAVEPOINT x", kNotAQuery, NotAQueryError().Description()},
+      {"pragma that sets", path_, u"PRAGMA query_only = 1", kNotAQuery,
+       NotAQueryError().Description()},
+      {"writable schema", path_, u"PRAGMA writable_schema = 1", kNotAQuery,
+       NotAQueryError().Description()},
+      {"attach", path_, u"ATTACH '" + Utf16(dir_ / "other.db") + u"' AS other", kNotAQuery,
+       NotAQueryError().Description()},
+      // Extensions cannot be loaded: a query that tries fails as it runs.
+      {"load extension", path_, u"SELECT load_extension('/lib/none.so')", SQLITE_ERROR,
+       u"not authorized"},
       // The statement would end at the NUL and hide the second one.
       {"nul", path_, std::u16string(u"SELECT 1;\0 DELETE FROM item", 28), SQLITE_ERROR,
        u"The query holds a NUL character"},
@@ -300,6 +319,7 @@ TEST_F(SqliteRecordsetTest, OpenRaisesTheDatabasesErrorAndStaysClosed) {
   // Read-only: a missing file is never created, nor a copy written.
   EXPECT_FALSE(std::filesystem::exists(dir_ / "missing.db"));
   EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "other.db"));
   // The trailing semicolon and comments of a single statement are fine.
   EXPECT_NO_THROW(Open("SELECT id FROM item; -- the end\n"));
 }
