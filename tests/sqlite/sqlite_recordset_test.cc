@@ -361,6 +361,77 @@ TEST_F(SqliteRecordsetTest, PathIsTakenAsBytes) {
   EXPECT_EQ(recordset.FieldValue(0).integer(), 7);
 }
 
+TEST_F(SqliteRecordsetTest, StatementMayBeUtf8) {
+  const auto recordset = std::make_shared<SqliteRecordset>("shop.db", "SELECT 'é'");
+  EXPECT_EQ(recordset->Sql(), u"SELECT 'é'");
+  SqliteRecordset opened(path_.string(), std::string("SELECT name FROM item WHERE id = -7"));
+  opened.Open();
+  EXPECT_EQ(opened.FieldValue(0).text(), u"日本 😀");
+}
+
+TEST_F(SqliteRecordsetTest, FileUrisOpenReadOnly) {
+  const std::string path = path_.string();
+  const std::string spaced = (dir_ / "with space.db").string();
+  CreateDatabase(spaced, "CREATE TABLE t(x); INSERT INTO t VALUES(7);");
+  const std::string spaced_uri = "file:" + dir_.path().string() + "/with%20space.db";
+  const struct {
+    const char* label;
+    std::string uri;
+    std::string sql;
+  } kOpens[] = {
+      {"query parameters", "file:" + path + "?mode=ro&immutable=1", "SELECT count(*) FROM item"},
+      {"empty authority", "file://" + path + "?cache=shared", "SELECT count(*) FROM item"},
+      {"localhost", "file://localhost" + path, "SELECT count(*) FROM item"},
+      {"percent-encoded", spaced_uri, "SELECT x FROM t"},
+  };
+  for (const auto& c : kOpens) {
+    SCOPED_TRACE(c.label);
+    SqliteRecordset recordset(c.uri, c.sql);
+    recordset.Open();
+    EXPECT_FALSE(recordset.Eof());
+  }
+
+  // A mode that asks for more than reading is refused, whatever the file.
+  const std::filesystem::path missing = dir_ / "new.db";
+  for (const char* mode : {"rw", "rwc", "memory", "ro&mode=rwc"}) {
+    SCOPED_TRACE(mode);
+    for (const std::string& file : {path, missing.string()}) {
+      SqliteRecordset recordset("file:" + file + "?mode=" + mode, "SELECT 1");
+      const XmlError error = ErrorOf([&] { recordset.Open(); });
+      EXPECT_EQ(error.Number(), SQLITE_CANTOPEN);
+      EXPECT_EQ(error.Category(), ErrorCategory::kUsage);
+      EXPECT_NE(ToUtf8(error.Description()).find("read-only (mode=ro)"), std::string::npos);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  // Neither a missing file nor a journal is made, nor the file touched.
+  const auto before = std::filesystem::last_write_time(path_);
+  {
+    SqliteRecordset recordset("file:" + missing.string() + "?cache=shared", "SELECT 1");
+    EXPECT_EQ(ErrorOf([&] { recordset.Open(); }).NativeCode(), "SQLITE_CANTOPEN");
+    SqliteRecordset writing("file:" + path, "DELETE FROM item");
+    EXPECT_EQ(ErrorOf([&] { writing.Open(); }).Number(), SQLITE_READONLY);
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_EQ(std::filesystem::last_write_time(path_), before);
+  EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+
+  // A URI that names a FIFO is no regular file either.
+  const std::filesystem::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  SqliteRecordset fifo_uri("file:" + fifo.string() + "?mode=ro", "SELECT 1");
+  EXPECT_EQ(ErrorOf([&] { fifo_uri.Open(); }),
+            XmlError(SQLITE_CANTOPEN, u"The database is not a regular file"));
+}
+
+TEST_F(SqliteRecordsetTest, PlainPathWithAQuestionMarkIsAFileName) {
+  const std::string name = (dir_ / "what?mode=rwc.db").string();
+  CreateDatabase(name, "CREATE TABLE t(x); INSERT INTO t VALUES(7);");
+  SqliteRecordset recordset(name, "SELECT x FROM t");
+  recordset.Open();
+  EXPECT_EQ(recordset.FieldValue(0).integer(), 7);
+}
+
 TEST_F(SqliteRecordsetTest, StepErrorRaisesAndLeavesTheCursorAtEof) {
   // abs() of the smallest integer overflows when the second row is reached.
   auto recordset =
