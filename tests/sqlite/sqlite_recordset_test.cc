@@ -432,6 +432,30 @@ TEST_F(SqliteRecordsetTest, PlainPathWithAQuestionMarkIsAFileName) {
   EXPECT_EQ(recordset.FieldValue(0).integer(), 7);
 }
 
+// Bytes that are not UTF-8 reach the markup mode marked, and so are counted
+// with the row and field they stood in.
+TEST_F(SqliteRecordsetTest, TextThatIsNotUtf8IsMarkedForTheDocumentsReport) {
+  const std::string sql = "SELECT 1 AS id, CAST(x'636166E9' AS TEXT) AS name";
+  SqliteRecordset recordset(path_.string(), sql);
+  recordset.Open();
+  EXPECT_EQ(recordset.FieldValue(1).text(), u"caf\xDCE9");
+  TextBuffer appended;
+  recordset.AppendFieldText(1, appended);
+  EXPECT_EQ(appended.view(), u"caf\xDCE9");
+
+  clsVornet builder;
+  builder.Markup({.well_formed = true});
+  builder.CurrentRecordset(std::make_shared<SqliteRecordset>(path_.string(), sql));
+  builder.AddRecordset(u"Rows", u"Row");
+  // U+FFFD as a reference: the document's default charset, Windows-1252,
+  // lacks it.
+  EXPECT_NE(builder.XML().find(u"<name>caf&#xFFFD;</name>"), Text::npos);
+  const InvalidCharacterReport& report = builder.InvalidCharacters();
+  EXPECT_EQ(report.count, 1);
+  EXPECT_EQ(report.first_character, 0xDCE9u);
+  EXPECT_EQ(DescribePlace(report.first_place), u"row 1, column \"name\"");
+}
+
 TEST_F(SqliteRecordsetTest, StepErrorRaisesAndLeavesTheCursorAtEof) {
   // abs() of the smallest integer overflows when the second row is reached.
   auto recordset =
