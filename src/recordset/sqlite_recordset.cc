@@ -10,9 +10,10 @@
 
 #include "recordset/data_type.h"
 #include "recordset/recordset_errors.h"
+#include "recordset/sqlite_parameters.h"
 #include "recordset/sqlite_result_codes.h"
+#include "recordset/sqlite_uri.h"
 #include "runtime/conversion.h"
-#include "runtime/percent_decoding.h"
 #include "runtime/text_buffer.h"
 #include "runtime/xml_error.h"
 #include "runtime/xsd_conversion.h"
@@ -34,61 +35,6 @@ std::string_view ColumnText(sqlite3_stmt* statement, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
   const int length = sqlite3_column_bytes(statement, column);
   return std::string_view(text == nullptr ? "" : text, static_cast<std::size_t>(length));
-}
-
-// Whether the path is a URI. SQLite reads one only after "file:", and only
-// when asked (SQLITE_OPEN_URI) or built to read every name so; asking for
-// exactly these paths keeps any other name, one with a "?" included, a file
-// name on every build.
-bool IsUri(std::string_view path) { return path.rfind("file:", 0) == 0; }
-
-// The file that a "file:" URI names, percent-decoded: what follows "file:"
-// and an authority ("//" or "//localhost", the only ones SQLite takes), up
-// to the query or the fragment.
-std::string UriFile(std::string_view uri) {
-  std::string_view path = uri.substr(5);
-  path = path.substr(0, path.find_first_of("?#"));
-  if (path.rfind("//", 0) == 0) {
-    const std::size_t slash = path.find('/', 2);
-    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash);
-  }
-  std::string file;
-  AppendPercentDecoded(path, file);
-  return file;
-}
-
-// Refuses a URI whose mode parameter asks for more than reading. SQLite
-// would refuse it too, with "access mode not allowed"; this says why.
-void RequireReadOnlyMode(std::string_view uri) {
-  const std::size_t query = uri.find('?');
-  if (query == std::string_view::npos) return;
-  std::string_view rest = uri.substr(query + 1);
-  rest = rest.substr(0, rest.find('#'));
-  while (!rest.empty()) {
-    const std::size_t amp = rest.find('&');
-    const std::string_view pair = rest.substr(0, amp);
-    rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
-    const std::size_t equals = pair.find('=');
-    std::string key, value;
-    AppendPercentDecoded(pair.substr(0, equals), key);
-    if (equals != std::string_view::npos) AppendPercentDecoded(pair.substr(equals + 1), value);
-    if (key == "mode" && value != "ro") {
-      throw SqliteError(SQLITE_CANTOPEN,
-                        u"The database URI asks for mode=" + FromUtf8(value) +
-                            u"; databases are only opened read-only (mode=ro)",
-                        ErrorCategory::kUsage);
-    }
-  }
-}
-
-// "1 parameter", "2 parameters".
-std::string Counted(std::size_t count, const char* noun) {
-  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
-// "1 was given", "2 were given".
-std::string Given(std::size_t count) {
-  return std::to_string(count) + (count == 1 ? " was given" : " were given");
 }
 
 }  // namespace
@@ -177,10 +123,20 @@ void SqliteRecordset::Open() {
     throw SqliteError(SQLITE_CANTOPEN, FromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)),
                       ErrorCategory::kUsage);
   }
-  const bool uri = IsUri(path);
-  if (uri) RequireReadOnlyMode(path);
+  const bool uri = IsSqliteUri(path);
+  if (uri) {
+    // SQLite would refuse these too, with "access mode not allowed"; this
+    // says why.
+    for (const std::string& mode : SqliteUriModes(path)) {
+      if (mode == "ro") continue;
+      throw SqliteError(SQLITE_CANTOPEN,
+                        u"The database URI asks for mode=" + FromUtf8(mode) +
+                            u"; databases are only opened read-only (mode=ro)",
+                        ErrorCategory::kUsage);
+    }
+  }
   // Opening a FIFO would wait for a writer, and a device is no database.
-  const std::string file = uri ? UriFile(path) : path;
+  const std::string file = uri ? SqliteUriFile(path) : path;
   struct stat status;
   if (!file.empty() && ::stat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
     throw SqliteError(SQLITE_CANTOPEN, u"The database is not a regular file");
@@ -225,7 +181,9 @@ void SqliteRecordset::Open() {
     // give no rows: running one would change the connection, not read.
     const int count = sqlite3_column_count(statement_);
     if (count == 0) throw NotAQueryError();
-    BindParameters();
+    // The values live in options_, as long as the statement.
+    result = BindSqliteParameters(statement_, options_.parameters);
+    if (result != SQLITE_OK) RaiseDatabaseError(result);
 
     std::vector<Text> names;
     names.reserve(static_cast<std::size_t>(count));
@@ -241,67 +199,6 @@ void SqliteRecordset::Open() {
   } catch (...) {
     Close();
     throw;
-  }
-}
-
-void SqliteRecordset::BindParameters() {
-  const int count = sqlite3_bind_parameter_count(statement_);
-  // Every index that has no name of its own (?, or a number that ?NNN
-  // skipped, which SQLite cannot tell apart) or a ?NNN name takes the next
-  // unnamed value, in index order, so ?NNN takes value NNN in a statement
-  // without named parameters. A named parameter takes the value of its name.
-  std::vector<int> positions;
-  std::size_t named_count = 0;
-  for (int i = 1; i <= count; ++i) {
-    const char* name = sqlite3_bind_parameter_name(statement_, i);
-    if (name == nullptr || name[0] == '?') {
-      positions.push_back(i);
-    } else {
-      ++named_count;
-    }
-  }
-  std::size_t unnamed_given = 0;
-  for (const QueryParameter& parameter : options_.parameters) {
-    if (!parameter.name.has_value()) ++unnamed_given;
-  }
-  const char* noun = named_count == 0 ? "parameter" : "positional parameter";
-  if (count == 0 && !options_.parameters.empty()) {
-    throw ParameterError("the statement takes no parameters; " + Given(options_.parameters.size()));
-  }
-  if (unnamed_given != positions.size()) {
-    throw ParameterError("the statement takes " + Counted(positions.size(), noun) + "; " +
-                         Given(unnamed_given));
-  }
-  std::vector<bool> bound(static_cast<std::size_t>(count) + 1, false);
-  std::size_t next_position = 0;
-  for (const QueryParameter& parameter : options_.parameters) {
-    int index = 0;
-    if (parameter.name.has_value()) {
-      index = sqlite3_bind_parameter_index(statement_, parameter.name->c_str());
-      if (index == 0) {
-        throw ParameterError("the statement has no parameter named " + *parameter.name);
-      }
-      if (bound[static_cast<std::size_t>(index)]) {
-        throw ParameterError("the parameter " + *parameter.name + " is given twice");
-      }
-    } else {
-      index = positions[next_position++];
-    }
-    bound[static_cast<std::size_t>(index)] = true;
-    // The values live in options_, as long as the statement, so SQLite
-    // keeps a pointer rather than a copy.
-    const int result =
-        parameter.value.has_value()
-            ? sqlite3_bind_text(statement_, index, parameter.value->data(),
-                                static_cast<int>(parameter.value->size()), SQLITE_STATIC)
-            : sqlite3_bind_null(statement_, index);
-    if (result != SQLITE_OK) RaiseDatabaseError(result);
-  }
-  for (int i = 1; i <= count; ++i) {
-    if (!bound[static_cast<std::size_t>(i)]) {
-      throw ParameterError(std::string("no value was given for the parameter ") +
-                           sqlite3_bind_parameter_name(statement_, i));
-    }
   }
 }
 

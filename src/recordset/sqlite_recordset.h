@@ -123,9 +123,6 @@ class SqliteRecordset : public RecordsetSource {
   // Steps the statement; on failure the cursor is left at EOF and the
   // database's error is raised.
   void Step();
-  // Binds options_.parameters to the prepared statement, or raises
-  // ParameterError naming what does not fit.
-  void BindParameters();
   void Close();
   [[noreturn]] void RaiseDatabaseError(int result_code) const;
 
