@@ -3,8 +3,8 @@
 // a new database, and a statement that would write anything (VACUUM INTO
 // writes a new file even so), or that gives no result columns (BEGIN,
 // SAVEPOINT, a pragma that only sets), is refused before it runs. The path
-// is a file name, or a "file:" URI with its query parameters, opened with
-// mode=ro whatever else it asks.
+// is a file name, or a "file:" URI with its query parameters, opened
+// read-only too: a URI that asks for another mode than ro is refused.
 // A locked database is waited for up to the busy timeout (none unless set).
 // The statement's parameters are bound as text from the options, never
 // spliced into it: unnamed ones in order onto ?, ?NNN by number, named ones
