@@ -391,12 +391,14 @@ TEST_F(SqliteRecordsetTest, FileUrisOpenReadOnly) {
     EXPECT_FALSE(recordset.Eof());
   }
 
-  // A mode that asks for more than reading is refused, whatever the file.
+  // A mode that asks for more than reading is refused, whatever the file,
+  // however it is spelt: SQLite decodes the names and values of the query.
   const std::filesystem::path missing = dir_ / "new.db";
-  for (const char* mode : {"rw", "rwc", "memory", "ro&mode=rwc"}) {
-    SCOPED_TRACE(mode);
+  for (const char* query : {"mode=rw", "mode=rwc", "mode=memory", "mode=ro&mode=rwc", "mo%64e=rw",
+                            "mode=r%77c", "cache=shared&mode=rw#top"}) {
+    SCOPED_TRACE(query);
     for (const std::string& file : {path, missing.string()}) {
-      SqliteRecordset recordset("file:" + file + "?mode=" + mode, "SELECT 1");
+      SqliteRecordset recordset("file:" + file + "?" + query, "SELECT 1");
       const XmlError error = ErrorOf([&] { recordset.Open(); });
       EXPECT_EQ(error.Number(), SQLITE_CANTOPEN);
       EXPECT_EQ(error.Category(), ErrorCategory::kUsage);
