@@ -5,7 +5,7 @@
 //   the value read is the value of that text parsed on its own (integers and
 //   floating point numbers by std::from_chars, decimals by ParseDecimal, BIT
 //   as big-endian bytes, binary strings as their bytes), or else exactly the
-//   server's text as FromUtf8 decodes it; and the classic and xsd forms
+//   server's text as FromUtf8MarkingFaults decodes it; and the classic and xsd forms
 //   written straight from the server's text equal the standard conversions
 //   of the value read (a date's xsd form, which holds more, as its text
 //   gives it);
@@ -178,12 +178,12 @@ bool Equal(const Value& a, const Value& b) {
 Value ReadChecked(MariadbColumnType column, const std::string& text) {
   const Value value = vornet::ReadMariadbValue(column, text);
   Value expected = Expected(column, text);
-  if (expected.IsEmpty()) expected = Value::FromText(vornet::FromUtf8(text));
+  if (expected.IsEmpty()) expected = Value::FromText(vornet::FromUtf8MarkingFaults(text));
   // Negative digits, which the server never writes for an unsigned
   // column, may read as either.
   const bool either = column.reading == MariadbReading::kUnsigned && !text.empty() &&
                       text[0] == '-' && value.kind() == Value::Kind::kText;
-  if (!Equal(value, expected) && !(either && value.text() == vornet::FromUtf8(text))) Fail();
+  if (!Equal(value, expected) && !(either && value.text() == vornet::FromUtf8MarkingFaults(text))) Fail();
 
   std::vector<std::uint8_t> scratch;
   vornet::TextBuffer appended;

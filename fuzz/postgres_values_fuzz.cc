@@ -1,7 +1,7 @@
 // PostgresRecordset's value reads, from the server's text form, without a
 // server. Two kinds of case are decoded from the input:
 // - any text in any column form: a value that the form cannot hold keeps the
-//   server's text exactly (as FromUtf8 decodes it), and the text and xsd
+//   server's text exactly (as FromUtf8MarkingFaults decodes it), and the text and xsd
 //   forms written straight from the server's text equal the standard
 //   conversions of the value read; but for a date whose text has an xsd
 //   form of its own, which holds more (microseconds, a zone): that form;
@@ -55,7 +55,7 @@ void Fail() { std::abort(); }
 Value ReadChecked(unsigned oid, const std::string& text) {
   const vornet::PostgresColumnType column = vornet::ColumnTypeOfOid(oid);
   const Value value = vornet::ReadPostgresValue(column.reading, text.data(), text.size());
-  if (value.kind() == Value::Kind::kText && value.text() != vornet::FromUtf8(text)) Fail();
+  if (value.kind() == Value::Kind::kText && value.text() != vornet::FromUtf8MarkingFaults(text)) Fail();
   if (value.IsNull() || value.IsEmpty()) Fail();
 
   std::vector<std::uint8_t> scratch;

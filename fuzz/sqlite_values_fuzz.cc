@@ -2,7 +2,7 @@
 // (integers, reals, text that need not be UTF-8, BLOBs and NULLs, in
 // columns of several declared types) is written with SQLite's own API and
 // read back. Every value is what was stored (a Boolean for 0 and 1 in a
-// BOOLEAN column, text decoded exactly as FromUtf8 does), and the text that
+// BOOLEAN column, text decoded exactly as FromUtf8MarkingFaults does), and the text that
 // AppendFieldText writes straight from the row equals the standard
 // conversion of FieldValue.
 #include <sqlite3.h>
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           const std::string kept(reinterpret_cast<const char*>(text),
                                  static_cast<std::size_t>(sqlite3_column_bytes(reference, c)));
           if (value.kind() != vornet::Value::Kind::kText ||
-              value.text() != vornet::FromUtf8(kept)) {
+              value.text() != vornet::FromUtf8MarkingFaults(kept)) {
             Fail();
           }
           break;

@@ -1,7 +1,9 @@
 // UTF-8 decoding against a reference decoder written from the standard's
 // table of well-formed sequences: every ill-formed maximal subpart becomes
-// one U+FFFD. Encoding what was decoded gives the input back exactly when
-// the input was well formed, and the two decoding entry points agree.
+// one U+FFFD, or, in a value's decoding, one lone surrogate U+DC00 + its
+// first byte. Encoding what was decoded gives the input back exactly when
+// the input was well formed, the two decodings encode to the same bytes,
+// and the two entry points of the first agree.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,16 +53,17 @@ std::size_t SequenceAt(std::string_view text, std::size_t i, char32_t& code_poin
   return static_cast<std::size_t>(length);
 }
 
-std::u16string ReferenceDecode(std::string_view text, bool& well_formed) {
+std::u16string ReferenceDecode(std::string_view text, bool mark, bool& well_formed) {
   std::u16string out;
   well_formed = true;
   for (std::size_t i = 0; i < text.size();) {
     char32_t code_point = 0;
     bool valid = false;
+    const auto lead = static_cast<unsigned char>(text[i]);
     i += SequenceAt(text, i, code_point, valid);
     if (!valid) {
       well_formed = false;
-      out += u'\uFFFD';
+      out += mark ? static_cast<char16_t>(0xDC00 + lead) : u'\uFFFD';
     } else if (code_point >= 0x10000) {
       code_point -= 0x10000;
       out += static_cast<char16_t>(0xD800 + (code_point >> 10));
@@ -77,7 +80,7 @@ std::u16string ReferenceDecode(std::string_view text, bool& well_formed) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   bool well_formed = false;
-  const std::u16string expected = ReferenceDecode(text, well_formed);
+  const std::u16string expected = ReferenceDecode(text, false, well_formed);
   const std::u16string decoded = vornet::FromUtf8(text);
   if (decoded != expected) std::abort();
   std::u16string direct(size, u'\0');
@@ -87,5 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (well_formed && encoded != text) std::abort();
   // What was decoded is well formed, so it goes round again unchanged.
   if (vornet::FromUtf8(encoded) != decoded) std::abort();
+  std::u16string marked(size, u'\0');
+  marked.resize(static_cast<std::size_t>(vornet::DecodeUtf8MarkingFaults(text, marked.data()) -
+                                         marked.data()));
+  if (marked != ReferenceDecode(text, true, well_formed)) std::abort();
+  if (vornet::ToUtf8(marked) != encoded) std::abort();
   return 0;
 }

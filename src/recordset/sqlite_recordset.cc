@@ -5,10 +5,14 @@
 
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "recordset/data_type.h"
 #include "recordset/recordset_errors.h"
+#include "recordset/sqlite_parameters.h"
+#include "recordset/sqlite_result_codes.h"
+#include "recordset/sqlite_uri.h"
 #include "runtime/conversion.h"
 #include "runtime/text_buffer.h"
 #include "runtime/xml_error.h"
@@ -31,10 +35,6 @@ std::string_view ColumnText(sqlite3_stmt* statement, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
   const int length = sqlite3_column_bytes(statement, column);
   return std::string_view(text == nullptr ? "" : text, static_cast<std::size_t>(length));
-}
-
-XmlError DatabaseError(int result_code, const char* message) {
-  return XmlError(result_code, FromUtf8(message == nullptr ? "" : message));
 }
 
 }  // namespace
@@ -65,6 +65,15 @@ SqliteRecordset::SqliteRecordset(Text database_path, Text sql, SourceOptions opt
 SqliteRecordset::SqliteRecordset(std::string database_path, Text sql, SourceOptions options)
     : database_path_(std::move(database_path)),
       sql_(std::move(sql)),
+      sql_utf8_(ToUtf8(sql_)),
+      busy_timeout_ms_(options.lock_timeout_ms),
+      options_(std::move(options)) {}
+
+SqliteRecordset::SqliteRecordset(std::string database_path, std::string_view sql,
+                                 SourceOptions options)
+    : database_path_(std::move(database_path)),
+      sql_(FromUtf8(sql)),
+      sql_utf8_(sql),
       busy_timeout_ms_(options.lock_timeout_ms),
       options_(std::move(options)) {}
 
@@ -73,6 +82,10 @@ Text SqliteRecordset::DatabasePath() const { return FromUtf8(database_path_); }
 SqliteRecordset::~SqliteRecordset() { Close(); }
 
 void SqliteRecordset::Close() {
+  // No Cancel reads the pointer from here on; one that read it before may
+  // still be interrupting, and the connection must outlive it.
+  interruptible_.store(nullptr);
+  while (cancels_running_.load() != 0) std::this_thread::yield();
   sqlite3_finalize(statement_);
   statement_ = nullptr;
   sqlite3_close_v2(database_);
@@ -84,7 +97,18 @@ void SqliteRecordset::Close() {
 }
 
 void SqliteRecordset::RaiseDatabaseError(int result_code) const {
-  throw DatabaseError(result_code, sqlite3_errmsg(database_));
+  // The connection's extended code names the failure more closely (an I/O
+  // error's read or lock) where there is a connection to ask.
+  const int code = database_ != nullptr ? sqlite3_extended_errcode(database_) : result_code;
+  throw SqliteError((code & 0xFF) == result_code ? code : result_code,
+                    FromUtf8(sqlite3_errmsg(database_)));
+}
+
+void SqliteRecordset::Cancel() noexcept {
+  cancels_running_.fetch_add(1);
+  cancel_requested_.store(true);
+  if (sqlite3* database = interruptible_.load()) sqlite3_interrupt(database);
+  cancels_running_.fetch_sub(1);
 }
 
 std::int32_t SqliteRecordset::State() {
@@ -96,32 +120,48 @@ void SqliteRecordset::Open() {
   const std::string& path = database_path_;
   // A path cut short at a NUL would name another file than the one asked.
   if (path.find('\0') != std::string::npos) {
-    throw DatabaseError(SQLITE_CANTOPEN, sqlite3_errstr(SQLITE_CANTOPEN));
+    throw SqliteError(SQLITE_CANTOPEN, FromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)),
+                      ErrorCategory::kUsage);
+  }
+  const bool uri = IsSqliteUri(path);
+  if (uri) {
+    // SQLite would refuse these too, with "access mode not allowed"; this
+    // says why.
+    for (const std::string& mode : SqliteUriModes(path)) {
+      if (mode == "ro") continue;
+      throw SqliteError(SQLITE_CANTOPEN,
+                        u"The database URI asks for mode=" + FromUtf8(mode) +
+                            u"; databases are only opened read-only (mode=ro)",
+                        ErrorCategory::kUsage);
+    }
   }
   // Opening a FIFO would wait for a writer, and a device is no database.
+  const std::string file = uri ? SqliteUriFile(path) : path;
   struct stat status;
-  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    throw XmlError(SQLITE_CANTOPEN, u"The database is not a regular file");
+  if (!file.empty() && ::stat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    throw SqliteError(SQLITE_CANTOPEN, u"The database is not a regular file");
   }
-  if (sql_.find(u'\0') != Text::npos) {
+  if (sql_utf8_.find('\0') != std::string::npos) {
     // The statement would end at the NUL, and whatever follows it would go
     // unseen, a second statement included.
-    throw XmlError(SQLITE_ERROR, u"The query holds a NUL character");
+    throw SqliteError(SQLITE_ERROR, u"The query holds a NUL character");
   }
   try {
     // A recordset is used from one thread at a time, so the connection
     // needs no mutex of its own; every column read would otherwise take it.
-    int result = sqlite3_open_v2(path.c_str(), &database_,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Read-only holds for a URI too: a mode asking for more is refused.
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (uri ? SQLITE_OPEN_URI : 0);
+    int result = sqlite3_open_v2(path.c_str(), &database_, flags, nullptr);
     if (result != SQLITE_OK) RaiseDatabaseError(result);
+    interruptible_.store(database_);
     sqlite3_busy_timeout(database_, busy_timeout_ms_);
 
-    const std::string sql = ToUtf8(sql_);
+    const std::string& sql = sql_utf8_;
     const char* tail = nullptr;
     result =
         sqlite3_prepare_v2(database_, sql.data(), static_cast<int>(sql.size()), &statement_, &tail);
     if (result != SQLITE_OK) RaiseDatabaseError(result);
-    if (statement_ == nullptr) throw XmlError(SQLITE_ERROR, u"The query holds no SQL statement");
+    if (statement_ == nullptr) throw SqliteError(SQLITE_ERROR, u"The query holds no SQL statement");
     // What follows the statement may be blanks, semicolons and comments,
     // which prepare to nothing; a second statement would be left unrun.
     sqlite3_stmt* next = nullptr;
@@ -130,14 +170,21 @@ void SqliteRecordset::Open() {
     sqlite3_finalize(next);
     if (result != SQLITE_OK) RaiseDatabaseError(result);
     if (next != nullptr) {
-      throw XmlError(SQLITE_ERROR, u"The query holds more than one SQL statement");
+      throw SqliteError(SQLITE_ERROR, u"The query holds more than one SQL statement");
     }
     // A read-only connection still lets VACUUM INTO write a new file.
     if (sqlite3_stmt_readonly(statement_) == 0) {
-      throw XmlError(SQLITE_READONLY, u"The query would write; only statements that read are run");
+      throw SqliteError(SQLITE_READONLY,
+                        u"The query would write; only statements that read are run");
     }
-
+    // BEGIN, SAVEPOINT and pragmas that only set are read-only too, but
+    // give no rows: running one would change the connection, not read.
     const int count = sqlite3_column_count(statement_);
+    if (count == 0) throw NotAQueryError();
+    // The values live in options_, as long as the statement.
+    result = BindSqliteParameters(statement_, options_.parameters);
+    if (result != SQLITE_OK) RaiseDatabaseError(result);
+
     std::vector<Text> names;
     names.reserve(static_cast<std::size_t>(count));
     types_.reserve(static_cast<std::size_t>(count));
@@ -156,13 +203,22 @@ void SqliteRecordset::Open() {
 }
 
 void SqliteRecordset::Step() {
+  if (cancel_requested_.load(std::memory_order_relaxed)) [[unlikely]] {
+    if (cancel_requested_.exchange(false)) {
+      has_row_ = false;
+      throw SqliteError(SQLITE_INTERRUPT, FromUtf8(sqlite3_errstr(SQLITE_INTERRUPT)));
+    }
+  }
   const int result = sqlite3_step(statement_);
   if (result == SQLITE_ROW) {
     has_row_ = true;
     return;
   }
   has_row_ = false;
-  if (result != SQLITE_DONE) RaiseDatabaseError(result);
+  if (result == SQLITE_DONE) return;
+  // The Cancel that interrupted this step is spent.
+  if (result == SQLITE_INTERRUPT) cancel_requested_.store(false);
+  RaiseDatabaseError(result);
 }
 
 void SqliteRecordset::RequireOpen() const {

@@ -39,9 +39,10 @@ void AppendCodePointUtf8(char32_t c, std::string& out) {
 
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-}  // namespace
-
-char16_t* DecodeUtf8(std::string_view utf8, char16_t* to) {
+// The decoder of both entry points; Bad writes the unit that stands for a
+// maximal bad subpart, given its first byte.
+template <typename Bad>
+char16_t* Decode(std::string_view utf8, char16_t* to, Bad bad) {
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto* end = p + utf8.size();
   while (p < end) {
@@ -67,7 +68,7 @@ char16_t* DecodeUtf8(std::string_view utf8, char16_t* to) {
       if (b == 0xF0) low = 0x90;
       if (b == 0xF4) high = 0x8F;
     } else {
-      *to++ = static_cast<char16_t>(kReplacement);
+      *to++ = bad(b);
       ++p;
       continue;
     }
@@ -88,7 +89,7 @@ char16_t* DecodeUtf8(std::string_view utf8, char16_t* to) {
     }
     if (!ok) {
       // The maximal bad subpart ends where the first unfit byte stands.
-      *to++ = static_cast<char16_t>(kReplacement);
+      *to++ = bad(b);
       p = q;
       continue;
     }
@@ -98,9 +99,25 @@ char16_t* DecodeUtf8(std::string_view utf8, char16_t* to) {
   return to;
 }
 
+}  // namespace
+
+char16_t* DecodeUtf8(std::string_view utf8, char16_t* to) {
+  return Decode(utf8, to, [](unsigned char) { return static_cast<char16_t>(kReplacement); });
+}
+
+char16_t* DecodeUtf8MarkingFaults(std::string_view utf8, char16_t* to) {
+  return Decode(utf8, to, [](unsigned char first) { return FaultMarkOf(first); });
+}
+
 Text FromUtf8(std::string_view utf8) {
   Text out(utf8.size(), u'\0');
   out.resize(static_cast<std::size_t>(DecodeUtf8(utf8, out.data()) - out.data()));
+  return out;
+}
+
+Text FromUtf8MarkingFaults(std::string_view utf8) {
+  Text out(utf8.size(), u'\0');
+  out.resize(static_cast<std::size_t>(DecodeUtf8MarkingFaults(utf8, out.data()) - out.data()));
   return out;
 }
 

@@ -20,6 +20,23 @@ Text FromUtf8(std::string_view utf8);
 // written.
 char16_t* DecodeUtf8(std::string_view utf8, char16_t* to);
 
+// DecodeUtf8 for the text of a value that a database sent, where a bad
+// sequence is a fault of the data that the document must report: each
+// maximal bad subpart becomes the lone surrogate FaultMarkOf(its first
+// byte) instead of U+FFFD. The markup mode replaces a lone surrogate by
+// U+FFFD and counts it among the characters XML cannot carry, and every
+// encoder writes it as it writes U+FFFD, so the bytes of a document are
+// those of DecodeUtf8 either way.
+char16_t* DecodeUtf8MarkingFaults(std::string_view utf8, char16_t* to);
+Text FromUtf8MarkingFaults(std::string_view utf8);
+
+// The unit that stands for a bad subpart starting with byte first (0x80 to
+// 0xFF): U+DC80 to U+DCFF, a low surrogate that well-formed UTF-8 never
+// decodes to alone.
+inline constexpr char16_t FaultMarkOf(unsigned char first) {
+  return static_cast<char16_t>(0xDC00 + first);
+}
+
 // Encodes as UTF-8. A lone surrogate becomes U+FFFD.
 std::string ToUtf8(std::u16string_view text);
 

@@ -155,14 +155,17 @@ inline void TruncateText(TextBuffer& out, std::size_t size) { out.Truncate(size)
 inline void AppendToText(Text& out, std::u16string_view text) { out += text; }
 inline void AppendToText(TextBuffer& out, std::u16string_view text) { out.Append(text); }
 
-// Appends UTF-8 text decoded as FromUtf8 decodes it, straight into out: room
-// for one unit per byte is taken, the text decoded into it and the rest given
-// back, so a value costs no copy and, once out has grown, no allocation.
+// Appends the UTF-8 text of a value decoded as DecodeUtf8MarkingFaults
+// decodes it (a bad sequence marked, for the document to report), straight
+// into out: room for one unit per byte is taken, the text decoded into it
+// and the rest given back, so a value costs no copy and, once out has
+// grown, no allocation. Every source decodes its values' text through this.
 template <typename Out>
 void AppendFromUtf8(std::string_view utf8, Out& out) {
   const std::size_t at = out.size();
   char16_t* const start = ExtendText(out, utf8.size());
-  TruncateText(out, at + static_cast<std::size_t>(DecodeUtf8(utf8, start) - start));
+  TruncateText(out,
+               at + static_cast<std::size_t>(DecodeUtf8MarkingFaults(utf8, start) - start));
 }
 
 }  // namespace vornet

@@ -29,28 +29,38 @@ TEST(Utf8, DecodesWellFormedInput) {
   }
 }
 
-// Each maximal bad subpart becomes one U+FFFD and decoding goes on after it.
+// Each maximal bad subpart becomes one U+FFFD and decoding goes on after it;
+// a value's decoding marks the same subparts by their first bytes instead,
+// and encodes to the same bytes.
 TEST(Utf8, ReplacesIllFormedInput) {
   const struct {
     const char* label;
     std::string utf8;
     Text text;
+    Text marked;
   } cases[] = {
-      {"lone continuation", "a\x80z", u"a\uFFFDz"},
-      {"invalid lead bytes", "\xC0\xC1\xF5\xFF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-      {"overlong two bytes", "\xC0\xAF", u"\uFFFD\uFFFD"},
-      {"overlong three bytes", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
-      {"overlong four bytes", "\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-      {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
-      {"past U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-      {"truncated three bytes", "\xE2\x82z", u"\uFFFDz"},
-      {"truncated four bytes", "\xF0\x9F\x98", u"\uFFFD"},
-      {"truncated at the end", "ab\xC3", u"ab\uFFFD"},
-      {"lead then lead", "\xC3\xC3\xA9", u"\uFFFD\u00E9"},
+      {"lone continuation", "a\x80z", u"a\uFFFDz", u"a\xDC80z"},
+      {"invalid lead bytes", "\xC0\xC1\xF5\xFF", u"\uFFFD\uFFFD\uFFFD\uFFFD",
+       u"\xDCC0\xDCC1\xDCF5\xDCFF"},
+      {"overlong two bytes", "\xC0\xAF", u"\uFFFD\uFFFD", u"\xDCC0\xDCAF"},
+      {"overlong three bytes", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD", u"\xDCE0\xDC80\xDCAF"},
+      {"overlong four bytes", "\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD",
+       u"\xDCF0\xDC8F\xDCBF\xDCBF"},
+      {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", u"\xDCED\xDCA0\xDC80"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD",
+       u"\xDCF4\xDC90\xDC80\xDC80"},
+      {"truncated three bytes", "\xE2\x82z", u"\uFFFDz", u"\xDCE2z"},
+      {"truncated four bytes", "\xF0\x9F\x98", u"\uFFFD", u"\xDCF0"},
+      {"truncated at the end", "ab\xC3", u"ab\uFFFD", u"ab\xDCC3"},
+      {"lead then lead", "\xC3\xC3\xA9", u"\uFFFD\u00E9", u"\xDCC3\u00E9"},
+      {"Latin-1", "caf\xE9!", u"caf\uFFFD!", u"caf\xDCE9!"},
+      {"after a pair", "\xF0\x9F\x98\x80\xFF", u"\U0001F600\uFFFD", u"\U0001F600\xDCFF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(FromUtf8(c.utf8), c.text);
+    EXPECT_EQ(FromUtf8MarkingFaults(c.utf8), c.marked);
+    EXPECT_EQ(ToUtf8(c.marked), ToUtf8(c.text));
   }
 }
 

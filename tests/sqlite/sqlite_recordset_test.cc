@@ -266,7 +266,7 @@ TEST_F(SqliteRecordsetTest, OpenRaisesTheDatabasesErrorAndStaysClosed) {
     std::filesystem::path path;
     std::u16string sql;
     std::int32_t number;
-    const char16_t* description;
+    Text description;
   } kCases[] = {
       {"syntax", path_, u"SELEC id FROM item", SQLITE_ERROR, u"near \"SELEC\": syntax error"},
       {"no table", path_, u"SELECT * FROM nowhere", SQLITE_ERROR, u"no such table: nowhere"},
@@ -277,6 +277,25 @@ TEST_F(SqliteRecordsetTest, OpenRaisesTheDatabasesErrorAndStaysClosed) {
        u"The query would write; only statements that read are run"},
       {"temporary table", path_, u"CREATE TEMP TABLE t(x)", SQLITE_READONLY,
        u"The query would write; only statements that read are run"},
+      {"analyze", path_, u"ANALYZE", SQLITE_READONLY,
+       u"The query would write; only statements that read are run"},
+      {"pragma that writes", path_, u"PRAGMA user_version = 3", SQLITE_READONLY,
+       u"The query would write; only statements that read are run"},
+      {"journal mode", path_, u"PRAGMA journal_mode = WAL", SQLITE_READONLY,
+       u"The query would write; only statements that read are run"},
+      // Read-only by SQLite's account, but no query: each would change the
+      // connection (ATTACH would reach another file), so none runs.
+      {"begin", path_, u"BEGIN", kNotAQuery, NotAQueryError().Description()},
+      {"savepoint", path_, u"SAVEPOINT x", kNotAQuery, NotAQueryError().Description()},
+      {"pragma that sets", path_, u"PRAGMA query_only = 1", kNotAQuery,
+       NotAQueryError().Description()},
+      {"writable schema", path_, u"PRAGMA writable_schema = 1", kNotAQuery,
+       NotAQueryError().Description()},
+      {"attach", path_, u"ATTACH '" + Utf16(dir_ / "other.db") + u"' AS other", kNotAQuery,
+       NotAQueryError().Description()},
+      // Extensions cannot be loaded: a query that tries fails as it runs.
+      {"load extension", path_, u"SELECT load_extension('/lib/none.so')", SQLITE_ERROR,
+       u"not authorized"},
       // The statement would end at the NUL and hide the second one.
       {"nul", path_, std::u16string(u"SELECT 1;\0 DELETE FROM item", 28), SQLITE_ERROR,
        u"The query holds a NUL character"},
@@ -300,6 +319,7 @@ TEST_F(SqliteRecordsetTest, OpenRaisesTheDatabasesErrorAndStaysClosed) {
   // Read-only: a missing file is never created, nor a copy written.
   EXPECT_FALSE(std::filesystem::exists(dir_ / "missing.db"));
   EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "other.db"));
   // The trailing semicolon and comments of a single statement are fine.
   EXPECT_NO_THROW(Open("SELECT id FROM item; -- the end\n"));
 }
@@ -339,6 +359,103 @@ TEST_F(SqliteRecordsetTest, PathIsTakenAsBytes) {
   SqliteRecordset recordset(name, u"SELECT x FROM t");
   recordset.Open();
   EXPECT_EQ(recordset.FieldValue(0).integer(), 7);
+}
+
+TEST_F(SqliteRecordsetTest, StatementMayBeUtf8) {
+  const auto recordset = std::make_shared<SqliteRecordset>("shop.db", "SELECT 'é'");
+  EXPECT_EQ(recordset->Sql(), u"SELECT 'é'");
+  SqliteRecordset opened(path_.string(), std::string("SELECT name FROM item WHERE id = -7"));
+  opened.Open();
+  EXPECT_EQ(opened.FieldValue(0).text(), u"日本 😀");
+}
+
+TEST_F(SqliteRecordsetTest, FileUrisOpenReadOnly) {
+  const std::string path = path_.string();
+  const std::string spaced = (dir_ / "with space.db").string();
+  CreateDatabase(spaced, "CREATE TABLE t(x); INSERT INTO t VALUES(7);");
+  const std::string spaced_uri = "file:" + dir_.path().string() + "/with%20space.db";
+  const struct {
+    const char* label;
+    std::string uri;
+    std::string sql;
+  } kOpens[] = {
+      {"query parameters", "file:" + path + "?mode=ro&immutable=1", "SELECT count(*) FROM item"},
+      {"empty authority", "file://" + path + "?cache=shared", "SELECT count(*) FROM item"},
+      {"localhost", "file://localhost" + path, "SELECT count(*) FROM item"},
+      {"percent-encoded", spaced_uri, "SELECT x FROM t"},
+  };
+  for (const auto& c : kOpens) {
+    SCOPED_TRACE(c.label);
+    SqliteRecordset recordset(c.uri, c.sql);
+    recordset.Open();
+    EXPECT_FALSE(recordset.Eof());
+  }
+
+  // A mode that asks for more than reading is refused, whatever the file,
+  // however it is spelt: SQLite decodes the names and values of the query.
+  const std::filesystem::path missing = dir_ / "new.db";
+  for (const char* query : {"mode=rw", "mode=rwc", "mode=memory", "mode=ro&mode=rwc", "mo%64e=rw",
+                            "mode=r%77c", "cache=shared&mode=rw#top"}) {
+    SCOPED_TRACE(query);
+    for (const std::string& file : {path, missing.string()}) {
+      SqliteRecordset recordset("file:" + file + "?" + query, "SELECT 1");
+      const XmlError error = ErrorOf([&] { recordset.Open(); });
+      EXPECT_EQ(error.Number(), SQLITE_CANTOPEN);
+      EXPECT_EQ(error.Category(), ErrorCategory::kUsage);
+      EXPECT_NE(ToUtf8(error.Description()).find("read-only (mode=ro)"), std::string::npos);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  // Neither a missing file nor a journal is made, nor the file touched.
+  const auto before = std::filesystem::last_write_time(path_);
+  {
+    SqliteRecordset recordset("file:" + missing.string() + "?cache=shared", "SELECT 1");
+    EXPECT_EQ(ErrorOf([&] { recordset.Open(); }).NativeCode(), "SQLITE_CANTOPEN");
+    SqliteRecordset writing("file:" + path, "DELETE FROM item");
+    EXPECT_EQ(ErrorOf([&] { writing.Open(); }).Number(), SQLITE_READONLY);
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_EQ(std::filesystem::last_write_time(path_), before);
+  EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+
+  // A URI that names a FIFO is no regular file either.
+  const std::filesystem::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  SqliteRecordset fifo_uri("file:" + fifo.string() + "?mode=ro", "SELECT 1");
+  EXPECT_EQ(ErrorOf([&] { fifo_uri.Open(); }),
+            XmlError(SQLITE_CANTOPEN, u"The database is not a regular file"));
+}
+
+TEST_F(SqliteRecordsetTest, PlainPathWithAQuestionMarkIsAFileName) {
+  const std::string name = (dir_ / "what?mode=rwc.db").string();
+  CreateDatabase(name, "CREATE TABLE t(x); INSERT INTO t VALUES(7);");
+  SqliteRecordset recordset(name, "SELECT x FROM t");
+  recordset.Open();
+  EXPECT_EQ(recordset.FieldValue(0).integer(), 7);
+}
+
+// Bytes that are not UTF-8 reach the markup mode marked, and so are counted
+// with the row and field they stood in.
+TEST_F(SqliteRecordsetTest, TextThatIsNotUtf8IsMarkedForTheDocumentsReport) {
+  const std::string sql = "SELECT 1 AS id, CAST(x'636166E9' AS TEXT) AS name";
+  SqliteRecordset recordset(path_.string(), sql);
+  recordset.Open();
+  EXPECT_EQ(recordset.FieldValue(1).text(), u"caf\xDCE9");
+  TextBuffer appended;
+  recordset.AppendFieldText(1, appended);
+  EXPECT_EQ(appended.view(), u"caf\xDCE9");
+
+  clsVornet builder;
+  builder.Markup({.well_formed = true});
+  builder.CurrentRecordset(std::make_shared<SqliteRecordset>(path_.string(), sql));
+  builder.AddRecordset(u"Rows", u"Row");
+  // U+FFFD as a reference: the document's default charset, Windows-1252,
+  // lacks it.
+  EXPECT_NE(builder.XML().find(u"<name>caf&#xFFFD;</name>"), Text::npos);
+  const InvalidCharacterReport& report = builder.InvalidCharacters();
+  EXPECT_EQ(report.count, 1);
+  EXPECT_EQ(report.first_character, 0xDCE9u);
+  EXPECT_EQ(DescribePlace(report.first_place), u"row 1, column \"name\"");
 }
 
 TEST_F(SqliteRecordsetTest, StepErrorRaisesAndLeavesTheCursorAtEof) {
