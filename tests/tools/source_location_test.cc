@@ -1,11 +1,11 @@
-#include "source_location.h"
+#include "export/source_location.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "command_line.h"
-#include "mariadb_uri.h"
+#include "export/mariadb_uri.h"
 
 namespace vornet::tool {
 namespace {

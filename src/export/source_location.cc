@@ -1,18 +1,27 @@
-#include "source_location.h"
+#include "export/source_location.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "command_line.h"
-#include "mariadb_uri.h"
-#include "recordset/mariadb_recordset.h"
-#include "recordset/odbc_recordset.h"
+#include "export/export_error.h"
+#include "export/mariadb_uri.h"
 #include "recordset/password_mask.h"
+#if VORNET_HAVE_MARIADB
+#include "recordset/mariadb_recordset.h"
+#endif
+#if VORNET_HAVE_ODBC
+#include "recordset/odbc_recordset.h"
+#endif
+#if VORNET_HAVE_POSTGRES
 #include "recordset/postgres_recordset.h"
+#endif
+#if VORNET_HAVE_SQLITE
 #include "recordset/sqlite_recordset.h"
+#endif
 #include "runtime/ascii_case.h"
 #include "runtime/text.h"
 
-namespace vornet::tool {
+namespace vornet {
 namespace {
 
 constexpr std::string_view kSqlitePrefix = "sqlite:";
@@ -30,10 +39,6 @@ bool HasUriScheme(std::string_view text) {
     if (!is_alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
   }
   return true;
-}
-
-void CancelPostgres(RecordsetSource& recordset) noexcept {
-  static_cast<PostgresRecordset&>(recordset).CancelQuery();
 }
 
 }  // namespace
@@ -88,30 +93,69 @@ void HidePasswordsInPlace(char* argument) {
   }
 }
 
-Source MakeSource(const SourceLocation& location, const std::string& query,
-                  std::int32_t busy_timeout_ms) {
-  switch (location.kind) {
-    case SourceLocation::Kind::kPostgres:
-      return {std::make_shared<PostgresRecordset>(FromUtf8(location.target), FromUtf8(query)),
-              CancelPostgres, nullptr};
-    case SourceLocation::Kind::kMariadb: {
-      auto recordset =
-          std::make_shared<MariadbRecordset>(ParseMariadbUri(location.target), FromUtf8(query));
-      return {recordset, CancelThread::Wake,
-              std::make_shared<CancelThread>([recordset] { recordset->Cancel(); })};
-    }
-    case SourceLocation::Kind::kOdbc: {
-      auto recordset = std::make_shared<OdbcRecordset>(location.target, FromUtf8(query));
-      return {recordset, CancelThread::Wake,
-              std::make_shared<CancelThread>([recordset] { recordset->Cancel(); })};
-    }
+void RequireSourceBuilt(SourceLocation::Kind kind) {
+  const char* name = nullptr;
+  const char* package = nullptr;
+  switch (kind) {
     case SourceLocation::Kind::kSqlite:
+      if (VORNET_HAVE_SQLITE) return;
+      name = "SQLite";
+      package = "libsqlite3-dev";
+      break;
+    case SourceLocation::Kind::kPostgres:
+      if (VORNET_HAVE_POSTGRES) return;
+      name = "PostgreSQL";
+      package = "libpq-dev";
+      break;
+    case SourceLocation::Kind::kMariadb:
+      if (VORNET_HAVE_MARIADB) return;
+      name = "MariaDB";
+      package = "libmariadb-dev";
+      break;
+    case SourceLocation::Kind::kOdbc:
+      if (VORNET_HAVE_ODBC) return;
+      name = "ODBC";
+      package = "unixodbc-dev";
       break;
   }
-  // The path goes to the file system as the bytes it was given.
-  auto recordset = std::make_shared<SqliteRecordset>(location.target, FromUtf8(query));
-  recordset->SetBusyTimeout(busy_timeout_ms);
-  return {recordset, nullptr, nullptr};
+  throw UsageError(std::string("this vornet was built without the ") + name + " source (install " +
+                   package + " and rebuild)");
 }
 
-}  // namespace vornet::tool
+std::shared_ptr<RecordsetSource> MakeSource(const SourceLocation& location, Text query,
+                                            SourceOptions options) {
+  RequireSourceBuilt(location.kind);
+  switch (location.kind) {
+    case SourceLocation::Kind::kPostgres:
+#if VORNET_HAVE_POSTGRES
+      return std::make_shared<PostgresRecordset>(FromUtf8(location.target), std::move(query),
+                                                 std::move(options));
+#else
+      break;
+#endif
+    case SourceLocation::Kind::kMariadb:
+#if VORNET_HAVE_MARIADB
+      return std::make_shared<MariadbRecordset>(ParseMariadbUri(location.target), std::move(query),
+                                                std::move(options));
+#else
+      break;
+#endif
+    case SourceLocation::Kind::kOdbc:
+#if VORNET_HAVE_ODBC
+      return std::make_shared<OdbcRecordset>(location.target, std::move(query), std::move(options));
+#else
+      break;
+#endif
+    case SourceLocation::Kind::kSqlite:
+#if VORNET_HAVE_SQLITE
+      // The path goes to the file system as the bytes it was given.
+      return std::make_shared<SqliteRecordset>(location.target, std::move(query),
+                                               std::move(options));
+#else
+      break;
+#endif
+  }
+  return nullptr;  // not reached: RequireSourceBuilt raised
+}
+
+}  // namespace vornet

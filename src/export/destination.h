@@ -1,0 +1,129 @@
+// Where an export writes its document. A destination is opened by the export
+// for one document and finished by it: the bytes reach their place whole
+// when the export returns, or, when it raises, a file keeps its old content
+// and a memory destination its old text. Destinations are single-use per
+// export and are not shared between threads.
+//   FileDestination        a file replaced whole (temporary file, fsync,
+//                          rename), a device, a FIFO or /dev/fd/N
+//   DescriptorDestination  an open file descriptor, written as it is
+//   StreamDestination      a std::ostream
+//   MemoryDestination      a std::string
+#ifndef VORNET_EXPORT_DESTINATION_H_
+#define VORNET_EXPORT_DESTINATION_H_
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "export/compression.h"
+#include "export/file_writer.h"
+#include "export/output_path.h"
+#include "export/output_target.h"
+#include "runtime/sink.h"
+
+namespace vornet {
+
+class Destination {
+ public:
+  virtual ~Destination() = default;
+  Destination(const Destination&) = delete;
+  Destination& operator=(const Destination&) = delete;
+
+  // The calls an export makes, in this order. Place finds where the bytes
+  // go before anything runs (null for memory and streams), raising
+  // ExportError 30040, category kIo, for a place that cannot be written.
+  virtual const OutputPlace* Place() = 0;
+  // The compression a document gets when the options name none.
+  virtual Compression DefaultCompression() const { return Compression::kNone; }
+  // Opens for one document; the sink lives until Finish or the destructor.
+  // Raises ExportError, category kIo.
+  virtual ByteSink& Open(Compression compression) = 0;
+  // Ends the compression and puts the whole document in place; raises
+  // ExportError 61 "Disk full" or 57 "Device I/O error", category kIo.
+  virtual void Finish() = 0;
+
+ protected:
+  Destination() = default;
+};
+
+// A file name as the tool's --output takes it: a regular file is written
+// under a temporary name in its folder and renamed over the old file once
+// the document is on disk, keeping the old file's permission bits and, where
+// the process may set them, its owner; a name ending in ".gz" is gzip
+// compressed unless the options say otherwise; a character device, a FIFO,
+// /dev/stdout and /dev/fd/N are written as streams. The bytes go through
+// writer, which must outlive the destination.
+class FileDestination final : public Destination {
+ public:
+  explicit FileDestination(std::string path, FileWriter& writer = FileWriter::System());
+
+  const OutputPlace* Place() override;
+  Compression DefaultCompression() const override;
+  ByteSink& Open(Compression compression) override;
+  void Finish() override;
+
+ private:
+  std::string path_;
+  FileWriter& writer_;
+  std::optional<OutputPlace> place_;
+  std::optional<OutputTarget> target_;
+};
+
+// An open descriptor (standard output by default), written from where it
+// stands; it stays open. Refused, as a place, when it is closed or open for
+// reading only.
+class DescriptorDestination final : public Destination {
+ public:
+  explicit DescriptorDestination(int descriptor = 1, FileWriter& writer = FileWriter::System());
+
+  const OutputPlace* Place() override;
+  ByteSink& Open(Compression compression) override;
+  void Finish() override;
+
+ private:
+  int descriptor_;
+  FileWriter& writer_;
+  std::optional<OutputPlace> place_;
+  std::optional<OutputTarget> target_;
+};
+
+// The document's bytes are written to out as they come; Finish flushes it.
+// A stream that fails (badbit or failbit) raises 57 "Device I/O error". What
+// was written before a failure stays written.
+class StreamDestination final : public Destination {
+ public:
+  explicit StreamDestination(std::ostream& out);
+  ~StreamDestination() override;
+
+  const OutputPlace* Place() override { return nullptr; }
+  ByteSink& Open(Compression compression) override;
+  void Finish() override;
+
+ private:
+  class Sink;
+  std::ostream& out_;
+  std::unique_ptr<Sink> sink_;
+};
+
+// The document replaces text only when the export succeeds; text must
+// outlive the destination.
+class MemoryDestination final : public Destination {
+ public:
+  explicit MemoryDestination(std::string& text);
+  ~MemoryDestination() override;
+
+  const OutputPlace* Place() override { return nullptr; }
+  ByteSink& Open(Compression compression) override;
+  void Finish() override;
+
+ private:
+  class Sink;
+  std::string& text_;
+  std::unique_ptr<Sink> sink_;
+};
+
+}  // namespace vornet
+
+#endif  // VORNET_EXPORT_DESTINATION_H_
