@@ -111,6 +111,27 @@ TEST(CommandLine, BusyTimeoutAndCompression) {
   EXPECT_FALSE(defaults.options.compression.has_value());  // chosen by the output's name
 }
 
+// Parameters keep their order; a value is named only when it has the form
+// PREFIX NAME '=', and --param-text passes any value positionally.
+TEST(CommandLine, ParametersAndServerTimeouts) {
+  const CommandLine line = ParseCommandLine(
+      {"export", "shop.db", "SELECT 1", "--param", "7", "--param=:day=2025-04-09", "--param-null",
+       "--param", "@who=ann", "--param", "$n=", "--param-text", ":a=b", "--param", ":1=x",
+       "--param", "a=b", "--param", "$1", "--connect-timeout", "5", "--read-timeout=60"});
+  const std::vector<QueryParameter> expected = {
+      {std::nullopt, "7"},      {":day", "2025-04-09"},  {std::nullopt, std::nullopt},
+      {"@who", "ann"},          {"$n", ""},              {std::nullopt, ":a=b"},
+      {std::nullopt, ":1=x"},   {std::nullopt, "a=b"},   {std::nullopt, "$1"},
+  };
+  EXPECT_EQ(line.options.parameters, expected);
+  EXPECT_EQ(line.options.connect_timeout_seconds, 5);
+  EXPECT_EQ(line.options.read_timeout_seconds, 60);
+  const CommandLine defaults = ParseCommandLine({"export", "shop.db", "SELECT 1"});
+  EXPECT_TRUE(defaults.options.parameters.empty());
+  EXPECT_EQ(defaults.options.connect_timeout_seconds, 30);
+  EXPECT_EQ(defaults.options.read_timeout_seconds, 0);
+}
+
 TEST(CommandLine, CanonicalArgumentsParseToTheSameOptions) {
   const Arguments kLines[] = {
       {"export", "shop.db", "SELECT 1"},
@@ -137,6 +158,8 @@ TEST(CommandLine, CanonicalArgumentsParseToTheSameOptions) {
        "--raw"},
       {"export", "shop.db", "SELECT 3", "--null=omit", "--invalid-chars", "error"},
       {"export", "--", "-db", "-- comment\nSELECT 2"},
+      {"export", "shop.db", "SELECT ?, :a", "--param", ":a==", "--param-text", ":b=c",
+       "--param-null", "--param", "", "--connect-timeout=0", "--read-timeout", "9"},
   };
   for (const Arguments& arguments : kLines) {
     SCOPED_TRACE(arguments[1]);
@@ -222,6 +245,12 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
        "option --busy-timeout needs a number of milliseconds, got '2147483648'"},
       {{"export", "shop.db", "SELECT 1", "--compress", "zip"},
        "unknown compression 'zip' (use gzip or none)"},
+      {{"export", "shop.db", "SELECT 1", "--connect-timeout", "1.5"},
+       "option --connect-timeout needs a number of seconds, got '1.5'"},
+      {{"export", "shop.db", "SELECT 1", "--read-timeout", ""},
+       "option --read-timeout needs a number of seconds, got ''"},
+      {{"export", "shop.db", "SELECT 1", "--param"}, "option --param needs a value"},
+      {{"export", "shop.db", "SELECT 1", "--param-null=x"}, "option --param-null takes no value"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.message);
