@@ -120,6 +120,8 @@ ByteSink& StreamDestination::Open(Compression compression) {
 
 void StreamDestination::Finish() { sink_->Finish(); }
 
+void StreamDestination::Abandon() noexcept { sink_.reset(); }
+
 class MemoryDestination::Sink final : public ByteSink {
  public:
   explicit Sink(Compression compression) : compressor_(compression) {}
@@ -148,5 +150,7 @@ ByteSink& MemoryDestination::Open(Compression compression) {
 }
 
 void MemoryDestination::Finish() { text_ = sink_->Finish(); }
+
+void MemoryDestination::Abandon() noexcept { sink_.reset(); }
 
 }  // namespace vornet

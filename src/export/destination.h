@@ -43,6 +43,9 @@ class Destination {
   // Ends the compression and puts the whole document in place; raises
   // ExportError 61 "Disk full" or 57 "Device I/O error", category kIo.
   virtual void Finish() = 0;
+  // Drops the document of a failed export at once: a file's temporary file
+  // goes, the old file stays.
+  virtual void Abandon() noexcept = 0;
 
  protected:
   Destination() = default;
@@ -63,6 +66,7 @@ class FileDestination final : public Destination {
   Compression DefaultCompression() const override;
   ByteSink& Open(Compression compression) override;
   void Finish() override;
+  void Abandon() noexcept override { target_.reset(); }
 
  private:
   std::string path_;
@@ -81,6 +85,7 @@ class DescriptorDestination final : public Destination {
   const OutputPlace* Place() override;
   ByteSink& Open(Compression compression) override;
   void Finish() override;
+  void Abandon() noexcept override { target_.reset(); }
 
  private:
   int descriptor_;
@@ -100,6 +105,7 @@ class StreamDestination final : public Destination {
   const OutputPlace* Place() override { return nullptr; }
   ByteSink& Open(Compression compression) override;
   void Finish() override;
+  void Abandon() noexcept override;
 
  private:
   class Sink;
@@ -117,6 +123,7 @@ class MemoryDestination final : public Destination {
   const OutputPlace* Place() override { return nullptr; }
   ByteSink& Open(Compression compression) override;
   void Finish() override;
+  void Abandon() noexcept override;
 
  private:
   class Sink;

@@ -51,6 +51,48 @@ void WriteSchema(const ExportShape& shape, std::uint32_t code_page, std::vector<
 
 [[noreturn]] void Refuse(const char* why) { throw UsageError(why); }
 
+// Opens the recordset under the cancellation's watch and streams its
+// document to out and its schema to schema_out, when given.
+ExportResult Stream(const std::function<std::shared_ptr<RecordsetSource>()>& make_recordset,
+                    ByteSink& out, ByteSink* schema_out, const ExportOptions& options,
+                    Cancellation* cancellation) {
+  const std::shared_ptr<RecordsetSource> recordset = make_recordset();
+  std::optional<Cancellation::Watch> watch;
+  if (cancellation != nullptr) watch.emplace(*cancellation, recordset);
+  const auto on_row = [cancellation, &options](std::int64_t rows) {
+    if (cancellation != nullptr && cancellation->Cancelled()) throw CancelledError();
+    if (options.on_row) options.on_row(rows);
+  };
+  ExportResult result;
+  try {
+    // Opened here rather than by the builder, which would turn the source's
+    // own error into ERR_NOT_OPEN.
+    if (recordset->State() == adStateClosed) recordset->Open();
+    if (options.on_open) options.on_open(*recordset);
+    // The fields are read before the export, while the recordset has its
+    // first row; their record comes from the export itself.
+    std::vector<SchemaField> fields;
+    if (schema_out != nullptr) fields = SchemaFieldsOf(*recordset, {});
+    std::vector<ColumnRecord> records;
+    const ExportShape shape = ShapeOf(options);
+    result.rows = StreamExport(recordset, shape, out, options.code_page, on_row, &result.replaced,
+                               schema_out != nullptr ? &records : nullptr, &result.bytes);
+    if (schema_out != nullptr) {
+      WriteSchema(shape, options.code_page, std::move(fields), records, *schema_out);
+    }
+    if (cancellation != nullptr && cancellation->Cancelled()) throw CancelledError();
+  } catch (const XmlError& error) {
+    // A source stopped by the cancel fails in its own way, or not at all
+    // between rows: the caller hears of the cancel.
+    if (cancellation != nullptr && cancellation->Cancelled() &&
+        error.Category() != ErrorCategory::kInterrupted) {
+      throw CancelledError();
+    }
+    throw;
+  }
+  return result;
+}
+
 }  // namespace
 
 void CheckExportOptions(const ExportOptions& options) {
@@ -106,48 +148,19 @@ ExportResult RunExport(const std::function<std::shared_ptr<RecordsetSource>()>& 
     if (schema.has_value()) RefuseOutputOverDatabase(*schema->Place(), database);
   }
   ByteSink& out = destination.Open(options.compression.value_or(destination.DefaultCompression()));
-  // The schema goes beside the document the same way: written under a
-  // temporary name, in place only once the export has succeeded.
-  ByteSink* schema_out = schema.has_value() ? &schema->Open(Compression::kNone) : nullptr;
-
-  const std::shared_ptr<RecordsetSource> recordset = make_recordset();
-  std::optional<Cancellation::Watch> watch;
-  if (cancellation != nullptr) watch.emplace(*cancellation, recordset);
-  const auto on_row = [cancellation, &options](std::int64_t rows) {
-    if (cancellation != nullptr && cancellation->Cancelled()) throw CancelledError();
-    if (options.on_row) options.on_row(rows);
-  };
-  ExportResult result;
   try {
-    // Opened here rather than by the builder, which would turn the source's
-    // own error into ERR_NOT_OPEN.
-    if (recordset->State() == adStateClosed) recordset->Open();
-    if (options.on_open) options.on_open(*recordset);
-    // The fields are read before the export, while the recordset has its
-    // first row; their record comes from the export itself.
-    std::vector<SchemaField> fields;
-    if (schema_out != nullptr) fields = SchemaFieldsOf(*recordset, {});
-    std::vector<ColumnRecord> records;
-    const ExportShape shape = ShapeOf(options);
-    result.rows = StreamExport(recordset, shape, out, options.code_page, on_row, &result.replaced,
-                               schema_out != nullptr ? &records : nullptr, &result.bytes);
-    if (schema_out != nullptr) {
-      WriteSchema(shape, options.code_page, std::move(fields), records, *schema_out);
-    }
-    if (cancellation != nullptr && cancellation->Cancelled()) throw CancelledError();
-  } catch (const XmlError& error) {
-    // A source stopped by the cancel fails in its own way, or not at all
-    // between rows: the caller hears of the cancel.
-    if (cancellation != nullptr && cancellation->Cancelled() &&
-        error.Category() != ErrorCategory::kInterrupted) {
-      throw CancelledError();
-    }
+    // The schema goes beside the document the same way: written under a
+    // temporary name, in place only once the export has succeeded.
+    ByteSink* schema_out = schema.has_value() ? &schema->Open(Compression::kNone) : nullptr;
+    ExportResult result = Stream(make_recordset, out, schema_out, options, cancellation);
+    destination.Finish();
+    if (schema.has_value()) schema->Finish();
+    return result;
+  } catch (...) {
+    destination.Abandon();
+    if (schema.has_value()) schema->Abandon();
     throw;
   }
-  watch.reset();
-  destination.Finish();
-  if (schema.has_value()) schema->Finish();
-  return result;
 }
 
 ExportResult Export(const std::shared_ptr<RecordsetSource>& recordset, Destination& destination,
