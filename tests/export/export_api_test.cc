@@ -3,6 +3,8 @@
 // `vornet export` writes; the in-memory source gives what AddRecordset with
 // PersistXML writes. Then the failures: a cancel from another thread, a
 // write that fails part way, options and SOURCE texts that are refused.
+#include "export/export_api.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,9 +20,6 @@
 #include <vector>
 
 #include "common/temp_dir.h"
-#include "export/destination.h"
-#include "export/export.h"
-#include "export/session.h"
 #include "sqlite/sqlite_fixture.h"
 #include "tools/tool_runner.h"
 #include "vornet.h"
@@ -210,6 +209,45 @@ TEST(ExportApi, InMemorySourceWritesWhatPersistXmlWrites) {
     builder.PersistXML();
     EXPECT_EQ(text, ReadFile(dir / "built.xml"));
   }
+}
+
+// A builder of the program's own streams through one object: Finish writes
+// everything PersistXML would; a document abandoned before Finish leaves the
+// destination as it was.
+TEST(DocumentStream, FinishWritesWhatPersistXmlWrites) {
+  TempDir dir;
+  const auto build = [](clsVornet& builder) {
+    auto recordset = std::make_shared<MemoryRecordset>();
+    recordset->AppendField(u"id", adInteger);
+    for (int i = 0; i < 3; ++i) recordset->AddRow({Value::FromInteger(i)});
+    builder.SetOutputCodePage(kCodePageUtf8);
+    builder.CurrentRecordset(recordset);
+    builder.TagStart(u"Outer");
+    builder.AddRecordset(u"Recordset", u"Row", True);
+    builder.TagEnd();
+  };
+  clsVornet persisted;
+  build(persisted);
+  persisted.OutputFile(FromUtf8((dir / "built.xml").string()));
+  persisted.PersistXML();
+
+  std::string text;
+  MemoryDestination memory(text);
+  clsVornet streamed;
+  DocumentStream stream(streamed, memory, kCodePageUtf8);
+  build(streamed);
+  stream.Finish();
+  EXPECT_EQ(text, ReadFile(dir / "built.xml"));
+
+  std::ofstream(dir / "kept.xml") << "old";
+  {
+    FileDestination file((dir / "kept.xml").string());
+    clsVornet abandoned;
+    DocumentStream unfinished(abandoned, file, kCodePageUtf8);
+    build(abandoned);
+  }
+  EXPECT_EQ(ReadFile(dir / "kept.xml"), "old");
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"built.xml", "kept.xml"}));
 }
 
 // A cancel from another thread stops an export without end: the old file
