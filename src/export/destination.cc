@@ -74,83 +74,69 @@ ByteSink& DescriptorDestination::Open(Compression compression) {
 
 void DescriptorDestination::Finish() { target_->Commit(); }
 
-class StreamDestination::Sink final : public ByteSink {
+// The compression in front of the subclass's Take.
+class SinkDestination::Sink final : public ByteSink {
  public:
-  Sink(std::ostream& out, Compression compression) : out_(out), compressor_(compression) {}
+  Sink(SinkDestination& destination, Compression compression)
+      : compressor_(compression), raw_(destination) {}
   void Write(const char* data, std::size_t size) override { compressor_.Write(data, size, raw_); }
-  void Finish() {
-    compressor_.Finish(raw_);
-    out_.flush();
-    Check();
-  }
-
- private:
-  // The stream itself, for the compressor.
-  class Raw final : public ByteSink {
-   public:
-    explicit Raw(Sink& sink) : sink_(sink) {}
-    void Write(const char* data, std::size_t size) override {
-      sink_.out_.write(data, static_cast<std::streamsize>(size));
-      sink_.Check();
-    }
-
-   private:
-    Sink& sink_;
-  };
-
-  void Check() const {
-    if (!out_.good()) {
-      throw ExportError(kDeviceIoError, "cannot write the output stream: Device I/O error",
-                        ErrorCategory::kIo);
-    }
-  }
-
-  std::ostream& out_;
-  Compressor compressor_;
-  Raw raw_{*this};
-};
-
-StreamDestination::StreamDestination(std::ostream& out) : out_(out) {}
-StreamDestination::~StreamDestination() = default;
-
-ByteSink& StreamDestination::Open(Compression compression) {
-  sink_ = std::make_unique<Sink>(out_, compression);
-  return *sink_;
-}
-
-void StreamDestination::Finish() { sink_->Finish(); }
-
-void StreamDestination::Abandon() noexcept { sink_.reset(); }
-
-class MemoryDestination::Sink final : public ByteSink {
- public:
-  explicit Sink(Compression compression) : compressor_(compression) {}
-  void Write(const char* data, std::size_t size) override { compressor_.Write(data, size, raw_); }
-  std::string Finish() {
-    compressor_.Finish(raw_);
-    return std::move(raw_.text);
-  }
+  void Finish() { compressor_.Finish(raw_); }
 
  private:
   struct Raw final : public ByteSink {
-    void Write(const char* data, std::size_t size) override { text.append(data, size); }
-    std::string text;
+    explicit Raw(SinkDestination& to) : destination(to) {}
+    void Write(const char* data, std::size_t size) override { destination.Take(data, size); }
+    SinkDestination& destination;
   };
 
   Compressor compressor_;
   Raw raw_;
 };
 
-MemoryDestination::MemoryDestination(std::string& text) : text_(text) {}
-MemoryDestination::~MemoryDestination() = default;
+SinkDestination::SinkDestination() = default;
+SinkDestination::~SinkDestination() = default;
 
-ByteSink& MemoryDestination::Open(Compression compression) {
-  sink_ = std::make_unique<Sink>(compression);
+ByteSink& SinkDestination::Open(Compression compression) {
+  Drop();
+  sink_ = std::make_unique<Sink>(*this, compression);
   return *sink_;
 }
 
-void MemoryDestination::Finish() { text_ = sink_->Finish(); }
+void SinkDestination::Finish() {
+  sink_->Finish();
+  sink_.reset();
+  Complete();
+}
 
-void MemoryDestination::Abandon() noexcept { sink_.reset(); }
+void SinkDestination::Abandon() noexcept {
+  sink_.reset();
+  Drop();
+}
+
+namespace {
+
+void CheckStream(const std::ostream& out) {
+  if (!out.good()) {
+    throw ExportError(kDeviceIoError, "cannot write the output stream: Device I/O error",
+                      ErrorCategory::kIo);
+  }
+}
+
+}  // namespace
+
+void StreamDestination::Take(const char* data, std::size_t size) {
+  out_.write(data, static_cast<std::streamsize>(size));
+  CheckStream(out_);
+}
+
+void StreamDestination::Complete() {
+  out_.flush();
+  CheckStream(out_);
+}
+
+void MemoryDestination::Complete() {
+  text_ = std::move(taken_);
+  taken_.clear();
+}
 
 }  // namespace vornet

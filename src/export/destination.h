@@ -94,41 +94,61 @@ class DescriptorDestination final : public Destination {
   std::optional<OutputTarget> target_;
 };
 
-// The document's bytes are written to out as they come; Finish flushes it.
-// A stream that fails (badbit or failbit) raises 57 "Device I/O error". What
-// was written before a failure stays written.
-class StreamDestination final : public Destination {
+// The destinations whose bytes go to a place of the program's own, through
+// the compression asked for: Place is null, and a subclass says how bytes are
+// written (Take) and how the document is put in place (Complete).
+class SinkDestination : public Destination {
  public:
-  explicit StreamDestination(std::ostream& out);
-  ~StreamDestination() override;
+  ~SinkDestination() override;
 
-  const OutputPlace* Place() override { return nullptr; }
-  ByteSink& Open(Compression compression) override;
-  void Finish() override;
-  void Abandon() noexcept override;
+  const OutputPlace* Place() final { return nullptr; }
+  ByteSink& Open(Compression compression) final;
+  void Finish() final;
+  void Abandon() noexcept final;
+
+ protected:
+  SinkDestination();
 
  private:
   class Sink;
-  std::ostream& out_;
+  // Takes the next bytes of the document, after compression; raises.
+  virtual void Take(const char* data, std::size_t size) = 0;
+  // Every byte has been taken; raises.
+  virtual void Complete() = 0;
+  // A failed export's bytes are dropped.
+  virtual void Drop() noexcept = 0;
+
   std::unique_ptr<Sink> sink_;
+};
+
+// The document's bytes are written to out as they come; Finish flushes it.
+// A stream that fails (badbit or failbit) raises 57 "Device I/O error". What
+// was written before a failure stays written.
+class StreamDestination final : public SinkDestination {
+ public:
+  explicit StreamDestination(std::ostream& out) : out_(out) {}
+
+ private:
+  void Take(const char* data, std::size_t size) override;
+  void Complete() override;
+  void Drop() noexcept override {}
+
+  std::ostream& out_;
 };
 
 // The document replaces text only when the export succeeds; text must
 // outlive the destination.
-class MemoryDestination final : public Destination {
+class MemoryDestination final : public SinkDestination {
  public:
-  explicit MemoryDestination(std::string& text);
-  ~MemoryDestination() override;
-
-  const OutputPlace* Place() override { return nullptr; }
-  ByteSink& Open(Compression compression) override;
-  void Finish() override;
-  void Abandon() noexcept override;
+  explicit MemoryDestination(std::string& text) : text_(text) {}
 
  private:
-  class Sink;
+  void Take(const char* data, std::size_t size) override { taken_.append(data, size); }
+  void Complete() override;
+  void Drop() noexcept override { taken_.clear(); }
+
   std::string& text_;
-  std::unique_ptr<Sink> sink_;
+  std::string taken_;
 };
 
 }  // namespace vornet

@@ -308,6 +308,21 @@ TEST_F(ExportApiTest, FullDiskKeepsTheOldFile) {
   }
 }
 
+// A stream that fails is an I/O error too.
+TEST_F(ExportApiTest, FailingStreamIsAnIoError) {
+  std::ostringstream broken;
+  broken.setstate(std::ios::badbit);
+  StreamDestination destination(broken);
+  Session session(database_.string());
+  try {
+    session.Export(kQuery, destination);
+    ADD_FAILURE() << "the export succeeded";
+  } catch (const XmlError& error) {
+    EXPECT_EQ(error.Number(), 57);
+    EXPECT_EQ(error.Category(), ErrorCategory::kIo);
+  }
+}
+
 TEST_F(ExportApiTest, RefusedOptionsAndSourcesAreUsageErrors) {
   const auto options = [](auto change) {
     ExportOptions changed;
