@@ -25,6 +25,7 @@ namespace vornet {
 namespace {
 
 constexpr std::string_view kSqlitePrefix = "sqlite:";
+constexpr std::string_view kSqliteUriPrefix = "sqlite://";
 constexpr std::string_view kOdbcPrefix = "odbc:";
 constexpr std::string_view kPostgresSchemes[] = {"postgresql://", "postgres://"};
 
@@ -45,6 +46,7 @@ bool HasUriScheme(std::string_view text) {
 
 std::string_view SourceForms() {
   return "  FILE, sqlite:FILE              a SQLite database file, opened read-only\n"
+         "  sqlite:///ABSOLUTE/PATH        the same, as a URI\n"
          "  postgresql://[USER@][HOST][:PORT][/DATABASE][?PARAM=VALUE&...]\n"
          "  postgres://...                 a PostgreSQL server (libpq's URI)\n"
          "  mysql://[USER@][HOST][:PORT][/DATABASE][?socket=PATH]\n"
@@ -69,6 +71,16 @@ SourceLocation ParseSourceLocation(const std::string& argument) {
     std::string connection = argument.substr(kOdbcPrefix.size());
     if (connection.empty()) throw UsageError("SOURCE 'odbc:' names no connection string");
     return {SourceLocation::Kind::kOdbc, std::move(connection)};
+  }
+  // sqlite:///abs/path is the file /abs/path; a URI with a host names none.
+  if (StartsWithFolded(argument, kSqliteUriPrefix)) {
+    std::string path = argument.substr(kSqliteUriPrefix.size());
+    if (path.empty() || path[0] != '/') {
+      throw UsageError("SOURCE '" + DisplayedSource(argument) +
+                       "' names a host; a SQLite file is sqlite:FILE or " +
+                       "sqlite:///ABSOLUTE/PATH");
+    }
+    return {SourceLocation::Kind::kSqlite, std::move(path)};
   }
   if (HasUriScheme(argument)) {
     throw UsageError("unknown kind of SOURCE '" + DisplayedSource(argument) +
@@ -122,8 +134,9 @@ void RequireSourceBuilt(SourceLocation::Kind kind) {
                    package + " and rebuild)");
 }
 
-std::shared_ptr<RecordsetSource> MakeSource(const SourceLocation& location, Text query,
-                                            SourceOptions options) {
+std::shared_ptr<RecordsetSource> MakeSource(const SourceLocation& location,
+                                            [[maybe_unused]] Text query,
+                                            [[maybe_unused]] SourceOptions options) {
   RequireSourceBuilt(location.kind);
   switch (location.kind) {
     case SourceLocation::Kind::kPostgres:
