@@ -282,6 +282,32 @@ TEST_F(ExportApiTest, CancelFromAnotherThreadKeepsTheOldFile) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "again.xml"));
 }
 
+// A statement that computes for long before its first row is stopped only
+// by the source's own Cancel (SqliteRecordset::Cancel interrupting the
+// statement); enable this once it does.
+TEST_F(ExportApiTest, DISABLED_CancelStopsAStatementBeforeItsFirstRow) {
+  Session session(database_.string());
+  std::thread canceller([&session] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    session.Cancel();
+  });
+  std::string text = "old";
+  MemoryDestination memory(text);
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    session.Export(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000000000) "
+        "SELECT count(*) FROM n",
+        memory);
+    ADD_FAILURE() << "the count ran to its end";
+  } catch (const XmlError& error) {
+    EXPECT_EQ(error.Category(), ErrorCategory::kInterrupted) << error.what();
+  }
+  canceller.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(text, "old");
+}
+
 // The write seam fails as a full disk does, at the start and part way
 // through a large document: error 61, category kIo, the old file intact.
 TEST_F(ExportApiTest, FullDiskKeepsTheOldFile) {
