@@ -56,7 +56,16 @@ ByteSink& FileDestination::Open(Compression compression) {
   return *target_;
 }
 
-void FileDestination::Finish() { target_->Commit(); }
+void FileDestination::Finish() {
+  target_->Commit();
+  Abandon();
+}
+
+// The place is found again for the next export: the file may have changed.
+void FileDestination::Abandon() noexcept {
+  target_.reset();
+  place_.reset();
+}
 
 DescriptorDestination::DescriptorDestination(int descriptor, FileWriter& writer)
     : descriptor_(descriptor), writer_(writer) {}
@@ -72,7 +81,15 @@ ByteSink& DescriptorDestination::Open(Compression compression) {
   return *target_;
 }
 
-void DescriptorDestination::Finish() { target_->Commit(); }
+void DescriptorDestination::Finish() {
+  target_->Commit();
+  Abandon();
+}
+
+void DescriptorDestination::Abandon() noexcept {
+  target_.reset();
+  place_.reset();
+}
 
 // The compression in front of the subclass's Take.
 class SinkDestination::Sink final : public ByteSink {

@@ -66,7 +66,7 @@ class FileDestination final : public Destination {
   Compression DefaultCompression() const override;
   ByteSink& Open(Compression compression) override;
   void Finish() override;
-  void Abandon() noexcept override { target_.reset(); }
+  void Abandon() noexcept override;
 
  private:
   std::string path_;
@@ -85,7 +85,7 @@ class DescriptorDestination final : public Destination {
   const OutputPlace* Place() override;
   ByteSink& Open(Compression compression) override;
   void Finish() override;
-  void Abandon() noexcept override { target_.reset(); }
+  void Abandon() noexcept override;
 
  private:
   int descriptor_;

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -178,6 +179,23 @@ TEST_F(ExportApiTest, SchemaIsTheTools) {
   session.Export(kQuery, file, options);
   EXPECT_EQ(ReadFile(dir_ / "api.xml"), expected);
   EXPECT_EQ(ReadFile(dir_ / "api.xsd"), ReadFile(dir_ / "tool.xsd"));
+}
+
+// A replaced file keeps its permission bits, export after export through
+// one destination.
+TEST_F(ExportApiTest, ReplacedFileKeepsItsMode) {
+  std::ofstream(Path("out.xml")) << "old document";
+  ASSERT_EQ(::chmod(Path("out.xml").c_str(), 0604), 0);
+  Session session(database_.string());
+  FileDestination file(Path("out.xml"));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    session.Export(kQuery, file);
+    struct stat status {};
+    ASSERT_EQ(::stat(Path("out.xml").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0604u);
+    EXPECT_EQ(ReadFile(dir_ / "out.xml").rfind("<?xml", 0), 0u);
+  }
 }
 
 TEST(ExportApi, InMemorySourceWritesWhatPersistXmlWrites) {
