@@ -1,6 +1,7 @@
 #include "export/export.h"
 
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "export/database_file.h"
@@ -11,6 +12,7 @@
 #include "exporter/markup_charset.h"
 #include "exporter/xml_errs.h"
 #include "exporter/xml_schema.h"
+#include "runtime/runtime_errors.h"
 
 namespace vornet {
 namespace {
@@ -50,6 +52,17 @@ void WriteSchema(const ExportShape& shape, std::uint32_t code_page, std::vector<
 }
 
 [[noreturn]] void Refuse(const char* why) { throw UsageError(why); }
+
+// Raises the exception being handled again; a thread the system would not
+// give (std::system_error) as XmlError 57, category kIo.
+[[noreturn]] void RaiseAsXmlError() {
+  try {
+    throw;
+  } catch (const std::system_error& error) {
+    throw ExportError(kDeviceIoError, std::string("the export could not run: ") + error.what(),
+                      ErrorCategory::kIo);
+  }
+}
 
 // Opens the recordset under the cancellation's watch and streams its
 // document to out and its schema to schema_out, when given.
@@ -159,7 +172,7 @@ ExportResult RunExport(const std::function<std::shared_ptr<RecordsetSource>()>& 
   } catch (...) {
     destination.Abandon();
     if (schema.has_value()) schema->Abandon();
-    throw;
+    RaiseAsXmlError();
   }
 }
 

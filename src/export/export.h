@@ -76,7 +76,8 @@ void CheckExportOptions(const ExportOptions& options);
 // included, with their category and native code), UsageError for options
 // that do not go together, category kIo for a destination that cannot be
 // written (61 "Disk full"), kInterrupted (3712, CancelledError) when
-// cancellation was cancelled; std::bad_alloc when memory runs out.
+// cancellation was cancelled, 57 (kIo) when the system gives no thread;
+// std::bad_alloc when memory runs out, and what on_open and on_row raise.
 ExportResult Export(const std::shared_ptr<RecordsetSource>& recordset, Destination& destination,
                     const ExportOptions& options = {}, Cancellation* cancellation = nullptr);
 
