@@ -132,6 +132,31 @@ TEST(CommandLine, ParametersAndServerTimeouts) {
   EXPECT_EQ(defaults.options.read_timeout_seconds, 0);
 }
 
+// The options reach the export API as they were given.
+TEST(CommandLine, OptionsReachTheExportApi) {
+  const ExportOptions options = ParseCommandLine(
+      {"export", "shop.db", "SELECT ?", "--param", "7", "--param-null", "--busy-timeout", "250",
+       "--connect-timeout", "4", "--read-timeout", "9", "--start-tag", "S", "--row-tag", "R",
+       "--number-rows", "--cdata", "--attribute", "a=1", "--encoding", "cp1252", "--null", "nil",
+       "--values", "classic", "--compress", "gzip"}).options;
+  const SourceOptions source = SourceOptionsOf(options);
+  EXPECT_EQ(source.parameters, options.parameters);
+  EXPECT_EQ(source.lock_timeout_ms, 250);
+  EXPECT_EQ(source.connect_timeout_seconds, 4);
+  EXPECT_EQ(source.read_timeout_seconds, 9);
+  const vornet::ExportOptions library = LibraryOptionsOf(options);
+  EXPECT_EQ(library.start_tag, "S");
+  EXPECT_EQ(library.row_tag, "R");
+  EXPECT_TRUE(library.number_rows);
+  EXPECT_TRUE(library.cdata);
+  EXPECT_EQ(library.attributes, options.attributes);
+  EXPECT_EQ(library.code_page, 1252u);
+  EXPECT_EQ(library.markup.null_markup, NullMarkup::kNil);
+  EXPECT_EQ(library.values, ValueForm::kClassic);
+  EXPECT_EQ(library.compression, Compression::kGzip);
+  EXPECT_FALSE(library.schema.has_value());
+}
+
 TEST(CommandLine, CanonicalArgumentsParseToTheSameOptions) {
   const Arguments kLines[] = {
       {"export", "shop.db", "SELECT 1"},

@@ -293,6 +293,30 @@ QueryParameter ParameterArgument(const std::string& value) {
   return {value.substr(0, equals), value.substr(equals + 1)};
 }
 
+vornet::ExportOptions LibraryOptionsOf(const ExportOptions& options) {
+  vornet::ExportOptions library;
+  library.start_tag = options.start_tag;
+  library.row_tag = options.row_tag;
+  library.number_rows = options.number_rows;
+  library.cdata = options.cdata;
+  library.attributes = options.attributes;
+  library.markup = options.markup;
+  library.values = options.values;
+  library.code_page = options.code_page;
+  library.schema = options.schema;
+  library.compression = options.compression;
+  return library;
+}
+
+SourceOptions SourceOptionsOf(const ExportOptions& options) {
+  SourceOptions source;
+  source.parameters = options.parameters;
+  source.connect_timeout_seconds = options.connect_timeout_seconds;
+  source.read_timeout_seconds = options.read_timeout_seconds;
+  source.lock_timeout_ms = options.busy_timeout_ms;
+  return source;
+}
+
 std::vector<std::string> CanonicalArguments(const ExportOptions& options) {
   std::vector<std::string> arguments = {"export"};
   if (options.query_file.has_value()) arguments.push_back("--query-file=" + *options.query_file);

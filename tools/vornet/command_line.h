@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "export/compression.h"
+#include "export/export.h"
 #include "export/export_error.h"
 #include "export/source_location.h"
 #include "exporter/markup_settings.h"
@@ -79,6 +80,11 @@ QueryParameter ParameterArgument(const std::string& value);
 // "--name", "--name=value"), so a query that starts with an SQL comment
 // ("-- totals\nSELECT ...") is a query. Raises UsageError.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// What the options ask of the export API: the document's options, and the
+// source's (parameters, timeouts; --busy-timeout is the lock timeout).
+vornet::ExportOptions LibraryOptionsOf(const ExportOptions& options);
+SourceOptions SourceOptionsOf(const ExportOptions& options);
 
 // The arguments of an export command line that parses to exactly options:
 // every option in its "--name=value" form, in a fixed order, the positional

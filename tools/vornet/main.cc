@@ -32,30 +32,6 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-vornet::ExportOptions LibraryOptionsOf(const ExportOptions& options) {
-  vornet::ExportOptions library;
-  library.start_tag = options.start_tag;
-  library.row_tag = options.row_tag;
-  library.number_rows = options.number_rows;
-  library.cdata = options.cdata;
-  library.attributes = options.attributes;
-  library.markup = options.markup;
-  library.values = options.values;
-  library.code_page = options.code_page;
-  library.schema = options.schema;
-  library.compression = options.compression;
-  return library;
-}
-
-SourceOptions SourceOptionsOf(const ExportOptions& options) {
-  SourceOptions source;
-  source.parameters = options.parameters;
-  source.connect_timeout_seconds = options.connect_timeout_seconds;
-  source.read_timeout_seconds = options.read_timeout_seconds;
-  source.lock_timeout_ms = options.busy_timeout_ms;
-  return source;
-}
-
 // Data was changed to make the document well-formed: the user hears of it
 // even with --quiet, which silences only the progress line.
 void ReportReplacements(const InvalidCharacterReport& replaced) {
