@@ -38,57 +38,30 @@ bool EndsWith(const std::string& text, std::string_view end) {
 
 }  // namespace
 
-FileDestination::FileDestination(std::string path, FileWriter& writer)
-    : path_(std::move(path)), writer_(writer) {}
-
-const OutputPlace* FileDestination::Place() {
-  if (!place_.has_value()) place_ = ResolveOutput(path_);
+const OutputPlace* TargetDestination::Place() {
+  if (!place_.has_value()) place_ = Resolve();
   return &*place_;
 }
 
-Compression FileDestination::DefaultCompression() const {
-  return EndsWith(path_, ".gz") ? Compression::kGzip : Compression::kNone;
-}
-
-ByteSink& FileDestination::Open(Compression compression) {
+ByteSink& TargetDestination::Open(Compression compression) {
   target_.reset();
   target_.emplace(OutputTarget::Open(*Place(), compression, writer_));
   return *target_;
 }
 
-void FileDestination::Finish() {
+void TargetDestination::Finish() {
   target_->Commit();
   Abandon();
 }
 
 // The place is found again for the next export: the file may have changed.
-void FileDestination::Abandon() noexcept {
+void TargetDestination::Abandon() noexcept {
   target_.reset();
   place_.reset();
 }
 
-DescriptorDestination::DescriptorDestination(int descriptor, FileWriter& writer)
-    : descriptor_(descriptor), writer_(writer) {}
-
-const OutputPlace* DescriptorDestination::Place() {
-  if (!place_.has_value()) place_ = DescriptorOutputPlace(descriptor_);
-  return &*place_;
-}
-
-ByteSink& DescriptorDestination::Open(Compression compression) {
-  target_.reset();
-  target_.emplace(OutputTarget::Open(*Place(), compression, writer_));
-  return *target_;
-}
-
-void DescriptorDestination::Finish() {
-  target_->Commit();
-  Abandon();
-}
-
-void DescriptorDestination::Abandon() noexcept {
-  target_.reset();
-  place_.reset();
+Compression FileDestination::DefaultCompression() const {
+  return EndsWith(path_, ".gz") ? Compression::kGzip : Compression::kNone;
 }
 
 // The compression in front of the subclass's Take.

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "export/compression.h"
 #include "export/file_writer.h"
@@ -51,6 +52,27 @@ class Destination {
   Destination() = default;
 };
 
+// The destinations written through an OutputTarget: a place found before
+// each export (Resolve) and a target opened on it.
+class TargetDestination : public Destination {
+ public:
+  const OutputPlace* Place() final;
+  ByteSink& Open(Compression compression) final;
+  void Finish() final;
+  void Abandon() noexcept final;
+
+ protected:
+  explicit TargetDestination(FileWriter& writer) : writer_(writer) {}
+
+ private:
+  // Where the bytes go; raises ExportError 30040, category kIo.
+  virtual OutputPlace Resolve() const = 0;
+
+  FileWriter& writer_;
+  std::optional<OutputPlace> place_;
+  std::optional<OutputTarget> target_;
+};
+
 // A file name as the tool's --output takes it: a regular file is written
 // under a temporary name in its folder and renamed over the old file once
 // the document is on disk, keeping the old file's permission bits and, where
@@ -58,40 +80,31 @@ class Destination {
 // compressed unless the options say otherwise; a character device, a FIFO,
 // /dev/stdout and /dev/fd/N are written as streams. The bytes go through
 // writer, which must outlive the destination.
-class FileDestination final : public Destination {
+class FileDestination final : public TargetDestination {
  public:
-  explicit FileDestination(std::string path, FileWriter& writer = FileWriter::System());
+  explicit FileDestination(std::string path, FileWriter& writer = FileWriter::System())
+      : TargetDestination(writer), path_(std::move(path)) {}
 
-  const OutputPlace* Place() override;
   Compression DefaultCompression() const override;
-  ByteSink& Open(Compression compression) override;
-  void Finish() override;
-  void Abandon() noexcept override;
 
  private:
+  OutputPlace Resolve() const override { return ResolveOutput(path_); }
+
   std::string path_;
-  FileWriter& writer_;
-  std::optional<OutputPlace> place_;
-  std::optional<OutputTarget> target_;
 };
 
 // An open descriptor (standard output by default), written from where it
 // stands; it stays open. Refused, as a place, when it is closed or open for
 // reading only.
-class DescriptorDestination final : public Destination {
+class DescriptorDestination final : public TargetDestination {
  public:
-  explicit DescriptorDestination(int descriptor = 1, FileWriter& writer = FileWriter::System());
-
-  const OutputPlace* Place() override;
-  ByteSink& Open(Compression compression) override;
-  void Finish() override;
-  void Abandon() noexcept override;
+  explicit DescriptorDestination(int descriptor = 1, FileWriter& writer = FileWriter::System())
+      : TargetDestination(writer), descriptor_(descriptor) {}
 
  private:
+  OutputPlace Resolve() const override { return DescriptorOutputPlace(descriptor_); }
+
   int descriptor_;
-  FileWriter& writer_;
-  std::optional<OutputPlace> place_;
-  std::optional<OutputTarget> target_;
 };
 
 // The destinations whose bytes go to a place of the program's own, through
