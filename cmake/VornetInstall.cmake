@@ -96,6 +96,48 @@ foreach(source IN LISTS vornet_sources)
   install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/vornet-${source}.pc DESTINATION ${vornet_pc_dir})
 endforeach()
 
+# The export API, as the component "export" (vornet::export) and the module
+# vornet-export; it brings the sources it was built with.
+if(TARGET vornet_export)
+  install(TARGETS vornet_export EXPORT vornet-export-targets
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(EXPORT vornet-export-targets NAMESPACE vornet:: DESTINATION ${vornet_cmake_dir})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/export/ DESTINATION ${vornet_include_dir}/export
+          FILES_MATCHING PATTERN "*.h")
+  get_property(export_sources GLOBAL PROPERTY VORNET_EXPORT_SOURCES)
+  set(export_code "")
+  set(export_pc_requires vornet)
+  foreach(source IN LISTS export_sources)
+    get_property(dependencies GLOBAL PROPERTY VORNET_SOURCE_${source}_DEPENDENCIES)
+    string(APPEND export_code
+           "  if(NOT TARGET vornet::${source})\n"
+           "${dependencies}"
+           "    include(\"\${CMAKE_CURRENT_LIST_DIR}/vornet-${source}-targets.cmake\")\n"
+           "  endif()\n")
+    list(APPEND export_pc_requires vornet-${source})
+  endforeach()
+  string(APPEND VORNET_COMPONENT_CODE
+         "if(\"export\" IN_LIST vornet_FIND_COMPONENTS)\n"
+         "  find_dependency(Threads)\n"
+         "  find_dependency(ZLIB)\n"
+         "${export_code}"
+         "  include(\"\${CMAKE_CURRENT_LIST_DIR}/vornet-export-targets.cmake\")\n"
+         "  set(vornet_export_FOUND TRUE)\n"
+         "endif()\n")
+  list(APPEND export_pc_requires zlib)
+  list(JOIN export_pc_requires " " export_pc_requires)
+  set(VORNET_PC_NAME vornet-export)
+  set(VORNET_PC_DESCRIPTION "The export API of vornet: a SOURCE text to a document on disk")
+  set(VORNET_PC_REQUIRES "Requires: ${export_pc_requires}")
+  set(VORNET_PC_CFLAGS "-pthread")
+  set(VORNET_PC_LIBS "-L\${libdir} -lvornet_export -pthread")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/vornet.pc.in
+                 ${PROJECT_BINARY_DIR}/pkgconfig/vornet-export.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/vornet-export.pc DESTINATION ${vornet_pc_dir})
+endif()
+
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/vornetConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/cmake/vornetConfig.cmake
                               INSTALL_DESTINATION ${vornet_cmake_dir})

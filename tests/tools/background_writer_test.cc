@@ -1,7 +1,7 @@
 // BackgroundWriter: what it hands on, in order and whole, from its own
 // thread; how the other sink's error reaches the producer and stops the
 // writing; and that destruction waits for a write under way.
-#include "background_writer.h"
+#include "export/background_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "tool_error.h"
+#include "export/export_error.h"
 
 namespace vornet::tool {
 namespace {
@@ -29,7 +29,7 @@ class RecordingSink : public ByteSink {
     thread = std::this_thread::get_id();
     if (++calls == fail_on) {
       writing = false;
-      throw ToolError(61, "cannot write 'out.xml': Disk full (No space left on device)");
+      throw ExportError(61, "cannot write 'out.xml': Disk full (No space left on device)");
     }
     bytes.append(data, size);
     writing = false;
@@ -99,7 +99,7 @@ TEST(BackgroundWriter, ErrorReachesTheProducerAndNothingIsWrittenAfterIt) {
         writer.Write(piece.data(), std::min(piece.size(), c.size - handed));
       }
       writer.Flush();
-    } catch (const ToolError& error) {
+    } catch (const ExportError& error) {
       EXPECT_EQ(error.Number(), 61);
       EXPECT_STREQ(error.what(), "cannot write 'out.xml': Disk full (No space left on device)");
       ++raised;
@@ -108,12 +108,12 @@ TEST(BackgroundWriter, ErrorReachesTheProducerAndNothingIsWrittenAfterIt) {
     // Soon after: at most the buffers between the two sides went on.
     EXPECT_LT(handed, (static_cast<std::size_t>(c.fail_on) + 6) * kMiB);
     // Raised again, and nothing more written on.
-    EXPECT_THROW(writer.Flush(), ToolError);
+    EXPECT_THROW(writer.Flush(), ExportError);
     const auto write_more = [&] {
       for (int i = 0; i < 20; ++i) writer.Write(piece.data(), piece.size());
       writer.Flush();
     };
-    EXPECT_THROW(write_more(), ToolError);
+    EXPECT_THROW(write_more(), ExportError);
     EXPECT_EQ(out.calls.load(), c.fail_on);
   }
 }

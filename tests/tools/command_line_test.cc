@@ -111,6 +111,52 @@ TEST(CommandLine, BusyTimeoutAndCompression) {
   EXPECT_FALSE(defaults.options.compression.has_value());  // chosen by the output's name
 }
 
+// Parameters keep their order; a value is named only when it has the form
+// PREFIX NAME '=', and --param-text passes any value positionally.
+TEST(CommandLine, ParametersAndServerTimeouts) {
+  const CommandLine line = ParseCommandLine(
+      {"export", "shop.db", "SELECT 1", "--param", "7", "--param=:day=2025-04-09", "--param-null",
+       "--param", "@who=ann", "--param", "$n=", "--param-text", ":a=b", "--param", ":1=x",
+       "--param", "a=b", "--param", "$1", "--connect-timeout", "5", "--read-timeout=60"});
+  const std::vector<QueryParameter> expected = {
+      {std::nullopt, "7"},      {":day", "2025-04-09"},  {std::nullopt, std::nullopt},
+      {"@who", "ann"},          {"$n", ""},              {std::nullopt, ":a=b"},
+      {std::nullopt, ":1=x"},   {std::nullopt, "a=b"},   {std::nullopt, "$1"},
+  };
+  EXPECT_EQ(line.options.parameters, expected);
+  EXPECT_EQ(line.options.connect_timeout_seconds, 5);
+  EXPECT_EQ(line.options.read_timeout_seconds, 60);
+  const CommandLine defaults = ParseCommandLine({"export", "shop.db", "SELECT 1"});
+  EXPECT_TRUE(defaults.options.parameters.empty());
+  EXPECT_EQ(defaults.options.connect_timeout_seconds, 30);
+  EXPECT_EQ(defaults.options.read_timeout_seconds, 0);
+}
+
+// The options reach the export API as they were given.
+TEST(CommandLine, OptionsReachTheExportApi) {
+  const ExportOptions options = ParseCommandLine(
+      {"export", "shop.db", "SELECT ?", "--param", "7", "--param-null", "--busy-timeout", "250",
+       "--connect-timeout", "4", "--read-timeout", "9", "--start-tag", "S", "--row-tag", "R",
+       "--number-rows", "--cdata", "--attribute", "a=1", "--encoding", "cp1252", "--null", "nil",
+       "--values", "classic", "--compress", "gzip"}).options;
+  const SourceOptions source = SourceOptionsOf(options);
+  EXPECT_EQ(source.parameters, options.parameters);
+  EXPECT_EQ(source.lock_timeout_ms, 250);
+  EXPECT_EQ(source.connect_timeout_seconds, 4);
+  EXPECT_EQ(source.read_timeout_seconds, 9);
+  const vornet::ExportOptions library = LibraryOptionsOf(options);
+  EXPECT_EQ(library.start_tag, "S");
+  EXPECT_EQ(library.row_tag, "R");
+  EXPECT_TRUE(library.number_rows);
+  EXPECT_TRUE(library.cdata);
+  EXPECT_EQ(library.attributes, options.attributes);
+  EXPECT_EQ(library.code_page, 1252u);
+  EXPECT_EQ(library.markup.null_markup, NullMarkup::kNil);
+  EXPECT_EQ(library.values, ValueForm::kClassic);
+  EXPECT_EQ(library.compression, Compression::kGzip);
+  EXPECT_FALSE(library.schema.has_value());
+}
+
 TEST(CommandLine, CanonicalArgumentsParseToTheSameOptions) {
   const Arguments kLines[] = {
       {"export", "shop.db", "SELECT 1"},
@@ -137,6 +183,8 @@ TEST(CommandLine, CanonicalArgumentsParseToTheSameOptions) {
        "--raw"},
       {"export", "shop.db", "SELECT 3", "--null=omit", "--invalid-chars", "error"},
       {"export", "--", "-db", "-- comment\nSELECT 2"},
+      {"export", "shop.db", "SELECT ?, :a", "--param", ":a==", "--param-text", ":b=c",
+       "--param-null", "--param", "", "--connect-timeout=0", "--read-timeout", "9"},
   };
   for (const Arguments& arguments : kLines) {
     SCOPED_TRACE(arguments[1]);
@@ -222,6 +270,12 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
        "option --busy-timeout needs a number of milliseconds, got '2147483648'"},
       {{"export", "shop.db", "SELECT 1", "--compress", "zip"},
        "unknown compression 'zip' (use gzip or none)"},
+      {{"export", "shop.db", "SELECT 1", "--connect-timeout", "1.5"},
+       "option --connect-timeout needs a number of seconds, got '1.5'"},
+      {{"export", "shop.db", "SELECT 1", "--read-timeout", ""},
+       "option --read-timeout needs a number of seconds, got ''"},
+      {{"export", "shop.db", "SELECT 1", "--param"}, "option --param needs a value"},
+      {{"export", "shop.db", "SELECT 1", "--param-null=x"}, "option --param-null takes no value"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.message);

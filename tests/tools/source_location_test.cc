@@ -1,11 +1,11 @@
-#include "source_location.h"
+#include "export/source_location.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "command_line.h"
-#include "mariadb_uri.h"
+#include "export/mariadb_uri.h"
 
 namespace vornet::tool {
 namespace {
@@ -20,6 +20,9 @@ TEST(SourceLocation, ReadsEachForm) {
       {"shop.db", {Kind::kSqlite, "shop.db"}},
       {"sqlite:shop.db", {Kind::kSqlite, "shop.db"}},
       {"SQLite:/data/shop.db", {Kind::kSqlite, "/data/shop.db"}},
+      {"sqlite:rel/shop.db", {Kind::kSqlite, "rel/shop.db"}},
+      {"sqlite:///data/shop.db", {Kind::kSqlite, "/data/shop.db"}},
+      {"SQLITE:////data/shop.db", {Kind::kSqlite, "//data/shop.db"}},
       {"./postgresql:x.db", {Kind::kSqlite, "./postgresql:x.db"}},
       {"postgresql://app@db.example/shop", {Kind::kPostgres, "postgresql://app@db.example/shop"}},
       {"postgres:///shop", {Kind::kPostgres, "postgres:///shop"}},
@@ -46,6 +49,14 @@ TEST(SourceLocation, AnotherSchemeIsAUsageErrorThatHidesThePassword) {
     EXPECT_EQ(std::string(error.what()),
               "unknown kind of SOURCE 'pgsql://app:***@db/shop'; SOURCE is one of\n" +
                   std::string(SourceForms()));
+  }
+}
+
+// A SQLite URI names a file on this machine: a host is refused.
+TEST(SourceLocation, SqliteUriWithAHostIsAUsageError) {
+  for (const char* argument : {"sqlite://host/shop.db", "sqlite://"}) {
+    SCOPED_TRACE(argument);
+    EXPECT_THROW(ParseSourceLocation(argument), UsageError);
   }
 }
 

@@ -1,7 +1,7 @@
 // StreamExport against AddRecordset on in-memory recordsets, for the cases a
 // SQLite statement cannot produce: a cursor that refuses to go back, fields
 // the builder declines, blank tags.
-#include "streaming_export.h"
+#include "export/streaming_export.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +40,7 @@ class StringSink : public ByteSink {
 // The tool's document, decoded back from its UTF-8.
 Text Streamed(const std::shared_ptr<RecordsetSource>& recordset, const ExportShape& shape) {
   StringSink sink;
-  ProgressLine quiet(nullptr, false);
-  StreamExport(recordset, shape, sink, kCodePageUtf8, quiet);
+  StreamExport(recordset, shape, sink, kCodePageUtf8, {});
   return FromUtf8(sink.bytes);
 }
 
@@ -125,8 +124,7 @@ TEST(StreamExport, FailsWhereAddRecordsetFails) {
       }
     }
     StringSink sink;
-    ProgressLine quiet(nullptr, false);
-    EXPECT_EQ(ErrorOf([&] { StreamExport(streamed, c.shape, sink, kCodePageUtf8, quiet); }),
+    EXPECT_EQ(ErrorOf([&] { StreamExport(streamed, c.shape, sink, kCodePageUtf8, {}); }),
               c.error);
     EXPECT_EQ(ErrorOf([&] { Built(built, c.shape); }), c.error);
     // Nothing reached the bytes: the body is handed on by the megabyte, and

@@ -47,7 +47,8 @@ Compression ParseCompression(const std::string& name) {
   throw UsageError("unknown compression '" + name + "' (use gzip or none)");
 }
 
-std::int32_t ParseMilliseconds(std::string_view name, const std::string& value) {
+// A count of milliseconds or seconds, 0 to 2^31 - 1.
+std::int32_t ParseCount(std::string_view name, const std::string& value, const char* unit) {
   std::int64_t number = 0;
   bool valid = !value.empty() && value.size() <= 10;
   for (char c : value) {
@@ -55,7 +56,7 @@ std::int32_t ParseMilliseconds(std::string_view name, const std::string& value) 
     if (valid) number = number * 10 + (c - '0');
   }
   if (!valid || number > std::numeric_limits<std::int32_t>::max()) {
-    throw UsageError("option " + std::string(name) + " needs a number of milliseconds, got '" +
+    throw UsageError("option " + std::string(name) + " needs a number of " + unit + ", got '" +
                      value + "'");
   }
   return static_cast<std::int32_t>(number);
@@ -110,7 +111,15 @@ void SetOption(std::string_view name, const std::string& value, ExportOptions& o
     if (value.empty()) throw UsageError("option --schema needs a file name");
     options.schema = value;
   } else if (name == "--busy-timeout") {
-    options.busy_timeout_ms = ParseMilliseconds(name, value);
+    options.busy_timeout_ms = ParseCount(name, value, "milliseconds");
+  } else if (name == "--connect-timeout") {
+    options.connect_timeout_seconds = ParseCount(name, value, "seconds");
+  } else if (name == "--read-timeout") {
+    options.read_timeout_seconds = ParseCount(name, value, "seconds");
+  } else if (name == "--param") {
+    options.parameters.push_back(ParameterArgument(value));
+  } else if (name == "--param-text") {
+    options.parameters.push_back({std::nullopt, value});
   } else if (name == "--compress") {
     options.compression = ParseCompression(value);
   } else {  // --query-file
@@ -122,7 +131,9 @@ bool TakesValue(std::string_view name) {
   return name == "--start-tag" || name == "--row-tag" || name == "--attribute" ||
          name == "--output" || name == "-o" || name == "--encoding" || name == "--query-file" ||
          name == "--null" || name == "--invalid-chars" || name == "--values" ||
-         name == "--schema" || name == "--busy-timeout" || name == "--compress";
+         name == "--schema" || name == "--busy-timeout" || name == "--compress" ||
+         name == "--connect-timeout" || name == "--read-timeout" || name == "--param" ||
+         name == "--param-text";
 }
 
 // Applies a flag; false when name is no flag of the tool.
@@ -135,6 +146,8 @@ bool SetFlag(std::string_view name, ExportOptions& options) {
     options.quiet = true;
   } else if (name == "--raw") {
     options.markup.well_formed = false;
+  } else if (name == "--param-null") {
+    options.parameters.push_back({std::nullopt, std::nullopt});
   } else {
     return false;
   }
@@ -263,6 +276,47 @@ std::string CanonicalSource(const SourceLocation& source) {
 
 }  // namespace
 
+QueryParameter ParameterArgument(const std::string& value) {
+  const auto is_name_start = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  };
+  const std::size_t equals = value.find('=');
+  if (equals == std::string::npos || equals < 2 || value.find_first_of(":@$") != 0 ||
+      !is_name_start(value[1])) {
+    return {std::nullopt, value};
+  }
+  for (std::size_t i = 2; i < equals; ++i) {
+    if (!is_name_start(value[i]) && !(value[i] >= '0' && value[i] <= '9')) {
+      return {std::nullopt, value};
+    }
+  }
+  return {value.substr(0, equals), value.substr(equals + 1)};
+}
+
+vornet::ExportOptions LibraryOptionsOf(const ExportOptions& options) {
+  vornet::ExportOptions library;
+  library.start_tag = options.start_tag;
+  library.row_tag = options.row_tag;
+  library.number_rows = options.number_rows;
+  library.cdata = options.cdata;
+  library.attributes = options.attributes;
+  library.markup = options.markup;
+  library.values = options.values;
+  library.code_page = options.code_page;
+  library.schema = options.schema;
+  library.compression = options.compression;
+  return library;
+}
+
+SourceOptions SourceOptionsOf(const ExportOptions& options) {
+  SourceOptions source;
+  source.parameters = options.parameters;
+  source.connect_timeout_seconds = options.connect_timeout_seconds;
+  source.read_timeout_seconds = options.read_timeout_seconds;
+  source.lock_timeout_ms = options.busy_timeout_ms;
+  return source;
+}
+
 std::vector<std::string> CanonicalArguments(const ExportOptions& options) {
   std::vector<std::string> arguments = {"export"};
   if (options.query_file.has_value()) arguments.push_back("--query-file=" + *options.query_file);
@@ -291,6 +345,17 @@ std::vector<std::string> CanonicalArguments(const ExportOptions& options) {
   }
   if (options.schema.has_value()) arguments.push_back("--schema=" + *options.schema);
   arguments.push_back("--busy-timeout=" + std::to_string(options.busy_timeout_ms));
+  arguments.push_back("--connect-timeout=" + std::to_string(options.connect_timeout_seconds));
+  arguments.push_back("--read-timeout=" + std::to_string(options.read_timeout_seconds));
+  for (const QueryParameter& parameter : options.parameters) {
+    if (!parameter.value.has_value()) {
+      arguments.push_back("--param-null");
+    } else if (parameter.name.has_value()) {
+      arguments.push_back("--param=" + *parameter.name + "=" + *parameter.value);
+    } else {
+      arguments.push_back("--param-text=" + *parameter.value);
+    }
+  }
   if (options.compression.has_value()) {
     arguments.push_back(*options.compression == Compression::kGzip ? "--compress=gzip"
                                                                    : "--compress=none");

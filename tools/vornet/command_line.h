@@ -7,15 +7,17 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "compression.h"
+#include "export/compression.h"
+#include "export/export.h"
+#include "export/export_error.h"
+#include "export/source_location.h"
 #include "exporter/markup_settings.h"
 #include "exporter/value_form.h"
-#include "source_location.h"
+#include "recordset/source_options.h"
 
 namespace vornet::tool {
 
@@ -44,6 +46,12 @@ struct ExportOptions {
   std::optional<std::string> schema;
   // How long a locked database is waited for before the export fails.
   std::int32_t busy_timeout_ms = 5000;
+  // The statement's parameters, in command-line order.
+  std::vector<QueryParameter> parameters;
+  // How long connecting to a server and each read from it may take, in
+  // seconds; 0 waits as long as the engine does.
+  std::int32_t connect_timeout_seconds = 30;
+  std::int32_t read_timeout_seconds = 0;
   // None: gzip when the output's name ends in ".gz", otherwise none.
   std::optional<Compression> compression;
 
@@ -58,17 +66,25 @@ struct CommandLine {
 };
 
 // A command line that does not have the tool's form; what() says what is
-// wrong, for one line on standard error before the usage.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// wrong, for one line on standard error before the usage. The export API
+// raises the same error for a SOURCE or options it does not accept.
+using vornet::UsageError;
+
+// The parameter that --param VALUE gives: named when VALUE is a prefix (':',
+// '@' or '$'), a name (a letter or '_', then letters, digits and '_') and
+// '='; positional otherwise. --param-text VALUE is always positional.
+QueryParameter ParameterArgument(const std::string& value);
 
 // Parses the arguments after the program name, bytes as the system passes
 // them. An argument is an option only when it has an option's form ("-x",
 // "--name", "--name=value"), so a query that starts with an SQL comment
 // ("-- totals\nSELECT ...") is a query. Raises UsageError.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// What the options ask of the export API: the document's options, and the
+// source's (parameters, timeouts; --busy-timeout is the lock timeout).
+vornet::ExportOptions LibraryOptionsOf(const ExportOptions& options);
+SourceOptions SourceOptionsOf(const ExportOptions& options);
 
 // The arguments of an export command line that parses to exactly options:
 // every option in its "--name=value" form, in a fixed order, the positional

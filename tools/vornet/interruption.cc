@@ -31,9 +31,7 @@ constexpr int kPendingSlots = 4;
 // handling each signal had before, written before its handler is set.
 std::atomic<const char*> g_pending[kPendingSlots];
 static_assert(std::atomic<const char*>::is_always_lock_free);
-using CancelFunction = void (*)(RecordsetSource&) noexcept;
-std::atomic<CancelFunction> g_cancel{nullptr};
-std::atomic<RecordsetSource*> g_cancel_target{nullptr};
+std::atomic<Cancellation*> g_cancel{nullptr};
 struct sigaction g_previous[_NSIG];
 
 // How long a cancel may take: it opens a connection to the server, which
@@ -52,11 +50,9 @@ extern "C" void CancelRemoveAndRaiseAgain(int signal_number) {
     for (std::atomic<const char*>& pending : g_pending) {
       if (const char* path = pending.load()) ::unlink(path);
     }
-    const CancelFunction cancel = g_cancel.load();
-    RecordsetSource* target = g_cancel_target.load();
-    if (cancel != nullptr && target != nullptr) {
+    if (Cancellation* cancellation = g_cancel.load()) {
       ::alarm(kCancelSeconds);
-      cancel(*target);
+      cancellation->CancelAndWait(static_cast<int>(kCancelSeconds) * 1000);
     }
   }
   // The signal is blocked while its handler runs, so the one raised here is
@@ -127,16 +123,11 @@ void ClearPendingFile(const std::string& path) {
   }
 }
 
-CancelOnInterrupt::CancelOnInterrupt(CancelFunction cancel, RecordsetSource& recordset) {
+CancelOnInterrupt::CancelOnInterrupt(Cancellation& cancellation) {
   InstallHandler();
-  // The target first, so that the handler never sees a function without it.
-  g_cancel_target.store(&recordset);
-  g_cancel.store(cancel);
+  g_cancel.store(&cancellation);
 }
 
-CancelOnInterrupt::~CancelOnInterrupt() {
-  g_cancel.store(nullptr);
-  g_cancel_target.store(nullptr);
-}
+CancelOnInterrupt::~CancelOnInterrupt() { g_cancel.store(nullptr); }
 
 }  // namespace vornet::tool

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "recordset/recordset_source.h"
+#include "export/cancellation.h"
 
 namespace vornet::tool {
 
@@ -26,11 +26,12 @@ int CreatePendingFile(std::string& path_template);
 // The file is gone or renamed: the handler leaves that name alone.
 void ClearPendingFile(const std::string& path);
 
-// While it lives, the handler first calls cancel(recordset), which must be
-// async-signal-safe. One at a time.
+// While it lives, the handler first cancels the export that cancellation
+// watches, waiting a few seconds for the source to have been told. One at a
+// time.
 class CancelOnInterrupt {
  public:
-  CancelOnInterrupt(void (*cancel)(RecordsetSource&) noexcept, RecordsetSource& recordset);
+  explicit CancelOnInterrupt(Cancellation& cancellation);
   ~CancelOnInterrupt();
   CancelOnInterrupt(const CancelOnInterrupt&) = delete;
   CancelOnInterrupt& operator=(const CancelOnInterrupt&) = delete;

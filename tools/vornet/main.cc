@@ -1,11 +1,11 @@
 // vornet: the command-line tool. Its one verb, export, writes the result of a
 // query against a SQLite file, a PostgreSQL, MariaDB or MySQL server, or an
-// ODBC data source as the document that clsVornet builds for it.
+// ODBC data source as the document that clsVornet builds for it. The work is
+// the export API's (src/export); the tool parses, calls and reports.
 #include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
-#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -14,16 +14,14 @@
 #include <vector>
 
 #include "command_line.h"
-#include "database_file.h"
-#include "exporter/xml_errs.h"
+#include "export/destination.h"
+#include "export/export_error.h"
+#include "export/session.h"
+#include "export/temporary_files.h"
 #include "interruption.h"
-#include "output_path.h"
-#include "output_target.h"
 #include "progress_line.h"
 #include "query_file.h"
-#include "source_location.h"
-#include "streaming_export.h"
-#include "tool_error.h"
+#include "tool_report.h"
 #include "usage.h"
 #include "vornet.h"
 
@@ -33,40 +31,6 @@ namespace {
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-
-ExportShape ShapeOf(const ExportOptions& options) {
-  ExportShape shape;
-  shape.start_tag = FromUtf8(options.start_tag);
-  shape.row_tag = FromUtf8(options.row_tag);
-  shape.number_rows = options.number_rows;
-  shape.cdata = options.cdata;
-  shape.markup = options.markup;
-  shape.values = options.values;
-  for (const auto& [name, value] : options.attributes) {
-    shape.attributes.emplace_back(FromUtf8(name), FromUtf8(value));
-  }
-  return shape;
-}
-
-// The schema of the document the export wrote, from what each field held.
-void WriteSchema(const ExportShape& shape, std::uint32_t code_page, std::vector<SchemaField> fields,
-                 const std::vector<ColumnRecord>& records, OutputTarget& target) {
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    // Every record is written in full, so a field that wrote nothing yet
-    // was never reached: there were no rows.
-    fields[i].recorded = i < records.size();
-    if (fields[i].recorded) fields[i].record = records[i];
-  }
-  SchemaShape schema;
-  schema.start_tag = shape.start_tag;
-  for (const auto& attribute : shape.attributes) schema.attribute_names.push_back(attribute.first);
-  schema.row_tag = shape.row_tag;
-  schema.fields = std::move(fields);
-  schema.nulls = shape.markup.null_markup;
-  schema.charset = MarkupCharsetFor(code_page);
-  const std::string text = ToUtf8(XmlSchemaText(schema));
-  target.Write(text.data(), text.size());
-}
 
 // Data was changed to make the document well-formed: the user hears of it
 // even with --quiet, which silences only the progress line.
@@ -80,99 +44,66 @@ void ReportReplacements(const InvalidCharacterReport& replaced) {
             << ToUtf8(DescribePlace(replaced.first_place)) << "\n";
 }
 
-bool EndsWith(const std::string& text, std::string_view end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+// Whether a SQLite error is the one named: by its native code, an extended
+// code ("SQLITE_IOERR_READ") included, or by its number where the source
+// gives no native code.
+bool IsSqliteError(const XmlError& error, std::string_view name, std::int32_t number) {
+  const std::string& code = error.NativeCode();
+  if (code.empty()) return error.Number() == number;
+  return code.compare(0, name.size(), name) == 0 &&
+         (code.size() == name.size() || code[name.size()] == '_');
 }
 
-// The result codes of SQLite that are about the database file rather than
-// the query, so the error line names the file. (A server's connection text
-// may hold a password, so only a file is named.)
-constexpr std::int32_t kBusy = 5;
-constexpr std::int32_t kIoError = 10;
-constexpr std::int32_t kCorrupt = 11;
-constexpr std::int32_t kCannotOpen = 14;
-constexpr std::int32_t kNotADatabase = 26;
-
-// Raises the error again with the file named when it is about the file;
-// returns otherwise.
+// Raises the error of a SQLite file that did not open again with the file
+// named when it is about the file rather than the query; returns otherwise.
+// (A server's connection text may hold a password, so only a file is named.)
 void RaiseNamingTheDatabase(const XmlError& error, const ExportOptions& options) {
+  if (dynamic_cast<const ExportError*>(&error) != nullptr) return;  // names its file already
   const std::string database = Quoted(options.source.target);
-  switch (error.Number()) {
-    case kBusy:
-      throw ToolError(kBusy, "database " + database + " is locked by another connection; waited " +
-                                 std::to_string(options.busy_timeout_ms) +
-                                 " ms (--busy-timeout MS waits longer)");
-    case kIoError:
-    case kCorrupt:
-    case kCannotOpen:
-    case kNotADatabase:
-      throw ToolError(error.Number(),
-                      "cannot open database " + database + ": " + ToUtf8(error.Description()));
-    default:
-      return;
+  if (IsSqliteError(error, "SQLITE_BUSY", 5)) {
+    throw ExportError(error.Number(),
+                      "database " + database + " is locked by another connection; waited " +
+                          std::to_string(options.busy_timeout_ms) +
+                          " ms (--busy-timeout MS waits longer)",
+                      error.Category());
+  }
+  if (IsSqliteError(error, "SQLITE_IOERR", 10) || IsSqliteError(error, "SQLITE_CORRUPT", 11) ||
+      IsSqliteError(error, "SQLITE_CANTOPEN", 14) || IsSqliteError(error, "SQLITE_NOTADB", 26)) {
+    throw ExportError(error.Number(), "cannot open database " + database + ": " + error.what(),
+                      error.Category());
   }
 }
 
 void RunExport(const ExportOptions& options, ProgressLine& progress) {
   const std::string query =
       options.query.has_value() ? *options.query : ReadQueryFile(*options.query_file);
-  // Everything about the files is checked before anything runs: it costs
-  // nothing, while opening runs the query up to its first row.
-  const bool from_file = options.source.kind == SourceLocation::Kind::kSqlite;
+  Session session(options.source, SourceOptionsOf(options));
   const bool to_file = options.output.has_value() && *options.output != "-";
-  const OutputPlace place = to_file ? ResolveOutput(*options.output) : StandardOutputPlace();
-  std::optional<OutputPlace> schema_place;
-  if (options.schema.has_value()) {
-    schema_place = ResolveOutput(*options.schema);
-    // The later rename would put the schema where the document was.
-    if (SameFile(place, *schema_place)) {
-      throw ToolError(ERR_FILENAME_INVALID, "cannot write " + ShownOutput(*options.schema) +
-                                                ": it is the --output file too; give --schema "
-                                                "another name");
-    }
-  }
-  if (from_file) {
-    const DatabaseFile database = InspectDatabaseFile(options.source.target);
-    RefuseOutputOverDatabase(place, database);
-    if (schema_place.has_value()) RefuseOutputOverDatabase(*schema_place, database);
-  }
-  const Compression compression = options.compression.value_or(
-      to_file && EndsWith(*options.output, ".gz") ? Compression::kGzip : Compression::kNone);
-  OutputTarget target = OutputTarget::Open(place, compression);
-  // The schema goes beside the document the same way: written under a
-  // temporary name, in place only once the export has succeeded.
-  std::optional<OutputTarget> schema_target;
-  if (schema_place.has_value()) {
-    schema_target.emplace(OutputTarget::Open(*schema_place, Compression::kNone));
-  }
-  const Source source = MakeSource(options.source, query, options.busy_timeout_ms);
-  std::optional<CancelOnInterrupt> cancel_on_interrupt;
-  if (source.cancel != nullptr) cancel_on_interrupt.emplace(source.cancel, *source.recordset);
-  // Opened here rather than by the builder, which would turn the database's
-  // own error into ERR_NOT_OPEN.
+  std::optional<FileDestination> file;
+  std::optional<DescriptorDestination> standard_output;
+  Destination& destination = to_file ? static_cast<Destination&>(file.emplace(*options.output))
+                                     : standard_output.emplace();
+
+  vornet::ExportOptions library = LibraryOptionsOf(options);
+  bool opened = false;
+  library.on_open = [&options, &opened](RecordsetSource& source) {
+    opened = true;
+    std::cerr << SuperuserWarning(source);
+    if (!options.markup.well_formed) std::cerr << DuplicateNameWarning(source);
+  };
+  library.on_row = [&progress](std::int64_t rows) { progress.Update(rows); };
+  ExportResult result;
   try {
-    source.recordset->Open();
+    const CancelOnInterrupt cancel_on_interrupt(session.cancellation());
+    result = session.Export(query, destination, library);
   } catch (const XmlError& error) {
-    if (from_file) RaiseNamingTheDatabase(error, options);
+    if (!opened && options.source.kind == SourceLocation::Kind::kSqlite) {
+      RaiseNamingTheDatabase(error, options);
+    }
     throw;
   }
-  // The fields are read before the export, while the recordset has its
-  // first row; their record comes from the export itself.
-  std::vector<SchemaField> fields;
-  if (schema_target.has_value()) fields = SchemaFieldsOf(*source.recordset, {});
-  InvalidCharacterReport replaced;
-  std::vector<ColumnRecord> records;
-  const ExportShape shape = ShapeOf(options);
-  const std::int64_t rows =
-      StreamExport(source.recordset, shape, target, options.code_page, progress, &replaced,
-                   schema_target.has_value() ? &records : nullptr);
-  if (schema_target.has_value()) {
-    WriteSchema(shape, options.code_page, std::move(fields), records, *schema_target);
-  }
-  target.Commit();
-  if (schema_target.has_value()) schema_target->Commit();
-  progress.Finish(rows);
-  ReportReplacements(replaced);
+  progress.Finish(result.rows);
+  ReportReplacements(result.replaced);
 }
 
 // The progress line is for a person watching a terminal: not in a pipe or a
@@ -204,16 +135,22 @@ int Main(const std::vector<std::string>& arguments) {
     case Command::kExport:
       break;
   }
+  // The temporary files of the export are where the signal handler can
+  // remove them.
+  SetTemporaryFileHooks({CreatePendingFile, ClearPendingFile});
   ProgressLine progress(stderr, ShowsProgress(command_line.options));
   try {
     RunExport(command_line.options, progress);
     return kExitSuccess;
-  } catch (const ToolError& error) {
+  } catch (const UsageError& error) {
+    // What the export refuses before it starts, such as a kind of source
+    // this build lacks.
     progress.Abandon();
-    std::cerr << "vornet: error " << error.Number() << ": " << error.what() << "\n";
+    std::cerr << "vornet: " << error.what() << "\n";
+    return kExitUsage;
   } catch (const XmlError& error) {
     progress.Abandon();
-    std::cerr << "vornet: error " << error.Number() << ": " << ToUtf8(error.Description()) << "\n";
+    std::cerr << ErrorReport(error);
   } catch (const std::bad_alloc&) {
     // The runtime's number for it, so that scripts tell it from other failures.
     progress.Abandon();
@@ -232,6 +169,6 @@ int Main(const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   // Other users can read the command line for as long as the export runs.
-  for (int i = 1; i < argc; ++i) vornet::tool::HidePasswordsInPlace(argv[i]);
+  for (int i = 1; i < argc; ++i) vornet::HidePasswordsInPlace(argv[i]);
   return vornet::tool::Main(arguments);
 }

@@ -9,7 +9,7 @@
 
 #include "exporter/xml_errs.h"
 #include "runtime/runtime_errors.h"
-#include "tool_error.h"
+#include "export/export_error.h"
 
 namespace vornet::tool {
 
@@ -19,7 +19,7 @@ std::string ReadQueryFile(const std::string& path) {
   // 30040, as for a file the output cannot use, and 57 for one that fails
   // while it is read. (SQLite's own result codes take the small numbers.)
   const auto fail = [&shown](std::int32_t number, const std::string& why) {
-    throw ToolError(number, "cannot read query file " + shown + ": " + why);
+    throw ExportError(number, "cannot read query file " + shown + ": " + why, ErrorCategory::kIo);
   };
   int descriptor = STDIN_FILENO;
   if (!standard_input) {

@@ -12,7 +12,7 @@ namespace vornet::tool {
 // The largest query file read: 64 MiB.
 inline constexpr std::size_t kMaxQueryFileBytes = std::size_t{64} << 20;
 
-// Raises ToolError, naming the file, when it cannot be read, is
+// Raises ExportError (category kIo), naming the file, when it cannot be read, is
 // larger than kMaxQueryFileBytes or holds a NUL byte (which would end the
 // query early, hiding what follows it).
 std::string ReadQueryFile(const std::string& path);

@@ -1,21 +1,31 @@
-#include "source_location.h"
+#include "export/source_location.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "command_line.h"
-#include "mariadb_uri.h"
-#include "recordset/mariadb_recordset.h"
-#include "recordset/odbc_recordset.h"
+#include "export/export_error.h"
+#include "export/mariadb_uri.h"
 #include "recordset/password_mask.h"
+#if VORNET_HAVE_MARIADB
+#include "recordset/mariadb_recordset.h"
+#endif
+#if VORNET_HAVE_ODBC
+#include "recordset/odbc_recordset.h"
+#endif
+#if VORNET_HAVE_POSTGRES
 #include "recordset/postgres_recordset.h"
+#endif
+#if VORNET_HAVE_SQLITE
 #include "recordset/sqlite_recordset.h"
+#endif
 #include "runtime/ascii_case.h"
 #include "runtime/text.h"
 
-namespace vornet::tool {
+namespace vornet {
 namespace {
 
 constexpr std::string_view kSqlitePrefix = "sqlite:";
+constexpr std::string_view kSqliteUriPrefix = "sqlite://";
 constexpr std::string_view kOdbcPrefix = "odbc:";
 constexpr std::string_view kPostgresSchemes[] = {"postgresql://", "postgres://"};
 
@@ -32,14 +42,11 @@ bool HasUriScheme(std::string_view text) {
   return true;
 }
 
-void CancelPostgres(RecordsetSource& recordset) noexcept {
-  static_cast<PostgresRecordset&>(recordset).CancelQuery();
-}
-
 }  // namespace
 
 std::string_view SourceForms() {
   return "  FILE, sqlite:FILE              a SQLite database file, opened read-only\n"
+         "  sqlite:///ABSOLUTE/PATH        the same, as a URI\n"
          "  postgresql://[USER@][HOST][:PORT][/DATABASE][?PARAM=VALUE&...]\n"
          "  postgres://...                 a PostgreSQL server (libpq's URI)\n"
          "  mysql://[USER@][HOST][:PORT][/DATABASE][?socket=PATH]\n"
@@ -65,6 +72,16 @@ SourceLocation ParseSourceLocation(const std::string& argument) {
     if (connection.empty()) throw UsageError("SOURCE 'odbc:' names no connection string");
     return {SourceLocation::Kind::kOdbc, std::move(connection)};
   }
+  // sqlite:///abs/path is the file /abs/path; a URI with a host names none.
+  if (StartsWithFolded(argument, kSqliteUriPrefix)) {
+    std::string path = argument.substr(kSqliteUriPrefix.size());
+    if (path.empty() || path[0] != '/') {
+      throw UsageError("SOURCE '" + DisplayedSource(argument) +
+                       "' names a host; a SQLite file is sqlite:FILE or " +
+                       "sqlite:///ABSOLUTE/PATH");
+    }
+    return {SourceLocation::Kind::kSqlite, std::move(path)};
+  }
   if (HasUriScheme(argument)) {
     throw UsageError("unknown kind of SOURCE '" + DisplayedSource(argument) +
                      "'; SOURCE is one of\n" + std::string(SourceForms()));
@@ -88,30 +105,70 @@ void HidePasswordsInPlace(char* argument) {
   }
 }
 
-Source MakeSource(const SourceLocation& location, const std::string& query,
-                  std::int32_t busy_timeout_ms) {
-  switch (location.kind) {
-    case SourceLocation::Kind::kPostgres:
-      return {std::make_shared<PostgresRecordset>(FromUtf8(location.target), FromUtf8(query)),
-              CancelPostgres, nullptr};
-    case SourceLocation::Kind::kMariadb: {
-      auto recordset =
-          std::make_shared<MariadbRecordset>(ParseMariadbUri(location.target), FromUtf8(query));
-      return {recordset, CancelThread::Wake,
-              std::make_shared<CancelThread>([recordset] { recordset->Cancel(); })};
-    }
-    case SourceLocation::Kind::kOdbc: {
-      auto recordset = std::make_shared<OdbcRecordset>(location.target, FromUtf8(query));
-      return {recordset, CancelThread::Wake,
-              std::make_shared<CancelThread>([recordset] { recordset->Cancel(); })};
-    }
+void RequireSourceBuilt(SourceLocation::Kind kind) {
+  const char* name = nullptr;
+  const char* package = nullptr;
+  switch (kind) {
     case SourceLocation::Kind::kSqlite:
+      if (VORNET_HAVE_SQLITE) return;
+      name = "SQLite";
+      package = "libsqlite3-dev";
+      break;
+    case SourceLocation::Kind::kPostgres:
+      if (VORNET_HAVE_POSTGRES) return;
+      name = "PostgreSQL";
+      package = "libpq-dev";
+      break;
+    case SourceLocation::Kind::kMariadb:
+      if (VORNET_HAVE_MARIADB) return;
+      name = "MariaDB";
+      package = "libmariadb-dev";
+      break;
+    case SourceLocation::Kind::kOdbc:
+      if (VORNET_HAVE_ODBC) return;
+      name = "ODBC";
+      package = "unixodbc-dev";
       break;
   }
-  // The path goes to the file system as the bytes it was given.
-  auto recordset = std::make_shared<SqliteRecordset>(location.target, FromUtf8(query));
-  recordset->SetBusyTimeout(busy_timeout_ms);
-  return {recordset, nullptr, nullptr};
+  throw UsageError(std::string("this vornet was built without the ") + name + " source (install " +
+                   package + " and rebuild)");
 }
 
-}  // namespace vornet::tool
+std::shared_ptr<RecordsetSource> MakeSource(const SourceLocation& location,
+                                            [[maybe_unused]] Text query,
+                                            [[maybe_unused]] SourceOptions options) {
+  RequireSourceBuilt(location.kind);
+  switch (location.kind) {
+    case SourceLocation::Kind::kPostgres:
+#if VORNET_HAVE_POSTGRES
+      return std::make_shared<PostgresRecordset>(FromUtf8(location.target), std::move(query),
+                                                 std::move(options));
+#else
+      break;
+#endif
+    case SourceLocation::Kind::kMariadb:
+#if VORNET_HAVE_MARIADB
+      return std::make_shared<MariadbRecordset>(ParseMariadbUri(location.target), std::move(query),
+                                                std::move(options));
+#else
+      break;
+#endif
+    case SourceLocation::Kind::kOdbc:
+#if VORNET_HAVE_ODBC
+      return std::make_shared<OdbcRecordset>(location.target, std::move(query), std::move(options));
+#else
+      break;
+#endif
+    case SourceLocation::Kind::kSqlite:
+#if VORNET_HAVE_SQLITE
+      // The path goes to the file system as the bytes it was given.
+      return std::make_shared<SqliteRecordset>(location.target, std::move(query),
+                                               std::move(options));
+#else
+      break;
+#endif
+  }
+  return nullptr;  // not reached: RequireSourceBuilt raised
+}
+
+}  // namespace vornet

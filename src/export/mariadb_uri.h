@@ -2,14 +2,14 @@
 //   mysql://[USER[:PASSWORD]@][HOST][:PORT][/DATABASE][?socket=PATH]
 // (or mariadb://), its parts percent-decoded. Without a host, or with
 // "localhost", the client connects through the local Unix socket.
-#ifndef VORNET_TOOLS_VORNET_MARIADB_URI_H_
-#define VORNET_TOOLS_VORNET_MARIADB_URI_H_
+#ifndef VORNET_EXPORT_MARIADB_URI_H_
+#define VORNET_EXPORT_MARIADB_URI_H_
 
 #include <string_view>
 
 #include "recordset/mariadb_recordset.h"
 
-namespace vornet::tool {
+namespace vornet {
 
 // Whether the text starts with one of the two schemes, in any case.
 bool IsMariadbUri(std::string_view text);
@@ -18,6 +18,6 @@ bool IsMariadbUri(std::string_view text);
 // form, saying what is wrong without showing the password.
 MariadbLogin ParseMariadbUri(std::string_view uri);
 
-}  // namespace vornet::tool
+}  // namespace vornet
 
-#endif  // VORNET_TOOLS_VORNET_MARIADB_URI_H_
+#endif  // VORNET_EXPORT_MARIADB_URI_H_

@@ -1,4 +1,4 @@
-#include "output_path.h"
+#include "export/output_path.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -11,17 +11,18 @@
 #include <optional>
 #include <string_view>
 
+#include "export/export_error.h"
 #include "exporter/xml_errs.h"
-#include "tool_error.h"
 
-namespace vornet::tool {
+namespace vornet {
 namespace {
 
 // More hops than this is a loop, as the system itself counts.
 constexpr int kMaxLinkHops = 40;
 
 [[noreturn]] void Refuse(const std::string& given, const std::string& why) {
-  throw ToolError(ERR_FILENAME_INVALID, "cannot write " + ShownOutput(given) + ": " + why);
+  throw ExportError(ERR_FILENAME_INVALID, "cannot write " + ShownOutput(given) + ": " + why,
+                    ErrorCategory::kIo);
 }
 
 // The descriptor that a name stands for, when it is one of the names through
@@ -116,6 +117,11 @@ std::string ShownOutput(const std::string& given) {
 
 OutputPlace StandardOutputPlace() { return DescriptorPlace("", STDOUT_FILENO); }
 
+OutputPlace DescriptorOutputPlace(int descriptor) {
+  if (descriptor == STDOUT_FILENO) return StandardOutputPlace();
+  return DescriptorPlace("/dev/fd/" + std::to_string(descriptor), descriptor);
+}
+
 OutputPlace ResolveOutput(const std::string& given) {
   if (given.find('\0') != std::string::npos) Refuse(given, "the name holds a NUL byte");
   std::string path = given;
@@ -181,4 +187,4 @@ OutputPlace ResolveOutput(const std::string& given) {
   return place;
 }
 
-}  // namespace vornet::tool
+}  // namespace vornet

@@ -1,11 +1,11 @@
-#include "background_writer.h"
+#include "export/background_writer.h"
 
 #include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
 
-namespace vornet::tool {
+namespace vornet {
 
 BackgroundWriter::BackgroundWriter(ByteSink& out) : out_(out) {
   current_ = &buffers_[0];
@@ -89,4 +89,4 @@ void BackgroundWriter::Run() {
   }
 }
 
-}  // namespace vornet::tool
+}  // namespace vornet

@@ -1,4 +1,4 @@
-#include "database_file.h"
+#include "export/database_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,10 +7,10 @@
 #include <cstring>
 #include <optional>
 
+#include "export/export_error.h"
 #include "exporter/xml_errs.h"
-#include "tool_error.h"
 
-namespace vornet::tool {
+namespace vornet {
 namespace {
 
 // SQLite's result code for a file it cannot open.
@@ -20,7 +20,8 @@ constexpr std::int32_t kCannotOpen = 14;
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
 [[noreturn]] void RefuseDatabase(const std::string& path, const std::string& why) {
-  throw ToolError(kCannotOpen, "cannot open database " + Quoted(path) + ": " + why);
+  throw ExportError(kCannotOpen, "cannot open database " + Quoted(path) + ": " + why,
+                    ErrorCategory::kConnection);
 }
 
 const char* KindOf(mode_t mode) {
@@ -37,8 +38,10 @@ bool SameFile(const struct stat& status, dev_t device, ino_t inode) {
 }
 
 [[noreturn]] void RefuseOutput(const OutputPlace& output, const std::string& why) {
-  throw ToolError(ERR_FILENAME_INVALID, "cannot write " + ShownOutput(output.given) + ": " + why +
-                                            "; choose another output file");
+  throw ExportError(
+      ERR_FILENAME_INVALID,
+      "cannot write " + ShownOutput(output.given) + ": " + why + "; choose another output file",
+      ErrorCategory::kUsage);
 }
 
 }  // namespace
@@ -88,4 +91,4 @@ void RefuseOutputOverDatabase(const OutputPlace& output, const DatabaseFile& dat
   }
 }
 
-}  // namespace vornet::tool
+}  // namespace vornet

@@ -1,17 +1,17 @@
-// The checks the tool makes on a SQLite database file before it runs
+// The checks an export makes on a SQLite database file before it runs
 // anything: that it is a regular file that can be read (a FIFO would block
 // the open, a device is no database), and that the output does not overwrite
 // it or the files SQLite keeps beside it.
-#ifndef VORNET_TOOLS_VORNET_DATABASE_FILE_H_
-#define VORNET_TOOLS_VORNET_DATABASE_FILE_H_
+#ifndef VORNET_EXPORT_DATABASE_FILE_H_
+#define VORNET_EXPORT_DATABASE_FILE_H_
 
 #include <sys/types.h>
 
 #include <string>
 
-#include "output_path.h"
+#include "export/output_path.h"
 
-namespace vornet::tool {
+namespace vornet {
 
 struct DatabaseFile {
   std::string path;  // as given
@@ -19,15 +19,15 @@ struct DatabaseFile {
   ino_t inode = 0;
 };
 
-// Raises ToolError 14 (the database's "unable to open database file"),
+// Raises ExportError 14 (the database's "unable to open database file"),
 // naming the file and the reason, when path is missing, unreadable or not a
 // regular file.
 DatabaseFile InspectDatabaseFile(const std::string& path);
 
-// Raises ToolError 30040 when the output is the database itself, reached by
+// Raises ExportError 30040 when the output is the database itself, reached by
 // any name, or its write-ahead log, shared-memory or rollback journal file.
 void RefuseOutputOverDatabase(const OutputPlace& output, const DatabaseFile& database);
 
-}  // namespace vornet::tool
+}  // namespace vornet
 
-#endif  // VORNET_TOOLS_VORNET_DATABASE_FILE_H_
+#endif  // VORNET_EXPORT_DATABASE_FILE_H_

@@ -1,13 +1,13 @@
-#include "mariadb_uri.h"
+#include "export/mariadb_uri.h"
 
 #include <charconv>
 #include <string>
 
-#include "command_line.h"
+#include "export/export_error.h"
 #include "runtime/ascii_case.h"
 #include "runtime/percent_decoding.h"
 
-namespace vornet::tool {
+namespace vornet {
 namespace {
 
 constexpr std::string_view kSchemes[] = {"mysql://", "mariadb://"};
@@ -109,4 +109,4 @@ MariadbLogin ParseMariadbUri(std::string_view uri) {
   return login;
 }
 
-}  // namespace vornet::tool
+}  // namespace vornet

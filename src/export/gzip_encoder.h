@@ -1,8 +1,8 @@
 // GzipEncoder compresses a byte stream into the gzip format as it arrives,
 // handing on compressed bytes in pieces of a fixed size, so that memory stays
 // the same whatever the length of the stream.
-#ifndef VORNET_TOOLS_VORNET_GZIP_ENCODER_H_
-#define VORNET_TOOLS_VORNET_GZIP_ENCODER_H_
+#ifndef VORNET_EXPORT_GZIP_ENCODER_H_
+#define VORNET_EXPORT_GZIP_ENCODER_H_
 
 #include <cstddef>
 #include <memory>
@@ -10,7 +10,7 @@
 
 #include "runtime/sink.h"
 
-namespace vornet::tool {
+namespace vornet {
 
 class GzipEncoder {
  public:
@@ -37,6 +37,6 @@ class GzipEncoder {
   std::vector<unsigned char> buffer_;
 };
 
-}  // namespace vornet::tool
+}  // namespace vornet
 
-#endif  // VORNET_TOOLS_VORNET_GZIP_ENCODER_H_
+#endif  // VORNET_EXPORT_GZIP_ENCODER_H_

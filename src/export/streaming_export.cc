@@ -1,13 +1,14 @@
-#include "streaming_export.h"
+#include "export/streaming_export.h"
 
-#include "background_writer.h"
+#include "export/document_stream.h"
 
-namespace vornet::tool {
+namespace vornet {
 
 std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
                           const ExportShape& shape, ByteSink& out, std::uint32_t code_page,
-                          ProgressLine& progress, InvalidCharacterReport* replaced,
-                          std::vector<ColumnRecord>* records) {
+                          const std::function<void(std::int64_t rows)>& on_row,
+                          InvalidCharacterReport* replaced, std::vector<ColumnRecord>* records,
+                          std::uint64_t* bytes) {
   clsVornet builder;
   builder.Markup(shape.markup);
   builder.SetValueForm(shape.values);
@@ -18,23 +19,20 @@ std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
   for (const auto& [name, value] : shape.attributes) builder.AddAttribute(name, value);
   builder.CurrentRecordset(recordset);
   std::int64_t rows = 0;
-  builder.SetRowCallback([&rows, &progress](std::int64_t written) {
+  builder.SetRowCallback([&rows, &on_row](std::int64_t written) {
     rows = written;
-    progress.Update(written);
+    if (on_row) on_row(written);
   });
 
   // out's work (the system's writes, compression) runs on a thread of its
   // own beside the builder and the encoder; joined on every path.
-  BackgroundWriter beside(out);
-  EncodingSink text(beside, code_page);
-  builder.AttachSink(text);
+  DocumentStream stream(builder, out, code_page);
   builder.AddRecordset(shape.start_tag, shape.row_tag, shape.number_rows);
-  builder.DetachSink();
-  text.Flush();
-  beside.Flush();
+  stream.Finish();
   if (replaced != nullptr) *replaced = builder.InvalidCharacters();
   if (records != nullptr) *records = builder.ColumnRecords();
+  if (bytes != nullptr) *bytes = stream.bytes();
   return rows;
 }
 
-}  // namespace vornet::tool
+}  // namespace vornet

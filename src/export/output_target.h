@@ -1,33 +1,36 @@
-// OutputTarget is where the tool's bytes go, as a byte sink, at the place
+// OutputTarget is where an export's bytes go, as a byte sink, at the place
 // that ResolveOutput found: an inherited descriptor or a device or FIFO as a
 // stream, or a regular file that is written under a temporary name beside it
 // and renamed over it only when the whole document is written and on disk.
-// An export that fails, or is stopped by a signal, leaves an existing file as
-// it was and no partial file; only SIGKILL leaves the temporary file
-// (".NAME.vornet-XXXXXX") behind. The replaced file is a new file: it keeps
-// the permission bits (never set-user-ID, set-group-ID or sticky) and, where
-// the process may set them, the owner and group of the old one, while hard
-// links to the old file keep the old content.
-#ifndef VORNET_TOOLS_VORNET_OUTPUT_TARGET_H_
-#define VORNET_TOOLS_VORNET_OUTPUT_TARGET_H_
+// An export that fails leaves an existing file as it was and no partial
+// file; a program that removes the temporary file (".NAME.vornet-XXXXXX")
+// when a signal stops it installs TemporaryFileHooks. The replaced file is
+// a new file: it keeps the permission bits (never set-user-ID, set-group-ID
+// or sticky) and, where the process may set them, the owner and group of the
+// old one, while hard links to the old file keep the old content.
+#ifndef VORNET_EXPORT_OUTPUT_TARGET_H_
+#define VORNET_EXPORT_OUTPUT_TARGET_H_
 
 #include <cstddef>
 #include <memory>
 #include <string>
 
-#include "compression.h"
-#include "gzip_encoder.h"
-#include "output_path.h"
+#include "export/compression.h"
+#include "export/file_writer.h"
+#include "export/gzip_encoder.h"
+#include "export/output_path.h"
 #include "runtime/sink.h"
 
-namespace vornet::tool {
+namespace vornet {
 
 class OutputTarget final : public ByteSink {
  public:
   // Opens the place: a stream is opened for writing (a FIFO waits for its
-  // reader), a file gets its temporary file. Raises ToolError 30040, naming
-  // the file or folder, when that fails.
-  static OutputTarget Open(const OutputPlace& place, Compression compression);
+  // reader), a file gets its temporary file. The bytes go through writer,
+  // which must outlive the target. Raises ExportError 30040, naming the file
+  // or folder, when that fails.
+  static OutputTarget Open(const OutputPlace& place, Compression compression,
+                           FileWriter& writer = FileWriter::System());
 
   OutputTarget(OutputTarget&& other) noexcept;
   OutputTarget& operator=(OutputTarget&&) = delete;
@@ -35,7 +38,7 @@ class OutputTarget final : public ByteSink {
   // Removes the temporary file unless Commit succeeded.
   ~OutputTarget() override;
 
-  // Writes the bytes whole, compressed when asked. Raises ToolError 61
+  // Writes the bytes whole, compressed when asked. Raises ExportError 61
   // "Disk full" or 57 "Device I/O error", as file output does, naming the
   // output and the system's reason.
   void Write(const char* data, std::size_t size) override;
@@ -51,11 +54,12 @@ class OutputTarget final : public ByteSink {
   class DescriptorSink;
 
   OutputTarget(const OutputPlace& place, int descriptor, bool owns_descriptor,
-               std::string temporary_path, Compression compression);
+               std::string temporary_path, Compression compression, FileWriter& writer);
 
   void WriteOut(const char* bytes, std::size_t length);
   [[noreturn]] void RaiseWriteError(int error_number) const;
 
+  FileWriter* writer_;
   OutputPlace place_;
   int descriptor_;                     // -1 once closed
   bool owns_descriptor_;               // false for an inherited descriptor
@@ -68,6 +72,6 @@ class OutputTarget final : public ByteSink {
   std::size_t writeback_started_ = 0;
 };
 
-}  // namespace vornet::tool
+}  // namespace vornet
 
-#endif  // VORNET_TOOLS_VORNET_OUTPUT_TARGET_H_
+#endif  // VORNET_EXPORT_OUTPUT_TARGET_H_

@@ -1,4 +1,4 @@
-#include "output_target.h"
+#include "export/output_target.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,12 +8,12 @@
 #include <cstring>
 #include <utility>
 
+#include "export/export_error.h"
+#include "export/temporary_files.h"
 #include "exporter/xml_errs.h"
-#include "interruption.h"
 #include "runtime/file_output.h"
-#include "tool_error.h"
 
-namespace vornet::tool {
+namespace vornet {
 namespace {
 
 // "." + name + ".vornet-XXXXXX": what the temporary name adds to the file's.
@@ -54,36 +54,41 @@ int OpenStream(const OutputPlace& place) {
   } while (descriptor < 0 && errno == EINTR);
   const std::string shown = ShownOutput(place.given);
   if (descriptor < 0) {
-    throw ToolError(ERR_FILENAME_INVALID, "cannot write " + shown + ": " + std::strerror(errno));
+    throw ExportError(ERR_FILENAME_INVALID, "cannot write " + shown + ": " + std::strerror(errno),
+                      ErrorCategory::kIo);
   }
   struct stat status;
   // The name was a device or a FIFO when it was looked at; it must still be.
   if (::fstat(descriptor, &status) != 0 || !(S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))) {
     ::close(descriptor);
-    throw ToolError(ERR_FILENAME_INVALID, "cannot write " + shown + ": it changed while opened");
+    throw ExportError(ERR_FILENAME_INVALID, "cannot write " + shown + ": it changed while opened",
+                      ErrorCategory::kIo);
   }
   return descriptor;
 }
 
 }  // namespace
 
-OutputTarget OutputTarget::Open(const OutputPlace& place, Compression compression) {
+OutputTarget OutputTarget::Open(const OutputPlace& place, Compression compression,
+                                FileWriter& writer) {
   switch (place.kind) {
     case OutputPlace::Kind::kDescriptor:
-      return OutputTarget(place, place.descriptor, false, std::string(), compression);
+      return OutputTarget(place, place.descriptor, false, std::string(), compression, writer);
     case OutputPlace::Kind::kStream:
-      return OutputTarget(place, OpenStream(place), true, std::string(), compression);
+      return OutputTarget(place, OpenStream(place), true, std::string(), compression, writer);
     case OutputPlace::Kind::kFile:
       break;
   }
   std::string temporary = TemporaryTemplate(place.path);
-  const int descriptor = CreatePendingFile(temporary);
+  const int descriptor = CreateTemporaryFile(temporary);
   if (descriptor < 0) {
-    throw ToolError(ERR_FILENAME_INVALID, "cannot write " + ShownOutput(place.given) + ": folder " +
-                                              Quoted(FolderOf(place.path)) +
-                                              " takes no new file: " + std::strerror(errno));
+    throw ExportError(ERR_FILENAME_INVALID,
+                      "cannot write " + ShownOutput(place.given) + ": folder " +
+                          Quoted(FolderOf(place.path)) +
+                          " takes no new file: " + std::strerror(errno),
+                      ErrorCategory::kIo);
   }
-  return OutputTarget(place, descriptor, true, std::move(temporary), compression);
+  return OutputTarget(place, descriptor, true, std::move(temporary), compression, writer);
 }
 
 class OutputTarget::DescriptorSink final : public ByteSink {
@@ -96,8 +101,9 @@ class OutputTarget::DescriptorSink final : public ByteSink {
 };
 
 OutputTarget::OutputTarget(const OutputPlace& place, int descriptor, bool owns_descriptor,
-                           std::string temporary_path, Compression compression)
-    : place_(place),
+                           std::string temporary_path, Compression compression, FileWriter& writer)
+    : writer_(&writer),
+      place_(place),
       descriptor_(descriptor),
       owns_descriptor_(owns_descriptor),
       temporary_path_(std::move(temporary_path)) {
@@ -105,7 +111,8 @@ OutputTarget::OutputTarget(const OutputPlace& place, int descriptor, bool owns_d
 }
 
 OutputTarget::OutputTarget(OutputTarget&& other) noexcept
-    : place_(std::move(other.place_)),
+    : writer_(other.writer_),
+      place_(std::move(other.place_)),
       descriptor_(std::exchange(other.descriptor_, -1)),
       owns_descriptor_(other.owns_descriptor_),
       temporary_path_(std::exchange(other.temporary_path_, std::string())),
@@ -117,15 +124,16 @@ OutputTarget::~OutputTarget() {
   if (owns_descriptor_ && descriptor_ >= 0) ::close(descriptor_);
   if (!temporary_path_.empty()) {
     ::unlink(temporary_path_.c_str());
-    ClearPendingFile(temporary_path_);
+    ForgetTemporaryFile(temporary_path_);
   }
 }
 
 void OutputTarget::RaiseWriteError(int error_number) const {
   const XmlError error = WriteError(error_number);
-  throw ToolError(error.Number(), "cannot write " + ShownOutput(place_.given) + ": " +
-                                      ToUtf8(error.Description()) + " (" +
-                                      std::strerror(error_number) + ")");
+  throw ExportError(error.Number(),
+                    "cannot write " + ShownOutput(place_.given) + ": " +
+                        ToUtf8(error.Description()) + " (" + std::strerror(error_number) + ")",
+                    ErrorCategory::kIo);
 }
 
 void OutputTarget::Write(const char* data, std::size_t size) {
@@ -138,7 +146,7 @@ void OutputTarget::Write(const char* data, std::size_t size) {
 }
 
 void OutputTarget::WriteOut(const char* bytes, std::size_t length) {
-  const int error_number = TryWriteAllBytes(descriptor_, bytes, length);
+  const int error_number = writer_->WriteAll(descriptor_, bytes, length);
   if (error_number != 0) RaiseWriteError(error_number);
   if (temporary_path_.empty()) return;
   written_ += length;
@@ -183,14 +191,17 @@ void OutputTarget::Commit() {
   if (::fchmod(descriptor_, mode) != 0) RaiseWriteError(errno);
   // On disk before the rename, so that a crash leaves the old file or the
   // whole new one, never an empty or partial file under the name.
-  if (::fsync(descriptor_) != 0) RaiseWriteError(errno);
+  if (const int error_number = writer_->Sync(descriptor_); error_number != 0) {
+    RaiseWriteError(error_number);
+  }
   const int descriptor = std::exchange(descriptor_, -1);
   if (::close(descriptor) != 0 && errno != EINTR) RaiseWriteError(errno);
   if (::rename(temporary_path_.c_str(), place_.path.c_str()) != 0) {
-    throw ToolError(ERR_FILENAME_INVALID,
-                    "cannot replace " + ShownOutput(place_.given) + ": " + std::strerror(errno));
+    throw ExportError(ERR_FILENAME_INVALID,
+                      "cannot replace " + ShownOutput(place_.given) + ": " + std::strerror(errno),
+                      ErrorCategory::kIo);
   }
-  ClearPendingFile(temporary_path_);
+  ForgetTemporaryFile(temporary_path_);
   temporary_path_.clear();
   // The rename is on disk once the folder is.
   const int folder = ::open(FolderOf(place_.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -203,4 +214,4 @@ void OutputTarget::Commit() {
   }
 }
 
-}  // namespace vornet::tool
+}  // namespace vornet

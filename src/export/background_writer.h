@@ -9,8 +9,8 @@
 // The other sink's error reaches the producer at the next hand-over: raised
 // by the Write that finds its buffer full, or by Flush. From the first error
 // on, nothing more is written on and every hand-over raises that error again.
-#ifndef VORNET_TOOLS_VORNET_BACKGROUND_WRITER_H_
-#define VORNET_TOOLS_VORNET_BACKGROUND_WRITER_H_
+#ifndef VORNET_EXPORT_BACKGROUND_WRITER_H_
+#define VORNET_EXPORT_BACKGROUND_WRITER_H_
 
 #include <array>
 #include <condition_variable>
@@ -22,7 +22,7 @@
 
 #include "runtime/sink.h"
 
-namespace vornet::tool {
+namespace vornet {
 
 class BackgroundWriter final : public ByteSink {
  public:
@@ -81,6 +81,6 @@ class BackgroundWriter final : public ByteSink {
   std::thread thread_;
 };
 
-}  // namespace vornet::tool
+}  // namespace vornet
 
-#endif  // VORNET_TOOLS_VORNET_BACKGROUND_WRITER_H_
+#endif  // VORNET_EXPORT_BACKGROUND_WRITER_H_

@@ -4,15 +4,15 @@
 // descriptors (/dev/stdout, /dev/fd/N) and devices and FIFOs are written to as
 // they are, as streams; everything else is a regular file that is replaced
 // whole.
-#ifndef VORNET_TOOLS_VORNET_OUTPUT_PATH_H_
-#define VORNET_TOOLS_VORNET_OUTPUT_PATH_H_
+#ifndef VORNET_EXPORT_OUTPUT_PATH_H_
+#define VORNET_EXPORT_OUTPUT_PATH_H_
 
 #include <sys/stat.h>
 
 #include <optional>
 #include <string>
 
-namespace vornet::tool {
+namespace vornet {
 
 struct OutputPlace {
   enum class Kind {
@@ -31,7 +31,12 @@ struct OutputPlace {
 // Standard output, as without --output or with "-".
 OutputPlace StandardOutputPlace();
 
-// Resolves an --output name. Raises ToolError 30040 (the builder's "Invalid
+// An open descriptor, shown as "/dev/fd/N" (standard output as itself).
+// Raises as ResolveOutput does for a descriptor that is closed or open for
+// reading only.
+OutputPlace DescriptorOutputPlace(int descriptor);
+
+// Resolves an --output name. Raises ExportError 30040 (the builder's "Invalid
 // file name") with a message that names the file or folder at fault: a
 // folder, a missing folder, a closed descriptor, a file that cannot be
 // written, a name too long for the file system, a block device or socket.
@@ -59,6 +64,6 @@ std::string FolderOf(const std::string& path);
 // The file system's longest name in folder (NAME_MAX where it cannot say).
 std::size_t LongestName(const std::string& folder);
 
-}  // namespace vornet::tool
+}  // namespace vornet
 
-#endif  // VORNET_TOOLS_VORNET_OUTPUT_PATH_H_
+#endif  // VORNET_EXPORT_OUTPUT_PATH_H_

@@ -1,19 +1,19 @@
-// The SOURCE argument of vornet export: which kind of database it names and
-// how to reach it, and the recordset that reads a query from it. Connection
-// texts may hold a password, so wherever the tool shows one it shows
-// DisplayedSource.
-#ifndef VORNET_TOOLS_VORNET_SOURCE_LOCATION_H_
-#define VORNET_TOOLS_VORNET_SOURCE_LOCATION_H_
+// The SOURCE text of an export: which kind of database it names and how to
+// reach it, and the recordset that reads a query from it. Connection texts
+// may hold a password, so wherever one is shown it is DisplayedSource.
+#ifndef VORNET_EXPORT_SOURCE_LOCATION_H_
+#define VORNET_EXPORT_SOURCE_LOCATION_H_
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "cancel_thread.h"
 #include "recordset/recordset_source.h"
+#include "recordset/source_options.h"
+#include "runtime/text.h"
 
-namespace vornet::tool {
+namespace vornet {
 
 struct SourceLocation {
   enum class Kind { kSqlite, kPostgres, kMariadb, kOdbc };
@@ -44,20 +44,16 @@ void HidePasswordsInPlace(char* argument);
 // The accepted forms of SOURCE, one per line, for the usage texts.
 std::string_view SourceForms();
 
-// A closed recordset over the query at the location, and how to cancel the
-// query it runs: cancel is async-signal-safe, or null for a source without
-// a server to tell. A source that cannot cancel inside a signal handler
-// cancels through cancel_thread, which lives as long as the Source.
-struct Source {
-  std::shared_ptr<RecordsetSource> recordset;
-  void (*cancel)(RecordsetSource& recordset) noexcept = nullptr;
-  std::shared_ptr<CancelThread> cancel_thread;
-};
-// busy_timeout_ms is how long a SQLite file that another connection has
-// locked is waited for.
-Source MakeSource(const SourceLocation& location, const std::string& query,
-                  std::int32_t busy_timeout_ms);
+// Raises UsageError "this vornet was built without the PostgreSQL source
+// (install libpq-dev and rebuild)" when the location's kind of source was
+// not built; returns otherwise.
+void RequireSourceBuilt(SourceLocation::Kind kind);
 
-}  // namespace vornet::tool
+// A closed recordset over the query at the location, the options given to
+// its constructor. Raises what RequireSourceBuilt raises.
+std::shared_ptr<RecordsetSource> MakeSource(const SourceLocation& location, Text query,
+                                            SourceOptions options);
 
-#endif  // VORNET_TOOLS_VORNET_SOURCE_LOCATION_H_
+}  // namespace vornet
+
+#endif  // VORNET_EXPORT_SOURCE_LOCATION_H_

@@ -1,11 +1,11 @@
-#include "gzip_encoder.h"
+#include "export/gzip_encoder.h"
 
 #include <zlib.h>
 
 #include <limits>
 #include <stdexcept>
 
-namespace vornet::tool {
+namespace vornet {
 namespace {
 
 constexpr std::size_t kBufferBytes = 256 * 1024;
@@ -59,4 +59,4 @@ void GzipEncoder::Run(int flush, ByteSink& out) {
   }
 }
 
-}  // namespace vornet::tool
+}  // namespace vornet

@@ -3,18 +3,18 @@
 // itself with the builder's text streamed through an encoder into a byte
 // sink, so that memory stays bounded by bytes whatever the size of the
 // result.
-#ifndef VORNET_TOOLS_VORNET_STREAMING_EXPORT_H_
-#define VORNET_TOOLS_VORNET_STREAMING_EXPORT_H_
+#ifndef VORNET_EXPORT_STREAMING_EXPORT_H_
+#define VORNET_EXPORT_STREAMING_EXPORT_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "progress_line.h"
 #include "vornet.h"
 
-namespace vornet::tool {
+namespace vornet {
 
 // The arguments of AddRecordset, the CDATA switch and the attributes added
 // before the export, in order.
@@ -29,7 +29,9 @@ struct ExportShape {
 };
 
 // Exports every record from the first into out, encoded in code_page, and
-// returns how many were written; replaced, when given, receives the
+// returns how many were written; on_row, when set, is called after each row
+// with the count so far (an exception it raises stops the export); bytes,
+// when given, receives the number of bytes written; replaced receives the
 // builder's InvalidCharacters report, and records its ColumnRecords (what
 // each field's elements held, under the xsd value form; without records the
 // builder keeps none, which costs less). Rows are counted in 64 bits, so an
@@ -41,9 +43,11 @@ struct ExportShape {
 // (BackgroundWriter), so its error stops the export a buffer or two later.
 std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
                           const ExportShape& shape, ByteSink& out, std::uint32_t code_page,
-                          ProgressLine& progress, InvalidCharacterReport* replaced = nullptr,
-                          std::vector<ColumnRecord>* records = nullptr);
+                          const std::function<void(std::int64_t rows)>& on_row,
+                          InvalidCharacterReport* replaced = nullptr,
+                          std::vector<ColumnRecord>* records = nullptr,
+                          std::uint64_t* bytes = nullptr);
 
-}  // namespace vornet::tool
+}  // namespace vornet
 
-#endif  // VORNET_TOOLS_VORNET_STREAMING_EXPORT_H_
+#endif  // VORNET_EXPORT_STREAMING_EXPORT_H_

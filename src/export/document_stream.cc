@@ -1,0 +1,38 @@
+#include "export/document_stream.h"
+
+namespace vornet {
+
+DocumentStream::DocumentStream(clsVornet& builder, ByteSink& out, std::uint32_t code_page)
+    : builder_(builder), beside_(out), counted_(beside_), text_(counted_, code_page) {
+  builder_.AttachSink(text_);
+  attached_ = true;
+}
+
+DocumentStream::DocumentStream(clsVornet& builder, Destination& destination,
+                               std::uint32_t code_page, std::optional<Compression> compression)
+    : DocumentStream(builder,
+                     destination.Open(compression.value_or(destination.DefaultCompression())),
+                     code_page) {
+  destination_ = &destination;
+}
+
+DocumentStream::~DocumentStream() {
+  if (!attached_) return;
+  try {
+    builder_.DetachSink();
+  } catch (...) {
+    // The document is abandoned; its error was raised where it happened.
+  }
+}
+
+void DocumentStream::Finish() {
+  // In this order: the builder's last lines into the encoder, the encoder's
+  // last bytes to the writer thread, the thread's buffers to the destination.
+  attached_ = false;
+  builder_.DetachSink();
+  text_.Flush();
+  beside_.Flush();
+  if (destination_ != nullptr) destination_->Finish();
+}
+
+}  // namespace vornet

@@ -1,0 +1,185 @@
+#include "export/export.h"
+
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "export/database_file.h"
+#include "export/export_error.h"
+#include "export/export_run.h"
+#include "export/output_path.h"
+#include "export/streaming_export.h"
+#include "exporter/markup_charset.h"
+#include "exporter/xml_errs.h"
+#include "exporter/xml_schema.h"
+#include "runtime/runtime_errors.h"
+
+namespace vornet {
+namespace {
+
+ExportShape ShapeOf(const ExportOptions& options) {
+  ExportShape shape;
+  shape.start_tag = FromUtf8(options.start_tag);
+  shape.row_tag = FromUtf8(options.row_tag);
+  shape.number_rows = options.number_rows;
+  shape.cdata = options.cdata;
+  shape.markup = options.markup;
+  shape.values = options.values;
+  for (const auto& [name, value] : options.attributes) {
+    shape.attributes.emplace_back(FromUtf8(name), FromUtf8(value));
+  }
+  return shape;
+}
+
+// The schema of the document the export wrote, from what each field held.
+void WriteSchema(const ExportShape& shape, std::uint32_t code_page, std::vector<SchemaField> fields,
+                 const std::vector<ColumnRecord>& records, ByteSink& out) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    // Every record is written in full, so a field that wrote nothing yet
+    // was never reached: there were no rows.
+    fields[i].recorded = i < records.size();
+    if (fields[i].recorded) fields[i].record = records[i];
+  }
+  SchemaShape schema;
+  schema.start_tag = shape.start_tag;
+  for (const auto& attribute : shape.attributes) schema.attribute_names.push_back(attribute.first);
+  schema.row_tag = shape.row_tag;
+  schema.fields = std::move(fields);
+  schema.nulls = shape.markup.null_markup;
+  schema.charset = MarkupCharsetFor(code_page);
+  const std::string text = ToUtf8(XmlSchemaText(schema));
+  out.Write(text.data(), text.size());
+}
+
+[[noreturn]] void Refuse(const char* why) { throw UsageError(why); }
+
+// Raises the exception being handled again; a thread the system would not
+// give (std::system_error) as XmlError 57, category kIo.
+[[noreturn]] void RaiseAsXmlError() {
+  try {
+    throw;
+  } catch (const std::system_error& error) {
+    throw ExportError(kDeviceIoError, std::string("the export could not run: ") + error.what(),
+                      ErrorCategory::kIo);
+  }
+}
+
+// Opens the recordset under the cancellation's watch and streams its
+// document to out and its schema to schema_out, when given.
+ExportResult Stream(const std::function<std::shared_ptr<RecordsetSource>()>& make_recordset,
+                    ByteSink& out, ByteSink* schema_out, const ExportOptions& options,
+                    Cancellation* cancellation) {
+  const std::shared_ptr<RecordsetSource> recordset = make_recordset();
+  std::optional<Cancellation::Watch> watch;
+  if (cancellation != nullptr) watch.emplace(*cancellation, recordset);
+  const auto on_row = [cancellation, &options](std::int64_t rows) {
+    if (cancellation != nullptr && cancellation->Cancelled()) throw CancelledError();
+    if (options.on_row) options.on_row(rows);
+  };
+  ExportResult result;
+  try {
+    // Opened here rather than by the builder, which would turn the source's
+    // own error into ERR_NOT_OPEN.
+    if (recordset->State() == adStateClosed) recordset->Open();
+    if (options.on_open) options.on_open(*recordset);
+    // The fields are read before the export, while the recordset has its
+    // first row; their record comes from the export itself.
+    std::vector<SchemaField> fields;
+    if (schema_out != nullptr) fields = SchemaFieldsOf(*recordset, {});
+    std::vector<ColumnRecord> records;
+    const ExportShape shape = ShapeOf(options);
+    result.rows = StreamExport(recordset, shape, out, options.code_page, on_row, &result.replaced,
+                               schema_out != nullptr ? &records : nullptr, &result.bytes);
+    if (schema_out != nullptr) {
+      WriteSchema(shape, options.code_page, std::move(fields), records, *schema_out);
+    }
+    if (cancellation != nullptr && cancellation->Cancelled()) throw CancelledError();
+  } catch (const XmlError& error) {
+    // A source stopped by the cancel fails in its own way, or not at all
+    // between rows: the caller hears of the cancel.
+    if (cancellation != nullptr && cancellation->Cancelled() &&
+        error.Category() != ErrorCategory::kInterrupted) {
+      throw CancelledError();
+    }
+    throw;
+  }
+  return result;
+}
+
+}  // namespace
+
+void CheckExportOptions(const ExportOptions& options) {
+  const MarkupSettings defaults{.well_formed = true};
+  if (options.code_page != 65001 && options.code_page != 1252) {
+    Refuse("the code page is 65001 (UTF-8) or 1252 (windows-1252)");
+  }
+  if (options.markup.well_formed) {
+    if (options.start_tag.empty()) {
+      Refuse(
+          "an empty start tag leaves the rows without a root element, which is no XML "
+          "document; give a start tag, or turn markup off");
+    }
+  } else {
+    if (options.values == ValueForm::kXsd) {
+      Refuse("with markup off the values take the library's own forms: set values to kClassic");
+    }
+    if (options.markup.null_markup != defaults.null_markup ||
+        options.markup.invalid_characters != defaults.invalid_characters) {
+      Refuse("the NULL form and the invalid-character mode shape the markup, which is off");
+    }
+  }
+  if (options.schema.has_value()) {
+    if (!options.markup.well_formed || options.values != ValueForm::kXsd || options.number_rows) {
+      Refuse("a schema describes markup on, the xsd value forms and rows that are not numbered");
+    }
+    if (options.schema->empty()) Refuse("the schema's file name is empty");
+  }
+}
+
+ExportResult RunExport(const std::function<std::shared_ptr<RecordsetSource>()>& make_recordset,
+                       const std::string* database_file, Destination& destination,
+                       const ExportOptions& options, Cancellation* cancellation) {
+  CheckExportOptions(options);
+  if (cancellation != nullptr && cancellation->Cancelled()) throw CancelledError();
+  // Everything about the files is checked before anything runs: it costs
+  // nothing, while opening runs the query up to its first row.
+  const OutputPlace* place = destination.Place();
+  std::optional<FileDestination> schema;
+  if (options.schema.has_value()) {
+    schema.emplace(*options.schema);
+    // The later rename would put the schema where the document was.
+    if (place != nullptr && SameFile(*place, *schema->Place())) {
+      throw ExportError(ERR_FILENAME_INVALID,
+                        "cannot write " + ShownOutput(*options.schema) +
+                            ": it is the --output file too; give --schema another name",
+                        ErrorCategory::kUsage);
+    }
+  }
+  if (database_file != nullptr) {
+    const DatabaseFile database = InspectDatabaseFile(*database_file);
+    if (place != nullptr) RefuseOutputOverDatabase(*place, database);
+    if (schema.has_value()) RefuseOutputOverDatabase(*schema->Place(), database);
+  }
+  ByteSink& out = destination.Open(options.compression.value_or(destination.DefaultCompression()));
+  try {
+    // The schema goes beside the document the same way: written under a
+    // temporary name, in place only once the export has succeeded.
+    ByteSink* schema_out = schema.has_value() ? &schema->Open(Compression::kNone) : nullptr;
+    ExportResult result = Stream(make_recordset, out, schema_out, options, cancellation);
+    destination.Finish();
+    if (schema.has_value()) schema->Finish();
+    return result;
+  } catch (...) {
+    destination.Abandon();
+    if (schema.has_value()) schema->Abandon();
+    RaiseAsXmlError();
+  }
+}
+
+ExportResult Export(const std::shared_ptr<RecordsetSource>& recordset, Destination& destination,
+                    const ExportOptions& options, Cancellation* cancellation) {
+  if (recordset == nullptr) throw UsageError("no recordset to export");
+  return RunExport([&recordset] { return recordset; }, nullptr, destination, options, cancellation);
+}
+
+}  // namespace vornet

@@ -1,0 +1,86 @@
+// The export API: the result of a query written as one XML document, in the
+// form the vornet tool writes it, to a file, a descriptor, a stream or
+// memory. Session opens a source from the same SOURCE text the tool takes;
+// Export runs over any recordset. One options value says how the document
+// looks (ExportOptions), one destination where it goes (destination.h), and
+// one error type says what failed (XmlError, with a category). An export
+// that returns has written everything and put it in place; one that raises
+// has left a file destination as it was.
+//   vornet::Session session("postgresql://app@db/sales");
+//   vornet::FileDestination file("orders.xml.gz");
+//   vornet::ExportResult result = session.Export("SELECT * FROM orders", file);
+#ifndef VORNET_EXPORT_EXPORT_H_
+#define VORNET_EXPORT_EXPORT_H_
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "export/cancellation.h"
+#include "export/compression.h"
+#include "export/destination.h"
+#include "exporter/markup_settings.h"
+#include "exporter/value_form.h"
+#include "recordset/recordset_source.h"
+
+namespace vornet {
+
+// How the document looks; text in UTF-8. The defaults are the tool's.
+struct ExportOptions {
+  std::string start_tag = "Recordset";  // "" writes no root element (markup off only)
+  std::string row_tag = "Row";
+  bool number_rows = false;  // Row1, Row2, ...
+  bool cdata = false;        // values in CDATA sections
+  // Attributes of the start element, in order.
+  std::vector<std::pair<std::string, std::string>> attributes;
+  // Markup on (well_formed) escapes names and values so that the document
+  // is well-formed, with the NULL form and the invalid-character mode given
+  // here; off writes them as they are, as AddRecordset does by default.
+  MarkupSettings markup{.well_formed = true};
+  // kXsd with markup on; markup off takes kClassic, the library's own forms.
+  ValueForm values = ValueForm::kXsd;
+  std::uint32_t code_page = 65001;  // 65001 (UTF-8) or 1252 (windows-1252)
+  // Where the XML Schema of the document is written (a file name, replaced
+  // as FileDestination replaces it); none: no schema. Needs markup on, the
+  // xsd value forms and rows that are not numbered.
+  std::optional<std::string> schema;
+  // None: the destination's default (gzip for a file name ending ".gz").
+  std::optional<Compression> compression;
+
+  // Called on the exporting thread once the source is open, before any row
+  // is written (to look at its fields or its login), and after each row
+  // with the rows written so far (keep it cheap). What they raise stops the
+  // export and reaches the caller.
+  std::function<void(RecordsetSource& source)> on_open;
+  std::function<void(std::int64_t rows)> on_row;
+};
+
+struct ExportResult {
+  std::int64_t rows = 0;
+  std::uint64_t bytes = 0;  // the document's size, before compression
+  // Characters XML cannot carry that were replaced by U+FFFD (markup on):
+  // how many, and the first one with its place.
+  InvalidCharacterReport replaced;
+};
+
+// Raises UsageError (number 5, category kUsage), saying which options do not
+// go together; returns otherwise.
+void CheckExportOptions(const ExportOptions& options);
+
+// Exports every record of recordset, opened here when it is closed, to
+// destination. Raises XmlError: the source's own errors (opening it
+// included, with their category and native code), UsageError for options
+// that do not go together, category kIo for a destination that cannot be
+// written (61 "Disk full"), kInterrupted (3712, CancelledError) when
+// cancellation was cancelled, 57 (kIo) when the system gives no thread;
+// std::bad_alloc when memory runs out, and what on_open and on_row raise.
+ExportResult Export(const std::shared_ptr<RecordsetSource>& recordset, Destination& destination,
+                    const ExportOptions& options = {}, Cancellation* cancellation = nullptr);
+
+}  // namespace vornet
+
+#endif  // VORNET_EXPORT_EXPORT_H_
