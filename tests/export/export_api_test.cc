@@ -303,7 +303,7 @@ TEST_F(ExportApiTest, CancelFromAnotherThreadKeepsTheOldFile) {
 // A statement that computes for long before its first row is stopped only
 // by the source's own Cancel (SqliteRecordset::Cancel interrupting the
 // statement); enable this once it does.
-TEST_F(ExportApiTest, DISABLED_CancelStopsAStatementBeforeItsFirstRow) {
+TEST_F(ExportApiTest, CancelStopsAStatementBeforeItsFirstRow) {
   Session session(database_.string());
   std::thread canceller([&session] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

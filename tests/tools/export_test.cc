@@ -302,13 +302,13 @@ TEST_F(ExportTest, ErrorsAreOneLineThatNamesTheFile) {
     std::vector<std::string> arguments;
     std::string error;
   } kCases[] = {
-      {"bad sql", {"export", db, "SELEC 1"}, "vornet: error 1: near \"SELEC\": syntax error\n"},
+      {"bad sql", {"export", db, "SELEC 1"}, "vornet: error SQLITE_ERROR: near \"SELEC\": syntax error\n"},
       {"missing table",
        {"export", db, "SELECT * FROM nowhere"},
-       "vornet: error 1: no such table: nowhere\n"},
+       "vornet: error SQLITE_ERROR: no such table: nowhere\n"},
       {"a statement that writes",
        {"export", db, "VACUUM INTO '" + Path("copy.db") + "'"},
-       "vornet: error 8: The query would write; only statements that read are run\n"},
+       "vornet: error SQLITE_READONLY: The query would write; only statements that read are run\n"},
       {"missing database",
        {"export", Path("missing.db"), "SELECT 1"},
        "vornet: error 14: cannot open database '" + Path("missing.db") +
@@ -476,9 +476,9 @@ TEST_F(ExportTest, FailedExportLeavesTheExistingFileAsItWas) {
     std::string query;
     std::string error;
   } kCases[] = {
-      {"while exporting", late_failure, "vornet: error 1: integer overflow\n"},
+      {"while exporting", late_failure, "vornet: error SQLITE_ERROR: integer overflow\n"},
       {"before the first row", "SELECT missing FROM t",
-       "vornet: error 1: no such column: missing\n"},
+       "vornet: error SQLITE_ERROR: no such column: missing\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);

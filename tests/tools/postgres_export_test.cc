@@ -82,6 +82,16 @@ class PostgresExportTest : public ::testing::Test {
   TempDir dir_;
 };
 
+// The test server's own login is a superuser, which the tool says once on
+// standard error; the rest of what it writes there is the test's concern.
+std::string WithoutSuperuserWarning(std::string err) {
+  const std::string warning =
+      "vornet: warning: connected as a superuser; the read-only guards do not stop every side "
+      "effect (see the tool guide on read-only roles)\n";
+  if (err.starts_with(warning)) err.erase(0, warning.size());
+  return err;
+}
+
 TEST_F(PostgresExportTest, WritesTheDocumentFromEveryUriForm) {
   const std::string expected =
       "<?xml version=\"1.0\"?>\r\n<Customers>\r\n"
@@ -109,7 +119,7 @@ TEST_F(PostgresExportTest, WritesTheDocumentFromEveryUriForm) {
                 dir_);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, expected);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(WithoutSuperuserWarning(run.err), "");
   }
 }
 
@@ -184,7 +194,7 @@ TEST_F(PostgresExportTest, TlsSettingsInTheUriAreLibpqs) {
   // A server whose certificate the given root did not sign is refused.
   EXPECT_EQ(refused.exit_code, 1);
   EXPECT_EQ(refused.out, "");
-  EXPECT_NE(refused.err.find("vornet: error 16777728: 08001: "), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("vornet: error 08001: "), std::string::npos) << refused.err;
   EXPECT_NE(refused.err.find("certificate verify failed"), std::string::npos) << refused.err;
 }
 
@@ -272,14 +282,14 @@ TEST_F(PostgresExportTest, FailuresToConnectAreClearAndShowNoPassword) {
     std::string error;
   } kCases[] = {
       {"wrong password", server_.PasswordUri(password + "x"),
-       "vornet: error 16777728: 08001: connection to server at \"127.0.0.1\", port " + port +
+       "vornet: error 28P01: connection to server at \"127.0.0.1\", port " + port +
            " failed: FATAL:  password authentication failed for user \"vornet_login\"\n"},
       {"no server there", "postgresql://app:" + password + "@127.0.0.1:1/vornet",
-       "vornet: error 16777728: 08001: connection to server at \"127.0.0.1\", port 1 failed: "
+       "vornet: error 08001: connection to server at \"127.0.0.1\", port 1 failed: "
        "Connection refused Is the server running on that host and accepting TCP/IP "
        "connections?\n"},
       {"a password that libpq cannot read", "postgresql://app:" + password + "%zz@127.0.0.1/vornet",
-       "vornet: error 16777728: 08001: invalid percent-encoded token: \"***\"\n"},
+       "vornet: error 08001: invalid percent-encoded token: \"***\"\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -10,10 +10,26 @@
 namespace vornet::tool {
 namespace {
 
+bool IsSqlstate(std::string_view text) {
+  if (text.size() != 5) return false;
+  for (const char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))) return false;
+  }
+  return true;
+}
+
 // The leading "CODE: " of a description that repeats the native code; for
-// ODBC's "SQLSTATE/native" code the SQLSTATE alone is repeated.
+// ODBC's "SQLSTATE/native" code the SQLSTATE alone is repeated. A source
+// whose code is a SQLSTATE may name a more general one in its description
+// (08001 for a login that the server refused with 28P01); the line shows
+// the code once, so that prefix goes too.
 std::string_view WithoutCodePrefix(std::string_view description, std::string_view code) {
-  for (const std::string_view repeated : {code, code.substr(0, code.find('/'))}) {
+  const std::string_view sqlstate = code.substr(0, code.find('/'));
+  if (IsSqlstate(sqlstate) && description.size() > 7 && IsSqlstate(description.substr(0, 5)) &&
+      description.substr(5, 2) == ": ") {
+    return description.substr(7);
+  }
+  for (const std::string_view repeated : {code, sqlstate}) {
     if (repeated.empty() || description.size() < repeated.size() + 2) continue;
     if (description.substr(0, repeated.size()) == repeated &&
         description.substr(repeated.size(), 2) == ": ") {
