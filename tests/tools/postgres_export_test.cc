@@ -22,6 +22,7 @@
 
 #include "postgres/postgres_server.h"
 #include "sqlite/sqlite_fixture.h"
+#include "tools/freezing_proxy.h"
 #include "tools/schema_export.h"
 #include "tools/tool_runner.h"
 
@@ -315,6 +316,81 @@ TEST_F(PostgresExportTest, AnInterruptCancelsTheQueryAndRemovesTheTemporaryFile)
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"out.xml", "stderr", "stdout", "unused.db"}));
+  }
+}
+
+// The names in the folder, sorted.
+std::vector<std::string> NamesIn(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A server that stops answering, while the tool connects or while rows
+// stream: the cancel cannot get through either, yet SIGINT and SIGTERM still
+// end the tool with their own status, in a few seconds, and leave no file.
+TEST_F(PostgresExportTest, ASignalEndsTheToolByItselfWhenTheServerStopsAnswering) {
+  // A second signal while the first waits for its cancel (0: none) ends
+  // the tool at once, still by the first.
+  const struct {
+    bool connected;
+    int signal_number;
+    int then;
+  } kCases[] = {{false, SIGINT, 0},
+                {false, SIGTERM, 0},
+                {true, SIGINT, 0},
+                {true, SIGTERM, 0},
+                {true, SIGTERM, SIGINT},
+                {true, SIGINT, SIGINT}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.connected ? "streaming, " : "connecting, ") +
+                 strsignal(c.signal_number) + (c.then != 0 ? " twice" : ""));
+    testing::FreezingProxy proxy(static_cast<std::uint16_t>(std::stoi(server_.Value("PGPORT"))));
+    ASSERT_NE(proxy.port(), 0);
+    if (!c.connected) proxy.Freeze();
+    const std::filesystem::path output = dir_ / "out.xml";
+    { std::ofstream(output) << "old"; }
+    const std::string source = "postgresql://" + server_.Value("VORNET_PG_PASSWORD_USER") + ":" +
+                               server_.Value("VORNET_PG_PASSWORD") + "@127.0.0.1:" +
+                               std::to_string(proxy.port()) + "/" + server_.Value("PGDATABASE");
+    ToolProcess tool({"export", source, // A set-returning function in the select list streams; in FROM, the
+                      // server would make every row before sending one.
+                      "SELECT generate_series(1, 100000000) AS i, repeat('x', 100) AS text",
+                      "-o", output.string()},
+                     dir_);
+    // The temporary file is made before the source opens; once it holds
+    // rows, they stream.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::uintmax_t written = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+      written = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+        if (entry.path().filename().string().rfind(".out.xml.vornet-", 0) == 0) {
+          written = std::max<std::uintmax_t>(entry.file_size(), 1);
+        }
+      }
+      if (written > (c.connected ? 1u << 20 : 0u)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_GT(written, 0u) << tool.err();
+    if (c.connected) proxy.Freeze();
+    // Long enough for the tool to read what was on its way and wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto signalled = std::chrono::steady_clock::now();
+    tool.Signal(c.signal_number);
+    if (c.then != 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      tool.Signal(c.then);
+    }
+    const int status = tool.Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << status;
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled,
+              std::chrono::seconds(c.then != 0 ? 2 : 10));
+    EXPECT_EQ(ReadFile(output), "old");
+    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"out.xml", "stderr", "stdout"}));
   }
 }
 
