@@ -65,6 +65,24 @@ XmlError ServerError(std::string_view sqlstate, const std::string& message,
   return XmlError(PostgresErrorNumber(sqlstate), FromUtf8(description));
 }
 
+// libpq would take a piece of a password with an unencoded '@' for the host
+// and name it in its error, and its parse errors quote the text they stop
+// at: a text with a password that libpq cannot read is refused here, with
+// nothing of it quoted.
+void RefuseEchoedPassword(const std::string& text, bool holds_password) {
+  if (HasUnencodedAt(text)) throw ServerError("08001", UnencodedAtDescription(), {});
+  if (!holds_password) return;
+  char* problem = nullptr;
+  PQconninfoOption* options = PQconninfoParse(text.c_str(), &problem);
+  if (options != nullptr) {
+    PQconninfoFree(options);
+    return;
+  }
+  const std::string message = problem != nullptr ? OneLine(problem) : "out of memory";
+  PQfreemem(problem);
+  throw ServerError("08001", WithoutQuotedText(message), {});
+}
+
 // The statement without the semicolons and blanks that may end it, which
 // cannot stand inside parentheses.
 std::string_view StatementBody(std::string_view sql) {
@@ -178,6 +196,7 @@ void PostgresRecordset::Connect() {
     }
   } else {
     const std::string text = ToUtf8(connection_text_);
+    RefuseEchoedPassword(text, !secrets_.empty());
     // Later keywords win, so the encoding holds whatever the text says.
     const char* const keywords[] = {"dbname", "client_encoding", "fallback_application_name",
                                     nullptr};

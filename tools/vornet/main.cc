@@ -2,6 +2,9 @@
 // query against a SQLite file, a PostgreSQL, MariaDB or MySQL server, or an
 // ODBC data source as the document that clsVornet builds for it.
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include <cstdio>
 #include <iostream>
@@ -11,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "command_line.h"
@@ -21,6 +25,7 @@
 #include "output_target.h"
 #include "progress_line.h"
 #include "query_file.h"
+#include "recordset/password_mask.h"
 #include "source_location.h"
 #include "streaming_export.h"
 #include "tool_error.h"
@@ -33,6 +38,15 @@ namespace {
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+
+// While the process may hold a password, it dumps no core that would hold
+// it too, and other processes of the same user may not read its memory or
+// environment (/proc/PID/mem, /proc/PID/environ) nor trace it.
+void KeepOutOfCoreDumps() {
+#if defined(__linux__)
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+#endif
+}
 
 ExportShape ShapeOf(const ExportOptions& options) {
   ExportShape shape;
@@ -113,7 +127,7 @@ void RaiseNamingTheDatabase(const XmlError& error, const ExportOptions& options)
   }
 }
 
-void RunExport(const ExportOptions& options, ProgressLine& progress) {
+void RunExport(ExportOptions& options, ProgressLine& progress) {
   const std::string query =
       options.query.has_value() ? *options.query : ReadQueryFile(*options.query_file);
   // Everything about the files is checked before anything runs: it costs
@@ -145,6 +159,9 @@ void RunExport(const ExportOptions& options, ProgressLine& progress) {
   if (schema_place.has_value()) {
     schema_target.emplace(OutputTarget::Open(*schema_place, Compression::kNone));
   }
+  // A server's client library may read a password from the environment or
+  // a file the SOURCE does not name.
+  if (!from_file) KeepOutOfCoreDumps();
   const Source source = MakeSource(options.source, query, options.busy_timeout_ms);
   std::optional<CancelOnInterrupt> cancel_on_interrupt;
   if (source.cancel != nullptr) cancel_on_interrupt.emplace(source.cancel, *source.recordset);
@@ -156,6 +173,8 @@ void RunExport(const ExportOptions& options, ProgressLine& progress) {
     if (from_file) RaiseNamingTheDatabase(error, options);
     throw;
   }
+  // Connected: the recordset keeps what it needs, the tool's copy goes.
+  if (!from_file) ErasePassword(options.source.target);
   // The fields are read before the export, while the recordset has its
   // first row; their record comes from the export itself.
   std::vector<SchemaField> fields;
@@ -183,7 +202,7 @@ bool ShowsProgress(const ExportOptions& options) {
   return !(to_standard_output && ::isatty(STDOUT_FILENO) != 0);
 }
 
-int Main(const std::vector<std::string>& arguments) {
+int Main(std::vector<std::string> arguments) {
   CommandLine command_line;
   try {
     command_line = ParseCommandLine(arguments);
@@ -191,6 +210,7 @@ int Main(const std::vector<std::string>& arguments) {
     std::cerr << "vornet: " << error.what() << "\n" << ShortUsage();
     return kExitUsage;
   }
+  for (std::string& argument : arguments) ErasePassword(argument);
   switch (command_line.command) {
     case Command::kHelp:
       std::cout << GeneralHelp();
@@ -232,6 +252,8 @@ int Main(const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   // Other users can read the command line for as long as the export runs.
-  for (int i = 1; i < argc; ++i) vornet::tool::HidePasswordsInPlace(argv[i]);
-  return vornet::tool::Main(arguments);
+  bool holds_password = false;
+  for (int i = 1; i < argc; ++i) holds_password |= vornet::tool::HidePasswordsInPlace(argv[i]);
+  if (holds_password) vornet::tool::KeepOutOfCoreDumps();
+  return vornet::tool::Main(std::move(arguments));
 }
