@@ -236,6 +236,14 @@ TEST_F(PostgresExportTest, FailuresToConnectAreClearAndShowNoPassword) {
        "connections?\n"},
       {"a password that libpq cannot read", "postgresql://app:" + password + "%zz@127.0.0.1/vornet",
        "vornet: error 16777728: 08001: invalid percent-encoded token: \"***\"\n"},
+      // A short password is in no message to be found: the message stays whole.
+      {"a short wrong password", server_.PasswordUri("x"),
+       "vornet: error 16777728: 08001: connection to server at \"127.0.0.1\", port " + port +
+           " failed: FATAL:  password authentication failed for user \"vornet_login\"\n"},
+      {"a short wrong password under a percent-encoded key",
+       "postgresql://vornet_login@127.0.0.1:" + port + "/vornet?pass%77ord=x",
+       "vornet: error 16777728: 08001: connection to server at \"127.0.0.1\", port " + port +
+           " failed: FATAL:  password authentication failed for user \"vornet_login\"\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -246,6 +254,19 @@ TEST_F(PostgresExportTest, FailuresToConnectAreClearAndShowNoPassword) {
     EXPECT_EQ(run.err.find(password), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "out.xml"));
   }
+  // With an unencoded '@', libpq would try the password's tail as the host
+  // and name it: the URI is refused before anything connects.
+  const ToolRun at = RunTool(
+      {"export", "postgresql://vornet_login:Wrong@s3cr3t@127.0.0.1:" + port + "/vornet", "SELECT 1"},
+      dir_);
+  EXPECT_EQ(at.exit_code, 2);
+  EXPECT_EQ(at.err.rfind("vornet: SOURCE: the connection URI has more than one '@' before its "
+                         "host; write each '@' of the user name or password as %40\n",
+                         0),
+            0u)
+      << at.err;
+  EXPECT_EQ(at.err.find("Wrong"), std::string::npos);
+  EXPECT_EQ(at.err.find("s3cr3t"), std::string::npos);
 }
 
 TEST_F(PostgresExportTest, APasswordInTheUriAppearsNowhereInTheOutput) {

@@ -93,25 +93,32 @@ TEST_F(ServerExportTest, EveryTypeValidatesAgainstItsOwnSchema) {
 
 TEST_F(ServerExportTest, PasswordsNeverAppearInOutput) {
   const std::string socket = MariadbServerInfo()["MARIADB_SOCKET"];
-  const std::string wrong = "Wr0ng-Pa55-word";
-  const struct {
-    std::string source;
-    const char* error;
-  } kCases[] = {
-      {"mysql://vornet:" + wrong + "@localhost/vornet_test?socket=" + socket,
-       "vornet: error 1045: Access denied for user 'vornet'@'localhost' (using password: YES)\n"},
-      {"odbc:DRIVER={VornetMariaDB};SOCKET=" + socket + ";UID=vornet;PWD=" + wrong,
-       "vornet: error 1045: 28000: "},
-      {"odbc:DRIVER={VornetMariaDB};SOCKET=" + socket + ";UID=vornet;PWD={" + wrong + "}",
-       "vornet: error 1045: 28000: "},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.error);
-    const ToolRun run = RunTool({"export", c.source, "SELECT 1"}, dir_);
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind(c.error, 0), 0u) << run.err;
-    EXPECT_EQ(run.err.find(wrong), std::string::npos) << run.err;
+  // A short wrong password is not searched for in messages, so they stay
+  // whole: no "***" in the middle of a word.
+  for (const std::string wrong : {"Wr0ng-Pa55-word", "x"}) {
+    const struct {
+      std::string source;
+      const char* error;
+    } kCases[] = {
+        {"mysql://vornet:" + wrong + "@localhost/vornet_test?socket=" + socket,
+         "vornet: error 1045: Access denied for user 'vornet'@'localhost' (using password: "
+         "YES)\n"},
+        {"odbc:DRIVER={VornetMariaDB};SOCKET=" + socket + ";UID=vornet;PWD=" + wrong,
+         "vornet: error 1045: 28000: "},
+        {"odbc:DRIVER={VornetMariaDB};SOCKET=" + socket + ";UID=vornet;PWD={" + wrong + "}",
+         "vornet: error 1045: 28000: "},
+    };
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.source);
+      const ToolRun run = RunTool({"export", c.source, "SELECT 1"}, dir_);
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err.rfind(c.error, 0), 0u) << run.err;
+      EXPECT_EQ(run.err.find("***"), std::string::npos) << run.err;
+      if (wrong.size() > 1) {
+        EXPECT_EQ(run.err.find(wrong), std::string::npos) << run.err;
+      }
+    }
   }
   // The right password in the URI works, and is not echoed either.
   const std::string password = MariadbOption("password");
