@@ -356,19 +356,23 @@ std::vector<std::string> NamesIn(const TempDir& dir) {
 TEST_F(PostgresExportTest, ASignalEndsTheToolByItselfWhenTheServerStopsAnswering) {
   // A second signal while the first waits for its cancel (0: none) ends
   // the tool at once, still by the first.
+  // The time limit holds even when the tool started with SIGALRM ignored.
   const struct {
     bool connected;
     int signal_number;
     int then;
+    bool alarm_ignored = false;
   } kCases[] = {{false, SIGINT, 0},
                 {false, SIGTERM, 0},
                 {true, SIGINT, 0},
                 {true, SIGTERM, 0},
+                {true, SIGTERM, 0, true},
                 {true, SIGTERM, SIGINT},
                 {true, SIGINT, SIGINT}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.connected ? "streaming, " : "connecting, ") +
-                 strsignal(c.signal_number) + (c.then != 0 ? " twice" : ""));
+                 strsignal(c.signal_number) + (c.then != 0 ? " twice" : "") +
+                 (c.alarm_ignored ? ", SIGALRM ignored" : ""));
     testing::FreezingProxy proxy(static_cast<std::uint16_t>(std::stoi(server_.Value("PGPORT"))));
     ASSERT_NE(proxy.port(), 0);
     if (!c.connected) proxy.Freeze();
@@ -377,11 +381,14 @@ TEST_F(PostgresExportTest, ASignalEndsTheToolByItselfWhenTheServerStopsAnswering
     const std::string source = "postgresql://" + server_.Value("VORNET_PG_PASSWORD_USER") + ":" +
                                server_.Value("VORNET_PG_PASSWORD") + "@127.0.0.1:" +
                                std::to_string(proxy.port()) + "/" + server_.Value("PGDATABASE");
+    // An ignored signal is inherited; the test's own handling comes back.
+    const sighandler_t alarm_before = ::signal(SIGALRM, c.alarm_ignored ? SIG_IGN : SIG_DFL);
     ToolProcess tool({"export", source, // A set-returning function in the select list streams; in FROM, the
                       // server would make every row before sending one.
                       "SELECT generate_series(1, 100000000) AS i, repeat('x', 100) AS text",
                       "-o", output.string()},
                      dir_);
+    ::signal(SIGALRM, alarm_before);
     // The temporary file is made before the source opens; once it holds
     // rows, they stream.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -406,7 +413,16 @@ TEST_F(PostgresExportTest, ASignalEndsTheToolByItselfWhenTheServerStopsAnswering
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       tool.Signal(c.then);
     }
-    const int status = tool.Wait();
+    // Bounded: a tool that hangs is killed, and the case fails.
+    int status = 0;
+    while (::waitpid(tool.pid(), &status, WNOHANG) == 0 &&
+           std::chrono::steady_clock::now() - signalled < std::chrono::seconds(20)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (std::chrono::steady_clock::now() - signalled >= std::chrono::seconds(20)) {
+      tool.Signal(SIGKILL);
+      status = tool.Wait();
+    }
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << status;
     EXPECT_LT(std::chrono::steady_clock::now() - signalled,
               std::chrono::seconds(c.then != 0 ? 2 : 10));

@@ -50,7 +50,7 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 // SIGALRM is caught even when it was ignored at the start, since the
 // cancel's time limit needs it; such a SIGALRM from outside is dropped.
-bool g_alarm_was_ignored = false;
+std::atomic<bool> g_alarm_was_ignored{false};
 
 void RemovePendingFiles() {
   for (std::atomic<const char*>& pending : g_pending) {
@@ -71,7 +71,9 @@ void EndBy(int signal_number) {
 
 extern "C" void RemoveCancelAndEnd(int signal_number) {
   const int saved_errno = errno;
-  if (signal_number == SIGALRM && g_alarm_was_ignored && g_ending_signal.load() == 0) return;
+  if (signal_number == SIGALRM && g_alarm_was_ignored.load() && g_ending_signal.load() == 0) {
+    return;
+  }
   int first = 0;
   const bool first_signal = g_ending_signal.compare_exchange_strong(first, signal_number);
   // The files go first, and again on a later signal: the first one's
@@ -95,7 +97,7 @@ void Catch(int signal_number) {
   if (::sigaction(signal_number, nullptr, &previous) != 0) return;
   if (previous.sa_handler == SIG_IGN) {
     if (signal_number != SIGALRM) return;  // ignored when we started: it stays so
-    g_alarm_was_ignored = true;
+    g_alarm_was_ignored.store(true);
     previous.sa_handler = SIG_DFL;  // the fallback must end the process
   }
   g_previous[signal_number] = previous;
