@@ -1,4 +1,5 @@
-// A TCP proxy on 127.0.0.1 in front of a test server that can be frozen:
+// A TCP proxy on 127.0.0.1 in front of a test server (on 127.0.0.1 or a
+// Unix socket) that can be frozen:
 // from then on it passes no byte either way and answers no new connection,
 // as a firewall that drops packets or a peer that hangs would. Only
 // loopback addresses are used; the proxy's thread wakes every 50 ms, and the
@@ -10,11 +11,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -24,16 +28,20 @@ namespace vornet::testing {
 class FreezingProxy {
  public:
   // Forwards to 127.0.0.1:target_port. port() is 0 when it cannot listen.
-  explicit FreezingProxy(std::uint16_t target_port) : target_port_(target_port) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = Loopback(0);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, Cast(address), sizeof address) != 0 ||
-        ::listen(listener_, 16) != 0 || ::getsockname(listener_, Cast(address), &length) != 0) {
-      return;
-    }
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Run(); });
+  explicit FreezingProxy(std::uint16_t target_port) {
+    sockaddr_in target = Loopback(target_port);
+    std::memcpy(&target_, &target, sizeof target);
+    target_length_ = sizeof target;
+    Listen();
+  }
+  // Forwards to the server's Unix socket.
+  explicit FreezingProxy(const std::string& target_socket) {
+    sockaddr_un target{};
+    target.sun_family = AF_UNIX;
+    target_socket.copy(target.sun_path, sizeof target.sun_path - 1);
+    std::memcpy(&target_, &target, sizeof target);
+    target_length_ = sizeof target;
+    Listen();
   }
 
   ~FreezingProxy() {
@@ -54,6 +62,18 @@ class FreezingProxy {
   void Freeze() { frozen_.store(true); }
 
  private:
+  void Listen() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = Loopback(0);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || ::bind(listener_, Cast(address), sizeof address) != 0 ||
+        ::listen(listener_, 16) != 0 || ::getsockname(listener_, Cast(address), &length) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Run(); });
+  }
+
   static sockaddr_in Loopback(std::uint16_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -112,9 +132,9 @@ class FreezingProxy {
       held_.push_back(client);
       return;
     }
-    const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in target = Loopback(target_port_);
-    if (server < 0 || ::connect(server, Cast(target), sizeof target) != 0) {
+    const int server = ::socket(target_.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (server < 0 ||
+        ::connect(server, reinterpret_cast<const sockaddr*>(&target_), target_length_) != 0) {
       ::close(client);
       if (server >= 0) ::close(server);
       return;
@@ -122,7 +142,8 @@ class FreezingProxy {
     pairs_.emplace_back(client, server);
   }
 
-  std::uint16_t target_port_;
+  sockaddr_storage target_{};
+  socklen_t target_length_ = 0;
   std::uint16_t port_ = 0;
   int listener_ = -1;
   std::atomic<bool> stop_{false};

@@ -383,27 +383,21 @@ TEST_F(PostgresExportTest, ASignalEndsTheToolByItselfWhenTheServerStopsAnswering
                                std::to_string(proxy.port()) + "/" + server_.Value("PGDATABASE");
     // An ignored signal is inherited; the test's own handling comes back.
     const sighandler_t alarm_before = ::signal(SIGALRM, c.alarm_ignored ? SIG_IGN : SIG_DFL);
-    ToolProcess tool({"export", source, // A set-returning function in the select list streams; in FROM, the
-                      // server would make every row before sending one.
-                      "SELECT generate_series(1, 100000000) AS i, repeat('x', 100) AS text",
-                      "-o", output.string()},
+    // A set-returning function in the select list streams; in FROM, the
+    // server would make every row before sending one.
+    ToolProcess tool({"export", source,
+                      "SELECT generate_series(1, 100000000) AS i, repeat('x', 100) AS text", "-o",
+                      output.string()},
                      dir_);
     ::signal(SIGALRM, alarm_before);
     // The temporary file is made before the source opens; once it holds
     // rows, they stream.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::uintmax_t written = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-      written = 0;
-      for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-        if (entry.path().filename().string().rfind(".out.xml.vornet-", 0) == 0) {
-          written = std::max<std::uintmax_t>(entry.file_size(), 1);
-        }
-      }
-      if (written > (c.connected ? 1u << 20 : 0u)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::uintmax_t enough = c.connected ? 1u << 20 : 0u;
+    if (testing::AwaitTemporaryFile(dir_.path(), enough) <= enough) {
+      tool.Signal(SIGKILL);
+      tool.Wait();
+      FAIL() << tool.err();
     }
-    ASSERT_GT(written, 0u) << tool.err();
     if (c.connected) proxy.Freeze();
     // Long enough for the tool to read what was on its way and wait.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -414,15 +408,7 @@ TEST_F(PostgresExportTest, ASignalEndsTheToolByItselfWhenTheServerStopsAnswering
       tool.Signal(c.then);
     }
     // Bounded: a tool that hangs is killed, and the case fails.
-    int status = 0;
-    while (::waitpid(tool.pid(), &status, WNOHANG) == 0 &&
-           std::chrono::steady_clock::now() - signalled < std::chrono::seconds(20)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (std::chrono::steady_clock::now() - signalled >= std::chrono::seconds(20)) {
-      tool.Signal(SIGKILL);
-      status = tool.Wait();
-    }
+    const int status = testing::WaitAtMost(tool.pid(), std::chrono::seconds(20));
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << status;
     EXPECT_LT(std::chrono::steady_clock::now() - signalled,
               std::chrono::seconds(c.then != 0 ? 2 : 10));

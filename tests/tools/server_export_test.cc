@@ -7,12 +7,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "mariadb/mariadb_fixture.h"
 #include "odbc/odbc_fixture.h"
+#include "tools/freezing_proxy.h"
 #include "tools/schema_export.h"
 #include "tools/tool_runner.h"
 #include "vornet.h"
@@ -151,6 +153,40 @@ TEST_F(ServerExportTest, InterruptionCancelsTheQuery) {
     EXPECT_EQ(running, 0);
     EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
   }
+}
+
+// A server that stops answering while rows stream: the cancel's second
+// connection cannot get through either, yet SIGTERM still ends the tool with
+// its own status in a few seconds, and leaves no file.
+// (The ODBC driver reads the whole result before it hands over a row, so
+// only the native path streams.)
+TEST_F(ServerExportTest, SigtermEndsTheToolWhenTheServerStopsAnswering) {
+  testing::FreezingProxy proxy(MariadbServerInfo()["MARIADB_SOCKET"]);
+  ASSERT_NE(proxy.port(), 0);
+  const std::string source = "mysql://" + MariadbOption("user") + "@127.0.0.1:" +
+                             std::to_string(proxy.port()) + "/" + MariadbOption("database");
+  const std::string output = (dir_ / "out.xml").string();
+  { std::ofstream(output) << "old"; }
+  const pid_t pid = StartTool(
+      {"export", source, "SELECT seq, REPEAT('x', 100) AS text FROM seq_1_to_100000000", "-o",
+       output});
+  ASSERT_GT(pid, 0);
+  if (testing::AwaitTemporaryFile(dir_.path(), 1u << 20) <= 1u << 20) {
+    ::kill(pid, SIGKILL);
+    WaitFor(pid);
+    FAIL() << "no rows streamed";
+  }
+  proxy.Freeze();
+  // Long enough for the tool to read what was on its way and wait.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto signalled = std::chrono::steady_clock::now();
+  ::kill(pid, SIGTERM);
+  const int status = testing::WaitAtMost(pid, std::chrono::seconds(20));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(10));
+  EXPECT_EQ(testing::ReadFile(output), "old");
+  std::filesystem::remove(output);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
 }
 
 }  // namespace

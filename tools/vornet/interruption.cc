@@ -38,8 +38,9 @@ struct sigaction g_previous[_NSIG];
 
 // How long a cancel may take: it opens a connection to the server, which
 // may not answer. Past that, SIGALRM ends the process by the signal that
-// started the handling.
-constexpr unsigned kCancelSeconds = 5;
+// started the handling. The cancel thread's own wait (cancel_thread.h) is
+// shorter, so this is the last resort for a cancel that blocks the handler.
+constexpr unsigned kCancelSeconds = 6;
 
 // The signal that started the handling, 0 before. Every signal after it
 // (the cancel's SIGALRM, a second Ctrl-C, a SIGTERM while a SIGINT is
@@ -84,6 +85,13 @@ extern "C" void RemoveCancelAndEnd(int signal_number) {
     const CancelFunction cancel = g_cancel.load();
     RecordsetSource* target = g_cancel_target.load();
     if (cancel != nullptr && target != nullptr) {
+      // The time limit and a second signal must be able to cut the cancel
+      // short, whatever mask the handler runs under (a runtime that runs
+      // handlers with every signal blocked, as ThreadSanitizer's does).
+      sigset_t ending;
+      sigemptyset(&ending);
+      for (const int ending_signal : kEndingSignals) sigaddset(&ending, ending_signal);
+      ::pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
       ::alarm(kCancelSeconds);
       cancel(*target);
     }

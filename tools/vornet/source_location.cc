@@ -30,10 +30,6 @@ ConnectionPart ConnectionIn(std::string_view argument) {
   return {0, ConnectionSyntax::kLibpq};
 }
 
-void CancelPostgres(RecordsetSource& recordset) noexcept {
-  static_cast<PostgresRecordset&>(recordset).CancelQuery();
-}
-
 }  // namespace
 
 std::string_view SourceForms() {
@@ -91,9 +87,14 @@ bool HidePasswordsInPlace(char* argument) {
 Source MakeSource(const SourceLocation& location, const std::string& query,
                   std::int32_t busy_timeout_ms) {
   switch (location.kind) {
-    case SourceLocation::Kind::kPostgres:
-      return {std::make_shared<PostgresRecordset>(FromUtf8(location.target), FromUtf8(query)),
-              CancelPostgres, nullptr};
+    case SourceLocation::Kind::kPostgres: {
+      // PQcancel is safe in a signal handler but waits for the server
+      // without a limit; on the cancel thread, the handler's wait has one.
+      auto recordset =
+          std::make_shared<PostgresRecordset>(FromUtf8(location.target), FromUtf8(query));
+      return {recordset, CancelThread::Wake,
+              std::make_shared<CancelThread>([recordset] { recordset->CancelQuery(); })};
+    }
     case SourceLocation::Kind::kMariadb: {
       auto recordset =
           std::make_shared<MariadbRecordset>(ParseMariadbUri(location.target), FromUtf8(query));
