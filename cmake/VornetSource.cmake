@@ -15,6 +15,8 @@
 # that is not for Windows). It installs as the package's component NAME
 # (find_package(vornet CONFIG COMPONENTS NAME), target vornet::NAME) and as
 # the pkg-config module vornet-NAME.
+include(${CMAKE_CURRENT_LIST_DIR}/VornetRuntimePath.cmake)
+
 function(vornet_add_source name)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "DEFAULT"
                         "SOURCES;LIBRARIES;FIND_PACKAGES;PKG_CONFIG;PC_REQUIRES;HEADERS")
@@ -70,6 +72,7 @@ function(vornet_add_source name)
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${name} VERSION ${vornet_VERSION}
                                              SOVERSION ${vornet_VERSION_MAJOR})
   vornet_warnings(${target})
+  vornet_library_runtime_path(${target})
 
   set_property(GLOBAL APPEND PROPERTY VORNET_SOURCES ${name})
   set_property(GLOBAL PROPERTY VORNET_SOURCE_${name}_DEPENDENCIES "${dependencies}")

@@ -1,9 +1,11 @@
 #include "export/mariadb_uri.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
 #include "export/export_error.h"
+#include "recordset/password_mask.h"
 #include "runtime/ascii_case.h"
 #include "runtime/percent_decoding.h"
 
@@ -31,6 +33,7 @@ bool IsMariadbUri(std::string_view text) {
 }
 
 MariadbLogin ParseMariadbUri(std::string_view uri) {
+  if (HasUnencodedAt(uri)) throw UsageError("SOURCE: " + UnencodedAtDescription());
   for (std::string_view scheme : kSchemes) {
     if (StartsWithFolded(uri, scheme)) uri.remove_prefix(scheme.size());
   }
@@ -39,8 +42,7 @@ MariadbLogin ParseMariadbUri(std::string_view uri) {
   std::string_view authority = uri.substr(0, authority_end);
   std::string_view rest = authority_end == std::string_view::npos ? "" : uri.substr(authority_end);
 
-  // The user information ends at the last '@', so that an unencoded '@' in
-  // a password is taken as part of it.
+  // At most one '@' is left (an unencoded one in a password is refused above).
   const std::size_t at = authority.rfind('@');
   if (at != std::string_view::npos) {
     const std::string_view user_info = authority.substr(0, at);
@@ -71,7 +73,12 @@ MariadbLogin ParseMariadbUri(std::string_view uri) {
     unsigned value = 0;
     const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
     if (error != std::errc() || end != port.data() + port.size() || value == 0 || value > 65535) {
-      throw UsageError("bad port '" + std::string(port) + "' in a mysql:// SOURCE");
+      // Text that is no number may be a password whose '@' was left out
+      // (mysql://app:secret/db): only digits are shown.
+      const bool digits = std::all_of(port.begin(), port.end(),
+                                      [](char c) { return c >= '0' && c <= '9'; });
+      throw UsageError(digits ? "bad port '" + std::string(port) + "' in a mysql:// SOURCE"
+                              : std::string("bad port in a mysql:// SOURCE: PORT is a number"));
     }
     login.port = value;
   }

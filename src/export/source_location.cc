@@ -29,17 +29,17 @@ constexpr std::string_view kSqliteUriPrefix = "sqlite://";
 constexpr std::string_view kOdbcPrefix = "odbc:";
 constexpr std::string_view kPostgresSchemes[] = {"postgresql://", "postgres://"};
 
-// Whether the text starts "scheme://" with a scheme of RFC 3986's form.
-bool HasUriScheme(std::string_view text) {
-  const std::size_t end = text.find("://");
-  if (end == std::string_view::npos || end == 0) return false;
-  const auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (!is_alpha(text[0])) return false;
-  for (std::size_t i = 1; i < end; ++i) {
-    const char c = text[i];
-    if (!is_alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+// Where the connection text starts in SOURCE, and its syntax: past
+// "odbc:", an ODBC connection string.
+struct ConnectionPart {
+  std::size_t start;
+  ConnectionSyntax syntax;
+};
+ConnectionPart ConnectionIn(std::string_view argument) {
+  if (StartsWithFolded(argument, kOdbcPrefix)) {
+    return {kOdbcPrefix.size(), ConnectionSyntax::kOdbc};
   }
-  return true;
+  return {0, ConnectionSyntax::kLibpq};
 }
 
 }  // namespace
@@ -55,6 +55,7 @@ std::string_view SourceForms() {
 }
 
 SourceLocation ParseSourceLocation(const std::string& argument) {
+  if (HasUnencodedAt(argument)) throw UsageError("SOURCE: " + UnencodedAtDescription());
   for (std::string_view scheme : kPostgresSchemes) {
     // libpq knows a URI by its scheme in lower case only; with another case
     // it would take the whole text for a database name on the local socket.
@@ -82,7 +83,7 @@ SourceLocation ParseSourceLocation(const std::string& argument) {
     }
     return {SourceLocation::Kind::kSqlite, std::move(path)};
   }
-  if (HasUriScheme(argument)) {
+  if (StartsWithUriScheme(argument)) {
     throw UsageError("unknown kind of SOURCE '" + DisplayedSource(argument) +
                      "'; SOURCE is one of\n" + std::string(SourceForms()));
   }
@@ -92,17 +93,18 @@ SourceLocation ParseSourceLocation(const std::string& argument) {
   return {SourceLocation::Kind::kSqlite, std::move(path)};
 }
 
-std::string DisplayedSource(std::string_view argument) { return MaskPasswords(argument); }
+std::string DisplayedSource(std::string_view argument) {
+  const ConnectionPart part = ConnectionIn(argument);
+  return std::string(argument.substr(0, part.start)) +
+         MaskPasswords(argument.substr(part.start), part.syntax);
+}
 
-void HidePasswordsInPlace(char* argument) {
-  const std::string_view text(argument);
-  for (const std::string& secret : PasswordsIn(text)) {
-    if (secret.empty()) continue;
-    for (std::size_t at = text.find(secret); at != std::string_view::npos;
-         at = text.find(secret, at + secret.size())) {
-      std::fill_n(argument + at, secret.size(), '*');
-    }
-  }
+bool HidePasswordsInPlace(char* argument) {
+  const ConnectionPart part = ConnectionIn(argument);
+  char* const connection = argument + part.start;
+  if (PasswordSpans(connection, part.syntax).empty()) return false;
+  OverwritePasswords(connection, part.syntax);
+  return true;
 }
 
 void RequireSourceBuilt(SourceLocation::Kind kind) {

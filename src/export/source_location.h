@@ -30,7 +30,9 @@ struct SourceLocation {
 // and "postgres://..." are libpq URIs; "mysql://..." and "mariadb://..."
 // MariaDB URIs (mariadb_uri.h); "odbc:..." an ODBC connection string.
 // Raises UsageError, naming the accepted forms, for an empty SOURCE or
-// another "scheme://" form, and for a MariaDB URI of a bad form.
+// another "scheme://" form, for a MariaDB URI of a bad form, and for a URI
+// with more than one '@' before its host (a password's unencoded '@'),
+// showing no part of the password.
 SourceLocation ParseSourceLocation(const std::string& argument);
 
 // SOURCE as it may be shown: every password replaced by "***".
@@ -38,8 +40,9 @@ std::string DisplayedSource(std::string_view argument);
 
 // Overwrites with '*', in place, each password that stands in a program
 // argument, so that the process list (ps, /proc/PID/cmdline) shows it no
-// longer; the tool works from its own copy of the arguments.
-void HidePasswordsInPlace(char* argument);
+// longer; the tool works from its own copy of the arguments. Returns
+// whether the argument held a password.
+bool HidePasswordsInPlace(char* argument);
 
 // The accepted forms of SOURCE, one per line, for the usage texts.
 std::string_view SourceForms();

@@ -164,7 +164,8 @@ void OdbcRecordset::RaiseError(short handle_type, void* handle) const {
     throw XmlError(1, u"The ODBC driver reported an error without a description");
   }
   throw XmlError(number != 0 ? number : 1,
-                 FromUtf8(WithoutSecrets(std::move(description), PasswordsIn(connection_string_))));
+                 FromUtf8(WithoutSecrets(std::move(description),
+                                         PasswordsIn(connection_string_, ConnectionSyntax::kOdbc))));
 }
 
 void OdbcRecordset::Check(short result, short handle_type, void* handle) const {

@@ -1,25 +1,80 @@
-// Passwords inside connection texts: the URI form (scheme://user:secret@host),
-// a password query parameter (?password=secret) and keyword forms
-// (password=secret, PWD=secret; values quoted with '...' or {...} included).
-// A source keeps them out of every message it raises, and a program masks
-// them wherever it shows a connection text.
+// Passwords inside connection texts, found by the structure of each form,
+// never by searching for their text. A text follows one of two syntaxes:
+//  - kLibpq: a URI (scheme://..., MariaDB's form too), whose password is
+//    that of the user information (user:PASSWORD@host) and the value of a
+//    password or sslpassword query parameter, the key percent-encoded in
+//    part or whole (pass%77ord=...) and in any case; or else libpq's keyword
+//    text, password = VALUE with blanks around '=' allowed, VALUE bare or
+//    '...' quoted, with backslash escapes;
+//  - kOdbc: an ODBC connection string, PWD=VALUE or PASSWORD=VALUE with the
+//    key in any case, VALUE up to ';' or {...} braced with "}}" for a brace.
+// Every source and program that shows or hides a password uses these rules.
 #ifndef VORNET_RECORDSET_PASSWORD_MASK_H_
 #define VORNET_RECORDSET_PASSWORD_MASK_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vornet {
 
-// The text with every password replaced by "***".
-std::string MaskPasswords(std::string_view connection);
+enum class ConnectionSyntax { kLibpq, kOdbc };
 
-// The passwords in the text, as written and percent-decoded.
-std::vector<std::string> PasswordsIn(std::string_view connection);
+// Where a password's value stands in a connection text, quotes or braces
+// included.
+struct PasswordSpan {
+  std::size_t begin = 0;
+  std::size_t length = 0;
+};
 
-// The message with every occurrence of each secret replaced by "***".
+// The password values in the text, in order and not overlapping.
+std::vector<PasswordSpan> PasswordSpans(std::string_view connection,
+                                        ConnectionSyntax syntax = ConnectionSyntax::kLibpq);
+
+// The text with each password value shown as "***", whatever its length.
+std::string MaskPasswords(std::string_view connection,
+                          ConnectionSyntax syntax = ConnectionSyntax::kLibpq);
+
+// Overwrites each password value in the NUL-ended text with '*', in place
+// (a program's own arguments, which the process list shows).
+void OverwritePasswords(char* text, ConnectionSyntax syntax = ConnectionSyntax::kLibpq) noexcept;
+
+// The passwords in the text, each as written and as the engine reads it
+// (percent-decoded, unquoted, its braces undone), for WithoutSecrets.
+std::vector<std::string> PasswordsIn(std::string_view connection,
+                                     ConnectionSyntax syntax = ConnectionSyntax::kLibpq);
+
+// A secret shorter than this is not searched for in messages: its text is
+// likely to stand in unrelated words, and the "***" put there would point
+// at it. Sources keep such a password out of their messages by not echoing
+// the connection text at all (WithoutQuotedText, HasUnencodedAt).
+inline constexpr std::size_t kShortestSecretSearched = 8;
+
+// The message with each occurrence of each secret of
+// kShortestSecretSearched bytes or more replaced by "***".
 std::string WithoutSecrets(std::string message, const std::vector<std::string>& secrets);
+
+// The message with the text between each pair of double quotes replaced by
+// "***", unless it is a single character (a quoted "="): what a parser of
+// connection texts quotes may be a piece of a password.
+std::string WithoutQuotedText(std::string message);
+
+// Whether the text is a URI with more than one '@' before its path: a user
+// name or password holding an unencoded '@', which parsers split at
+// different places, so that a piece of the password would be taken for the
+// host and shown in the engine's messages.
+bool HasUnencodedAt(std::string_view connection);
+
+// Refuses such a URI without showing any part of it.
+std::string UnencodedAtDescription();
+
+// Whether the text starts "scheme://" with a scheme of RFC 3986's form.
+bool StartsWithUriScheme(std::string_view text);
+
+// Zeroes the string's bytes in a way the compiler cannot drop as a dead
+// store, then empties it: a copy of a password that is no longer needed.
+void ErasePassword(std::string& text) noexcept;
 
 }  // namespace vornet
 

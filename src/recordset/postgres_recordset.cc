@@ -131,6 +131,24 @@ std::string ParameterCountText(int taken, std::size_t given) {
   return text + (given == 1 ? " was given" : " were given");
 }
 
+// libpq would take a piece of a password with an unencoded '@' for the host
+// and name it in its error, and its parse errors quote the text they stop
+// at: a text with a password that libpq cannot read is refused here, with
+// nothing of it quoted.
+void RefuseEchoedPassword(const std::string& text, bool holds_password) {
+  if (HasUnencodedAt(text)) throw ServerError("08001", UnencodedAtDescription(), {});
+  if (!holds_password) return;
+  char* problem = nullptr;
+  PQconninfoOption* options = PQconninfoParse(text.c_str(), &problem);
+  if (options != nullptr) {
+    PQconninfoFree(options);
+    return;
+  }
+  const std::string message = problem != nullptr ? OneLine(problem) : "out of memory";
+  PQfreemem(problem);
+  throw ServerError("08001", WithoutQuotedText(message), {});
+}
+
 // The statement without the semicolons and blanks that may end it, which
 // cannot stand inside parentheses.
 std::string_view StatementBody(std::string_view sql) {
@@ -315,6 +333,7 @@ void PostgresRecordset::Connect() {
       throw ServerError("25001", "the connection is busy or inside a transaction", {});
     }
   } else {
+    RefuseEchoedPassword(connection_text_, !secrets_.empty());
     // Later keywords win over what the text (dbname, expanded) says: the
     // timeout and the keepalives go before it, so that the text's own win,
     // and the encoding after it, whatever the text says. The keepalives

@@ -149,7 +149,7 @@ TEST_F(OdbcRecordsetTest, ErrorsCarrySqlstateAndNativeNumber) {
 TEST_F(OdbcRecordsetTest, WritesNeverStay) {
   CreateDatabase(dir_ / "test.db", "CREATE TABLE t(id INTEGER);");
   for (const std::string& connection : {SqliteConnection(), MariadbOdbcConnection()}) {
-    SCOPED_TRACE(MaskPasswords(connection));
+    SCOPED_TRACE(MaskPasswords(connection, ConnectionSyntax::kOdbc));
     const std::string table = connection == SqliteConnection() ? "t" : "names";
     try {
       auto recordset = OpenQuery(connection, "DELETE FROM " + table);

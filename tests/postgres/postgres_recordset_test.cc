@@ -245,6 +245,33 @@ TEST_F(PostgresRecordsetTest, NumericsWriteTheServersScaleAndStayDecimalValues) 
   EXPECT_TRUE(recordset->Eof());
 }
 
+// Connection texts whose password an error could give away: the message
+// shows none of it, and a short password leaves the message whole.
+TEST_F(PostgresRecordsetTest, ConnectionErrorsShowNoPieceOfThePassword) {
+  const PostgresServer& server = PostgresServer::Get();
+  const std::string login = "host=127.0.0.1 port=" + server.Value("PGPORT") +
+                            " user=vornet_login dbname=" + server.Value("PGDATABASE");
+  const struct {
+    std::string connection;
+    std::string description;
+  } kCases[] = {
+      {login + " password = x",
+       "08001: connection to server at \"127.0.0.1\", port " + server.Value("PGPORT") +
+           " failed: FATAL:  password authentication failed for user \"vornet_login\""},
+      // libpq ends the value at the second quote and quotes the rest.
+      {login + " password='it''s'", "08001: missing \"=\" after \"***\" in connection info string"},
+      {"postgresql://vornet_login:Wrong@s3cr3t@127.0.0.1:" + server.Value("PGPORT") + "/vornet",
+       "08001: the connection URI has more than one '@' before its host; write each '@' of the "
+       "user name or password as %40"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.connection);
+    PostgresRecordset recordset(FromUtf8(c.connection), u"SELECT 1");
+    const XmlError error = ErrorOf([&] { recordset.Open(); });
+    EXPECT_EQ(ToUtf8(error.Description()), c.description);
+  }
+}
+
 TEST_F(PostgresRecordsetTest, WalksTheRowsAndRunsAgainOnMoveFirst) {
   const auto recordset = Open("SELECT id, name FROM customer ORDER BY id");
   EXPECT_EQ(recordset->State(), adStateOpen);

@@ -22,6 +22,7 @@
 
 #include "postgres/postgres_server.h"
 #include "sqlite/sqlite_fixture.h"
+#include "tools/freezing_proxy.h"
 #include "tools/schema_export.h"
 #include "tools/tool_runner.h"
 
@@ -290,6 +291,14 @@ TEST_F(PostgresExportTest, FailuresToConnectAreClearAndShowNoPassword) {
        "connections?\n"},
       {"a password that libpq cannot read", "postgresql://app:" + password + "%zz@127.0.0.1/vornet",
        "vornet: error 08001: invalid percent-encoded token: \"***\"\n"},
+      // A short password is in no message to be found: the message stays whole.
+      {"a short wrong password", server_.PasswordUri("x"),
+       "vornet: error 28P01: connection to server at \"127.0.0.1\", port " + port +
+           " failed: FATAL:  password authentication failed for user \"vornet_login\"\n"},
+      {"a short wrong password under a percent-encoded key",
+       "postgresql://vornet_login@127.0.0.1:" + port + "/vornet?pass%77ord=x",
+       "vornet: error 28P01: connection to server at \"127.0.0.1\", port " + port +
+           " failed: FATAL:  password authentication failed for user \"vornet_login\"\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -300,6 +309,19 @@ TEST_F(PostgresExportTest, FailuresToConnectAreClearAndShowNoPassword) {
     EXPECT_EQ(run.err.find(password), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "out.xml"));
   }
+  // With an unencoded '@', libpq would try the password's tail as the host
+  // and name it: the URI is refused before anything connects.
+  const ToolRun at = RunTool(
+      {"export", "postgresql://vornet_login:Wrong@s3cr3t@127.0.0.1:" + port + "/vornet", "SELECT 1"},
+      dir_);
+  EXPECT_EQ(at.exit_code, 2);
+  EXPECT_EQ(at.err.rfind("vornet: SOURCE: the connection URI has more than one '@' before its "
+                         "host; write each '@' of the user name or password as %40\n",
+                         0),
+            0u)
+      << at.err;
+  EXPECT_EQ(at.err.find("Wrong"), std::string::npos);
+  EXPECT_EQ(at.err.find("s3cr3t"), std::string::npos);
 }
 
 TEST_F(PostgresExportTest, APasswordInTheUriAppearsNowhereInTheOutput) {
@@ -370,6 +392,83 @@ TEST_F(PostgresExportTest, AnInterruptCancelsTheQueryAndRemovesTheTemporaryFile)
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"out.xml", "stderr", "stdout", "unused.db"}));
+  }
+}
+
+// The names in the folder, sorted.
+std::vector<std::string> NamesIn(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A server that stops answering, while the tool connects or while rows
+// stream: the cancel cannot get through either, yet SIGINT and SIGTERM still
+// end the tool with their own status, in a few seconds, and leave no file.
+TEST_F(PostgresExportTest, ASignalEndsTheToolByItselfWhenTheServerStopsAnswering) {
+  // A second signal while the first waits for its cancel (0: none) ends
+  // the tool at once, still by the first.
+  // The time limit holds even when the tool started with SIGALRM ignored.
+  const struct {
+    bool connected;
+    int signal_number;
+    int then;
+    bool alarm_ignored = false;
+  } kCases[] = {{false, SIGINT, 0},
+                {false, SIGTERM, 0},
+                {true, SIGINT, 0},
+                {true, SIGTERM, 0},
+                {true, SIGTERM, 0, true},
+                {true, SIGTERM, SIGINT},
+                {true, SIGINT, SIGINT}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.connected ? "streaming, " : "connecting, ") +
+                 strsignal(c.signal_number) + (c.then != 0 ? " twice" : "") +
+                 (c.alarm_ignored ? ", SIGALRM ignored" : ""));
+    testing::FreezingProxy proxy(static_cast<std::uint16_t>(std::stoi(server_.Value("PGPORT"))));
+    ASSERT_NE(proxy.port(), 0);
+    if (!c.connected) proxy.Freeze();
+    const std::filesystem::path output = dir_ / "out.xml";
+    { std::ofstream(output) << "old"; }
+    const std::string source = "postgresql://" + server_.Value("VORNET_PG_PASSWORD_USER") + ":" +
+                               server_.Value("VORNET_PG_PASSWORD") + "@127.0.0.1:" +
+                               std::to_string(proxy.port()) + "/" + server_.Value("PGDATABASE");
+    // An ignored signal is inherited; the test's own handling comes back.
+    const sighandler_t alarm_before = ::signal(SIGALRM, c.alarm_ignored ? SIG_IGN : SIG_DFL);
+    // A set-returning function in the select list streams; in FROM, the
+    // server would make every row before sending one.
+    ToolProcess tool({"export", source,
+                      "SELECT generate_series(1, 100000000) AS i, repeat('x', 100) AS text", "-o",
+                      output.string()},
+                     dir_);
+    ::signal(SIGALRM, alarm_before);
+    // The temporary file is made before the source opens; once it holds
+    // rows, they stream.
+    const std::uintmax_t enough = c.connected ? 1u << 20 : 0u;
+    if (testing::AwaitTemporaryFile(dir_.path(), enough) <= enough) {
+      tool.Signal(SIGKILL);
+      tool.Wait();
+      FAIL() << tool.err();
+    }
+    if (c.connected) proxy.Freeze();
+    // Long enough for the tool to read what was on its way and wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto signalled = std::chrono::steady_clock::now();
+    tool.Signal(c.signal_number);
+    if (c.then != 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      tool.Signal(c.then);
+    }
+    // Bounded: a tool that hangs is killed, and the case fails.
+    const int status = testing::WaitAtMost(tool.pid(), std::chrono::seconds(20));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << status;
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled,
+              std::chrono::seconds(c.then != 0 ? 2 : 10));
+    EXPECT_EQ(ReadFile(output), "old");
+    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"out.xml", "stderr", "stdout"}));
   }
 }
 

@@ -7,12 +7,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "mariadb/mariadb_fixture.h"
 #include "odbc/odbc_fixture.h"
+#include "tools/freezing_proxy.h"
 #include "tools/schema_export.h"
 #include "tools/tool_runner.h"
 #include "vornet.h"
@@ -93,25 +95,32 @@ TEST_F(ServerExportTest, EveryTypeValidatesAgainstItsOwnSchema) {
 
 TEST_F(ServerExportTest, PasswordsNeverAppearInOutput) {
   const std::string socket = MariadbServerInfo()["MARIADB_SOCKET"];
-  const std::string wrong = "Wr0ng-Pa55-word";
-  const struct {
-    std::string source;
-    const char* error;
-  } kCases[] = {
-      {"mysql://vornet:" + wrong + "@localhost/vornet_test?socket=" + socket,
-       "vornet: error 1045: Access denied for user 'vornet'@'localhost' (using password: YES)\n"},
-      {"odbc:DRIVER={VornetMariaDB};SOCKET=" + socket + ";UID=vornet;PWD=" + wrong,
-       "vornet: error 1045: 28000: "},
-      {"odbc:DRIVER={VornetMariaDB};SOCKET=" + socket + ";UID=vornet;PWD={" + wrong + "}",
-       "vornet: error 1045: 28000: "},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.error);
-    const ToolRun run = RunTool({"export", c.source, "SELECT 1"}, dir_);
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind(c.error, 0), 0u) << run.err;
-    EXPECT_EQ(run.err.find(wrong), std::string::npos) << run.err;
+  // A short wrong password is not searched for in messages, so they stay
+  // whole: no "***" in the middle of a word.
+  for (const std::string wrong : {"Wr0ng-Pa55-word", "x"}) {
+    const struct {
+      std::string source;
+      const char* error;
+    } kCases[] = {
+        {"mysql://vornet:" + wrong + "@localhost/vornet_test?socket=" + socket,
+         "vornet: error 1045: Access denied for user 'vornet'@'localhost' (using password: "
+         "YES)\n"},
+        {"odbc:DRIVER={VornetMariaDB};SOCKET=" + socket + ";UID=vornet;PWD=" + wrong,
+         "vornet: error 1045: 28000: "},
+        {"odbc:DRIVER={VornetMariaDB};SOCKET=" + socket + ";UID=vornet;PWD={" + wrong + "}",
+         "vornet: error 1045: 28000: "},
+    };
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.source);
+      const ToolRun run = RunTool({"export", c.source, "SELECT 1"}, dir_);
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err.rfind(c.error, 0), 0u) << run.err;
+      EXPECT_EQ(run.err.find("***"), std::string::npos) << run.err;
+      if (wrong.size() > 1) {
+        EXPECT_EQ(run.err.find(wrong), std::string::npos) << run.err;
+      }
+    }
   }
   // The right password in the URI works, and is not echoed either.
   const std::string password = MariadbOption("password");
@@ -176,6 +185,40 @@ TEST_F(ServerExportTest, NativeExportTakesTheSocketFromTheEnvironment) {
   ::unsetenv("MYSQL_UNIX_PORT");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.out.find("<x>through the socket</x>"), std::string::npos) << run.out;
+}
+
+// A server that stops answering while rows stream: the cancel's second
+// connection cannot get through either, yet SIGTERM still ends the tool with
+// its own status in a few seconds, and leaves no file.
+// (The ODBC driver reads the whole result before it hands over a row, so
+// only the native path streams.)
+TEST_F(ServerExportTest, SigtermEndsTheToolWhenTheServerStopsAnswering) {
+  testing::FreezingProxy proxy(MariadbServerInfo()["MARIADB_SOCKET"]);
+  ASSERT_NE(proxy.port(), 0);
+  const std::string source = "mysql://" + MariadbOption("user") + "@127.0.0.1:" +
+                             std::to_string(proxy.port()) + "/" + MariadbOption("database");
+  const std::string output = (dir_ / "out.xml").string();
+  { std::ofstream(output) << "old"; }
+  const pid_t pid = StartTool(
+      {"export", source, "SELECT seq, REPEAT('x', 100) AS text FROM seq_1_to_100000000", "-o",
+       output});
+  ASSERT_GT(pid, 0);
+  if (testing::AwaitTemporaryFile(dir_.path(), 1u << 20) <= 1u << 20) {
+    ::kill(pid, SIGKILL);
+    WaitFor(pid);
+    FAIL() << "no rows streamed";
+  }
+  proxy.Freeze();
+  // Long enough for the tool to read what was on its way and wait.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto signalled = std::chrono::steady_clock::now();
+  ::kill(pid, SIGTERM);
+  const int status = testing::WaitAtMost(pid, std::chrono::seconds(20));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(10));
+  EXPECT_EQ(testing::ReadFile(output), "old");
+  std::filesystem::remove(output);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
 }
 
 }  // namespace

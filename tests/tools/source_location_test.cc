@@ -69,15 +69,24 @@ TEST(SourceLocation, HidesPasswordsInPlace) {
       {"postgresql://db/shop?password=s3cret&sslmode=require",
        "postgresql://db/shop?password=******&sslmode=require"},
       {"mysql://app:p%40ss@db/shop", "mysql://app:******@db/shop"},
-      {"odbc:DSN=sales;UID=app;PWD={a;b}", "odbc:DSN=sales;UID=app;PWD={***}"},
+      {"odbc:DSN=sales;UID=app;PWD={a;b}", "odbc:DSN=sales;UID=app;PWD=*****"},
+      // The key right after the prefix, and a short password.
+      {"odbc:pwd=x;DSN=sales", "odbc:pwd=*;DSN=sales"},
+      {"postgresql://app:x@db/shop", "postgresql://app:*@db/shop"},
       {"shop.db", "shop.db"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.argument);
     std::string argument = c.argument;
-    HidePasswordsInPlace(argument.data());
+    EXPECT_EQ(HidePasswordsInPlace(argument.data()), std::string(c.argument) != c.hidden);
     EXPECT_EQ(argument, c.hidden);
   }
+}
+
+TEST(SourceLocation, DisplaysEveryPasswordAsThreeStars) {
+  EXPECT_EQ(DisplayedSource("odbc:PWD=x;DSN=sales"), "odbc:PWD=***;DSN=sales");
+  EXPECT_EQ(DisplayedSource("mysql://app:x@db/shop"), "mysql://app:***@db/shop");
+  EXPECT_EQ(DisplayedSource("timeout-expired.db"), "timeout-expired.db");
 }
 
 TEST(SourceLocation, MalformedServerSourcesAreUsageErrors) {
@@ -92,6 +101,16 @@ TEST(SourceLocation, MalformedServerSourcesAreUsageErrors) {
        "unknown parameter 'sslmode' in a mysql:// SOURCE; the one known is socket=PATH (TLS and "
        "other settings go in the [client] group of ~/.my.cnf)"},
       {"mysql://app:s3%zzcret@db/shop", "bad %-escape in the password of a mysql:// SOURCE"},
+      // An '@' left for the host to end at would put a piece of the
+      // password in the host's place; neither piece is shown.
+      {"postgresql://app:Wrong@s3cr3t@db/shop",
+       "SOURCE: the connection URI has more than one '@' before its host; write each '@' of the "
+       "user name or password as %40"},
+      {"mysql://app:p@ss@db/shop",
+       "SOURCE: the connection URI has more than one '@' before its host; write each '@' of the "
+       "user name or password as %40"},
+      // Text in the port's place may be a password whose '@' is missing.
+      {"mysql://app:s3cret/shop", "bad port in a mysql:// SOURCE: PORT is a number"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.argument);
@@ -112,8 +131,6 @@ TEST(MariadbUri, ReadsEveryPart) {
       {"mysql://app@db/shop", {"db", 0, "", "app", std::nullopt, "shop", ""}},
       {"mariadb://app:p%40ss@db.example:3307/shop",
        {"db.example", 3307, "", "app", "p@ss", "shop", ""}},
-      // An unencoded '@' in the password: the user information ends at the last one.
-      {"mysql://app:p@ss@db/shop", {"db", 0, "", "app", "p@ss", "shop", ""}},
       {"mysql:///shop?socket=%2Ftmp%2Fm.sock",
        {"", 0, "/tmp/m.sock", "", std::nullopt, "shop", ""}},
       {"mysql://[::1]:3306", {"::1", 3306, "", "", std::nullopt, "", ""}},

@@ -9,9 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "sqlite/sqlite_fixture.h"
@@ -93,6 +98,41 @@ inline int WaitFor(pid_t pid) {
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return status;
+}
+
+// Waits for the process for the time given at most, then kills it; returns
+// its wait status (SIGKILL's when it had to be killed).
+inline int WaitAtMost(pid_t pid, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      return WaitFor(pid);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return status;
+}
+
+// Waits, twenty seconds at most, until the export's temporary file for
+// out.xml in the folder holds more than the bytes given; returns its size
+// then (at least 1 once it exists), or 0 when it never appeared.
+inline std::uintmax_t AwaitTemporaryFile(const std::filesystem::path& dir, std::uintmax_t bytes) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::uintmax_t size = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    size = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      if (entry.path().filename().string().rfind(".out.xml.vornet-", 0) == 0) {
+        std::error_code ignored;
+        size = std::max<std::uintmax_t>(entry.file_size(ignored), 1);
+      }
+    }
+    if (size > bytes) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return size;
 }
 
 }  // namespace vornet::testing

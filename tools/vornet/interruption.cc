@@ -35,42 +35,84 @@ std::atomic<Cancellation*> g_cancel{nullptr};
 struct sigaction g_previous[_NSIG];
 
 // How long a cancel may take: it opens a connection to the server, which
-// may not answer. Past that, SIGALRM ends the process.
-constexpr unsigned kCancelSeconds = 5;
+// may not answer. Past that, SIGALRM ends the process by the signal that
+// started the handling. The cancel thread's own wait (cancel_thread.h) is
+// shorter, so this is the last resort for a cancel that blocks the handler.
+constexpr unsigned kCancelSeconds = 6;
 
-// Set by the first signal handled; a signal that comes while it is handled
-// (the cancel's SIGALRM, or a second Ctrl-C) ends the process at once.
-std::atomic<bool> g_handling{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+// The signal that started the handling, 0 before. Every signal after it
+// (the cancel's SIGALRM, a second Ctrl-C, a SIGTERM while a SIGINT is
+// handled) ends the process at once, by this first signal: the exit status
+// tells why the tool stopped, not how long its cancel took.
+std::atomic<int> g_ending_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void CancelRemoveAndRaiseAgain(int signal_number) {
+// SIGALRM is caught even when it was ignored at the start, since the
+// cancel's time limit needs it; such a SIGALRM from outside is dropped.
+std::atomic<bool> g_alarm_was_ignored{false};
+
+void RemovePendingFiles() {
+  for (std::atomic<const char*>& pending : g_pending) {
+    if (const char* path = pending.load()) ::unlink(path);
+  }
+}
+
+// Ends the process by the signal under the handling it had before: raised
+// while it is unblocked in this thread, it is delivered before raise returns.
+void EndBy(int signal_number) {
+  ::sigaction(signal_number, &g_previous[signal_number], nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal_number);
+}
+
+extern "C" void RemoveCancelAndEnd(int signal_number) {
   const int saved_errno = errno;
-  if (!g_handling.exchange(true)) {
-    // The files go first, so that they go even if the cancel never returns.
-    for (std::atomic<const char*>& pending : g_pending) {
-      if (const char* path = pending.load()) ::unlink(path);
-    }
+  if (signal_number == SIGALRM && g_alarm_was_ignored.load() && g_ending_signal.load() == 0) {
+    return;
+  }
+  int first = 0;
+  const bool first_signal = g_ending_signal.compare_exchange_strong(first, signal_number);
+  // The files go first, and again on a later signal: the first one's
+  // handler may have been cut short before it removed them.
+  RemovePendingFiles();
+  if (first_signal) {
+    first = signal_number;
     if (Cancellation* cancellation = g_cancel.load()) {
+      // The time limit and a second signal must be able to cut the cancel
+      // short, whatever mask the handler runs under (a runtime that runs
+      // handlers with every signal blocked, as ThreadSanitizer's does).
+      sigset_t ending;
+      sigemptyset(&ending);
+      for (const int ending_signal : kEndingSignals) sigaddset(&ending, ending_signal);
+      ::pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
       ::alarm(kCancelSeconds);
-      cancellation->CancelAndWait(static_cast<int>(kCancelSeconds) * 1000);
+      // The wait ends before the alarm, so that the alarm is only the last
+      // resort for a cancel that does not return.
+      cancellation->CancelAndWait(static_cast<int>(kCancelSeconds - 1) * 1000);
     }
   }
-  // The signal is blocked while its handler runs, so the one raised here is
-  // delivered, under the handling it had before, as soon as this returns.
-  ::sigaction(signal_number, &g_previous[signal_number], nullptr);
-  ::raise(signal_number);
-  errno = saved_errno;
+  EndBy(first);
+  errno = saved_errno;  // only when the handling before does not end the process
 }
 
 void Catch(int signal_number) {
   struct sigaction previous;
   if (::sigaction(signal_number, nullptr, &previous) != 0) return;
-  if (previous.sa_handler == SIG_IGN) return;  // ignored when we started: it stays so
+  if (previous.sa_handler == SIG_IGN) {
+    if (signal_number != SIGALRM) return;  // ignored when we started: it stays so
+    g_alarm_was_ignored.store(true);
+    previous.sa_handler = SIG_DFL;  // the fallback must end the process
+  }
   g_previous[signal_number] = previous;
   struct sigaction action {};
-  action.sa_handler = CancelRemoveAndRaiseAgain;
+  action.sa_handler = RemoveCancelAndEnd;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // Not deferred: the same signal again (a second Ctrl-C) comes in at once,
+  // while the cancel waits, and ends the process.
+  action.sa_flags = SA_RESTART | SA_NODEFER;
   ::sigaction(signal_number, &action, nullptr);
 }
 

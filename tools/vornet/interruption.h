@@ -2,7 +2,9 @@
 // files are removed, the query that a server runs for it is cancelled (given
 // a few seconds, since the server may not answer), and the signal is raised
 // again under the handling it had before, so the process still ends as that
-// signal says. Every signal whose default ends the process is caught, except
+// signal says. A cancel that does not come back in time, or any signal that
+// comes while the first is handled, ends the process at once, by the first
+// signal too: SIGTERM always ends the tool with SIGTERM's status. Every signal whose default ends the process is caught, except
 // those that were ignored when the tool started: a tool started under nohup
 // keeps running when its terminal goes away. Only SIGKILL cannot be caught;
 // it leaves the temporary file behind. The handler reads only storage that

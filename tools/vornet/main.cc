@@ -3,6 +3,9 @@
 // ODBC data source as the document that clsVornet builds for it. The work is
 // the export API's (src/export); the tool parses, calls and reports.
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include <cstdio>
 #include <iostream>
@@ -11,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "command_line.h"
@@ -21,6 +25,7 @@
 #include "interruption.h"
 #include "progress_line.h"
 #include "query_file.h"
+#include "recordset/password_mask.h"
 #include "tool_report.h"
 #include "usage.h"
 #include "vornet.h"
@@ -31,6 +36,15 @@ namespace {
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+
+// While the process may hold a password, it dumps no core that would hold
+// it too, and other processes of the same user may not read its memory or
+// environment (/proc/PID/mem, /proc/PID/environ) nor trace it.
+void KeepOutOfCoreDumps() {
+#if defined(__linux__)
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+#endif
+}
 
 // Data was changed to make the document well-formed: the user hears of it
 // even with --quiet, which silences only the progress line.
@@ -74,9 +88,13 @@ void RaiseNamingTheDatabase(const XmlError& error, const ExportOptions& options)
   }
 }
 
-void RunExport(const ExportOptions& options, ProgressLine& progress) {
+void RunExport(ExportOptions& options, ProgressLine& progress) {
   const std::string query =
       options.query.has_value() ? *options.query : ReadQueryFile(*options.query_file);
+  const bool from_file = options.source.kind == SourceLocation::Kind::kSqlite;
+  // A server's client library may read a password from the environment or
+  // a file the SOURCE does not name.
+  if (!from_file) KeepOutOfCoreDumps();
   Session session(options.source, SourceOptionsOf(options));
   const bool to_file = options.output.has_value() && *options.output != "-";
   std::optional<FileDestination> file;
@@ -86,8 +104,10 @@ void RunExport(const ExportOptions& options, ProgressLine& progress) {
 
   vornet::ExportOptions library = LibraryOptionsOf(options);
   bool opened = false;
-  library.on_open = [&options, &opened](RecordsetSource& source) {
+  library.on_open = [&options, &opened, from_file](RecordsetSource& source) {
     opened = true;
+    // Connected: the source keeps what it needs, the tool's copy goes.
+    if (!from_file) ErasePassword(options.source.target);
     std::cerr << SuperuserWarning(source);
     if (!options.markup.well_formed) std::cerr << DuplicateNameWarning(source);
   };
@@ -97,7 +117,7 @@ void RunExport(const ExportOptions& options, ProgressLine& progress) {
     const CancelOnInterrupt cancel_on_interrupt(session.cancellation());
     result = session.Export(query, destination, library);
   } catch (const XmlError& error) {
-    if (!opened && options.source.kind == SourceLocation::Kind::kSqlite) {
+    if (!opened && from_file) {
       RaiseNamingTheDatabase(error, options);
     }
     throw;
@@ -114,7 +134,7 @@ bool ShowsProgress(const ExportOptions& options) {
   return !(to_standard_output && ::isatty(STDOUT_FILENO) != 0);
 }
 
-int Main(const std::vector<std::string>& arguments) {
+int Main(std::vector<std::string> arguments) {
   CommandLine command_line;
   try {
     command_line = ParseCommandLine(arguments);
@@ -122,6 +142,7 @@ int Main(const std::vector<std::string>& arguments) {
     std::cerr << "vornet: " << error.what() << "\n" << ShortUsage();
     return kExitUsage;
   }
+  for (std::string& argument : arguments) ErasePassword(argument);
   switch (command_line.command) {
     case Command::kHelp:
       std::cout << GeneralHelp();
@@ -169,6 +190,8 @@ int Main(const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   // Other users can read the command line for as long as the export runs.
-  for (int i = 1; i < argc; ++i) vornet::HidePasswordsInPlace(argv[i]);
-  return vornet::tool::Main(arguments);
+  bool holds_password = false;
+  for (int i = 1; i < argc; ++i) holds_password |= vornet::HidePasswordsInPlace(argv[i]);
+  if (holds_password) vornet::tool::KeepOutOfCoreDumps();
+  return vornet::tool::Main(std::move(arguments));
 }
