@@ -238,6 +238,7 @@ CommandLine ParseExport(const std::vector<std::string>& arguments) {
                          : "unexpected argument '" + positional[wanted] + "'");
   }
   options.source = ParseSourceLocation(positional[0]);
+  RequireBuiltIn(options.source);
   if (wanted == 2) options.query = positional[1];
   CheckSchemaOptions(options);
   CheckMarkupOptions(options, values_given);

@@ -4,13 +4,25 @@
 
 #include "command_line.h"
 #include "mariadb_uri.h"
-#include "recordset/mariadb_recordset.h"
-#include "recordset/odbc_recordset.h"
 #include "recordset/password_mask.h"
-#include "recordset/postgres_recordset.h"
-#include "recordset/sqlite_recordset.h"
 #include "runtime/ascii_case.h"
 #include "runtime/text.h"
+
+// VORNET_HAVE_<SOURCE> (0 or 1, set by the build) says whether the source's
+// library is linked in; the headers of one that is not may need a client
+// library that this machine lacks.
+#if VORNET_HAVE_MARIADB
+#include "recordset/mariadb_recordset.h"
+#endif
+#if VORNET_HAVE_ODBC
+#include "recordset/odbc_recordset.h"
+#endif
+#if VORNET_HAVE_POSTGRES
+#include "recordset/postgres_recordset.h"
+#endif
+#if VORNET_HAVE_SQLITE
+#include "recordset/sqlite_recordset.h"
+#endif
 
 namespace vornet::tool {
 namespace {
@@ -32,9 +44,26 @@ bool HasUriScheme(std::string_view text) {
   return true;
 }
 
+#if VORNET_HAVE_POSTGRES
 void CancelPostgres(RecordsetSource& recordset) noexcept {
   static_cast<PostgresRecordset&>(recordset).CancelQuery();
 }
+#endif
+
+// Each source as the tool was built: whether it is in, its name, and the
+// Debian package whose client library building it needs.
+struct BuiltSource {
+  SourceLocation::Kind kind;
+  bool built;
+  std::string_view title;
+  std::string_view package;
+};
+constexpr BuiltSource kBuiltSources[] = {
+    {SourceLocation::Kind::kSqlite, VORNET_HAVE_SQLITE != 0, "SQLite", "libsqlite3-dev"},
+    {SourceLocation::Kind::kPostgres, VORNET_HAVE_POSTGRES != 0, "PostgreSQL", "libpq-dev"},
+    {SourceLocation::Kind::kMariadb, VORNET_HAVE_MARIADB != 0, "MariaDB", "libmariadb-dev"},
+    {SourceLocation::Kind::kOdbc, VORNET_HAVE_ODBC != 0, "ODBC", "unixodbc-dev"},
+};
 
 }  // namespace
 
@@ -75,6 +104,15 @@ SourceLocation ParseSourceLocation(const std::string& argument) {
   return {SourceLocation::Kind::kSqlite, std::move(path)};
 }
 
+void RequireBuiltIn(const SourceLocation& location) {
+  for (const BuiltSource& source : kBuiltSources) {
+    if (source.kind == location.kind && !source.built) {
+      throw UsageError("this vornet was built without the " + std::string(source.title) +
+                       " source (install " + std::string(source.package) + " and rebuild)");
+    }
+  }
+}
+
 std::string DisplayedSource(std::string_view argument) { return MaskPasswords(argument); }
 
 void HidePasswordsInPlace(char* argument) {
@@ -90,28 +128,49 @@ void HidePasswordsInPlace(char* argument) {
 
 Source MakeSource(const SourceLocation& location, const std::string& query,
                   std::int32_t busy_timeout_ms) {
+  RequireBuiltIn(location);
   switch (location.kind) {
     case SourceLocation::Kind::kPostgres:
+#if VORNET_HAVE_POSTGRES
       return {std::make_shared<PostgresRecordset>(FromUtf8(location.target), FromUtf8(query)),
               CancelPostgres, nullptr};
+#else
+      break;
+#endif
     case SourceLocation::Kind::kMariadb: {
+#if VORNET_HAVE_MARIADB
       auto recordset =
           std::make_shared<MariadbRecordset>(ParseMariadbUri(location.target), FromUtf8(query));
       return {recordset, CancelThread::Wake,
               std::make_shared<CancelThread>([recordset] { recordset->Cancel(); })};
+#else
+      break;
+#endif
     }
     case SourceLocation::Kind::kOdbc: {
+#if VORNET_HAVE_ODBC
       auto recordset = std::make_shared<OdbcRecordset>(location.target, FromUtf8(query));
       return {recordset, CancelThread::Wake,
               std::make_shared<CancelThread>([recordset] { recordset->Cancel(); })};
+#else
+      break;
+#endif
     }
     case SourceLocation::Kind::kSqlite:
+#if VORNET_HAVE_SQLITE
+    {
+      // The path goes to the file system as the bytes it was given.
+      auto recordset = std::make_shared<SqliteRecordset>(location.target, FromUtf8(query));
+      recordset->SetBusyTimeout(busy_timeout_ms);
+      return {recordset, nullptr, nullptr};
+    }
+#else
+      static_cast<void>(busy_timeout_ms);
       break;
+#endif
   }
-  // The path goes to the file system as the bytes it was given.
-  auto recordset = std::make_shared<SqliteRecordset>(location.target, FromUtf8(query));
-  recordset->SetBusyTimeout(busy_timeout_ms);
-  return {recordset, nullptr, nullptr};
+  // RequireBuiltIn has refused every source that is not built in.
+  throw UsageError("SOURCE names no kind of source that this vornet reads");
 }
 
 }  // namespace vornet::tool

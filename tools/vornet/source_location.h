@@ -33,6 +33,10 @@ struct SourceLocation {
 // another "scheme://" form, and for a MariaDB URI of a bad form.
 SourceLocation ParseSourceLocation(const std::string& argument);
 
+// Raises UsageError, naming the Debian package to install, when this tool
+// was built without the source of location's kind.
+void RequireBuiltIn(const SourceLocation& location);
+
 // SOURCE as it may be shown: every password replaced by "***".
 std::string DisplayedSource(std::string_view argument);
 
