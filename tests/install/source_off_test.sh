@@ -10,6 +10,7 @@
 #            sources it has; with every server source off the tests are
 #            configured too (none for a server source) and the tool's run
 # Usage: source_off_test.sh MODE SOURCE_DIR WORK_DIR CXX [LAUNCHER]
+# VORNET_BUILD_JOBS, when set, is how many compilers a build runs at once.
 set -uo pipefail
 mode=$1 source_dir=$2 work=$3 cxx=$4 launcher=${5:-}
 mkdir -p "$work"
@@ -114,7 +115,8 @@ check_off() {
     # The tool's own tests are what a build without sources changes most.
     [ $tests = ON ] && targets=(-t vornet_cli -t tool_test)
     if ! output=$(configure "$folder" -DVORNET_BUILD_TESTS=$tests -DVORNET_BUILD_TOOLS=ON \
-                  "${options[@]}") || ! output=$(cmake --build "$folder" "${targets[@]}" 2>&1); then
+                  "${options[@]}") || ! output=$(cmake --build "$folder" ${VORNET_BUILD_JOBS:+--parallel "$VORNET_BUILD_JOBS"} \
+                                   "${targets[@]}" 2>&1); then
       fail "without $combination: the build failed:"$'\n'"$output"
       continue
     fi
