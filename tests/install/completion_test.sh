@@ -59,6 +59,10 @@ for WITH_LIBRARY in 0 1; do
   # A value that is not a file is left to the user.
   expect "" vornet export sample.db "SELECT 1" --row-tag ""
 done
+# Without bash-completion, readline's words split "--output=FILE" at the "=".
+WITH_LIBRARY=0
+expect "bin report.sql sample.db" vornet export x.db q --output = ""
+expect "report.sql" vornet export x.db q --schema = re
 # With bash-completion, "--output=FILE" and "sqlite:FILE" are one word.
 WITH_LIBRARY=1
 expect "sample.db" vornet export sqlite:sa

@@ -33,6 +33,12 @@ _vornet() {
     cword=$COMP_CWORD
     cur=${words[cword]}
     prev=${words[cword - 1]:-}
+    # Readline splits "--output=FILE" at the "=".
+    if [ "$cur" = = ]; then
+      cur=
+    elif [ "$prev" = = ] && [ "$cword" -ge 2 ]; then
+      prev=${words[cword - 2]}
+    fi
   fi
   COMPREPLY=()
 
