@@ -18,6 +18,20 @@ failed=0
 fail() { echo "FAILED: $*" >&2; failed=1; }
 source "$source_dir/scripts/common.sh"
 
+# The builds share one compiler cache, so that the core, the same in each,
+# is compiled once: the parent build's launcher when it has one, else
+# ccache with a cache of this test's own. Paths are cached relative to the
+# folder that holds both the sources and the builds.
+if [ -z "$launcher" ] && command -v ccache >/dev/null; then
+  launcher=ccache
+  export CCACHE_DIR=$work/ccache CCACHE_MAXSIZE=2G
+fi
+if [ -z "${CCACHE_BASEDIR:-}" ]; then
+  common=$source_dir
+  while [ "$common" != / ] && [[ $work/ != "$common"/* ]]; do common=$(dirname "$common"); done
+  export CCACHE_BASEDIR=$common
+fi
+
 title_of() {
   case $1 in
     sqlite) echo SQLite ;; postgres) echo PostgreSQL ;; mariadb) echo MariaDB ;; odbc) echo ODBC ;;
