@@ -58,7 +58,8 @@ struct Source {
   std::shared_ptr<CancelThread> cancel_thread;
 };
 // busy_timeout_ms is how long a SQLite file that another connection has
-// locked is waited for.
+// locked is waited for. Raises RequireBuiltIn's UsageError for a source that
+// this tool was built without.
 Source MakeSource(const SourceLocation& location, const std::string& query,
                   std::int32_t busy_timeout_ms);
 
