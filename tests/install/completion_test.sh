@@ -38,7 +38,7 @@ registered=$(bash -c 'source "$0"; complete -p vornet' "$completion")
 [ "$registered" = "complete -F _vornet vornet" ] || { echo "FAILED: registered as '$registered'" >&2; failed=1; }
 
 # Every option that the help lists, each once.
-options=$("$tool" export --help | grep -oE '^  (-[a-z], )?--[a-z-]+( |$)' | grep -oE -- '-{1,2}[a-z-]+' | sort | paste -sd ' ')
+options=$("$tool" export --help | grep -oE '^  (-[a-z], )?--[a-z-]+( |$)' | grep -oE -- '-{1,2}[a-z-]+' | sort -u | paste -sd ' ')
 [ -n "$options" ] || { echo "FAILED: no options read from the help" >&2; failed=1; }
 
 for WITH_LIBRARY in 0 1; do

@@ -107,7 +107,10 @@ pid_t StartAsNobody(const std::vector<std::string>& arguments) {
 TEST(ToolPasswords, ARunningExportShowsNoPasswordAndIsNotDumpable) {
   const std::string kSecret = "Run-Secret-7";
   const std::string kShort = "q";
-  for (const std::string scheme : {"postgresql", "mysql"}) {
+  std::vector<std::string> schemes;
+  if (VORNET_TEST_HAVE_POSTGRES) schemes.emplace_back("postgresql");
+  if (VORNET_TEST_HAVE_MARIADB) schemes.emplace_back("mysql");
+  for (const std::string& scheme : schemes) {
     SCOPED_TRACE(scheme);
     const SilentPort server;
     ASSERT_NE(server.port(), 0);
