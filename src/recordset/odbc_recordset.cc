@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "recordset/data_type.h"
+#include "recordset/odbc_diagnostics.h"
+#include "recordset/odbc_sqlite_guard.h"
 #include "recordset/password_mask.h"
 #include "recordset/recordset_errors.h"
 #include "runtime/conversion.h"
@@ -18,6 +20,7 @@
 #include "runtime/text_buffer.h"
 #include "runtime/xml_error.h"
 #include "runtime/xsd_conversion.h"
+#include "recordset/value_sinks.h"
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager's wide text is UTF-16");
 
@@ -61,23 +64,58 @@ Text IsoText(int year, int month, int day, bool has_date, int hour, int minute, 
   return FromUtf8(text);
 }
 
-// A driver's message as one line: drivers break theirs into lines (the
-// PostgreSQL driver puts the statement's failure on a line of its own, its
-// connection errors end with a line break), and a description is one line.
-std::string OneLine(std::string_view message) {
-  std::string line;
-  bool broken = false;
-  for (const char c : message) {
-    if (c == '\n' || c == '\r') {
-      broken = true;
-      continue;
+// A parameter's length as the driver reads it (SQLLEN), kept in the header
+// as a fixed-width integer.
+static_assert(sizeof(SQLLEN) == sizeof(std::int64_t), "SQLLEN is 64 bits");
+
+std::string Plural(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + ' ' + (count == 1 ? one : many);
+}
+
+// Whether a connection string sets the attribute, whose name is compared
+// without case; values in braces may hold ';' and '='.
+bool SetsAttribute(std::string_view connection, std::string_view name) {
+  std::size_t at = 0;
+  while (at < connection.size()) {
+    const std::size_t equals = connection.find('=', at);
+    if (equals == std::string_view::npos) return false;
+    std::string_view key = connection.substr(at, equals - at);
+    while (!key.empty() && key.front() == ' ') key.remove_prefix(1);
+    while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+    if (key.size() == name.size() &&
+        std::equal(key.begin(), key.end(), name.begin(), [](char x, char y) {
+          return (x | 0x20) == (y | 0x20);
+        })) {
+      return true;
     }
-    if (broken && !line.empty() && line.back() != ' ') line += ' ';
-    broken = false;
-    line += c;
+    std::size_t end = equals + 1;
+    while (end < connection.size() && connection[end] == ' ') ++end;
+    if (end < connection.size() && connection[end] == '{') {
+      end = connection.find('}', end);
+      if (end == std::string_view::npos) return false;
+    }
+    end = connection.find(';', end);
+    if (end == std::string_view::npos) return false;
+    at = end + 1;
   }
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
+  return false;
+}
+
+// Whether the driver's text of a decimal is what both text forms may write
+// as it stands: an optional "-", digits without a leading zero (but for a
+// lone one), and an optional point with digits after it.
+bool IsPlainDecimal(std::string_view text) {
+  std::size_t at = text.starts_with('-') ? 1 : 0;
+  const std::size_t first = at;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  const std::size_t whole = at - first;
+  if (whole == 0 || (whole > 1 && text[first] == '0')) return false;
+  if (at == text.size()) return true;
+  if (text[at] != '.' || at + 1 == text.size()) return false;
+  for (++at; at < text.size(); ++at) {
+    if (text[at] < '0' || text[at] > '9') return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -132,39 +170,14 @@ OdbcRecordset::OdbcRecordset(std::string connection_string, Text sql, SourceOpti
       sql_(std::move(sql)),
       options_(std::move(options)) {}
 
+OdbcRecordset::OdbcRecordset(std::string connection_string, std::string_view sql,
+                             SourceOptions options)
+    : OdbcRecordset(std::move(connection_string), FromUtf8(sql), std::move(options)) {}
+
 OdbcRecordset::~OdbcRecordset() { Close(); }
 
 void OdbcRecordset::RaiseError(short handle_type, void* handle) const {
-  // The first record that is an error rather than a warning (class 01)
-  // says what went wrong; the driver manager may put a warning first.
-  std::string description;
-  SQLINTEGER number = 0;
-  for (SQLSMALLINT record = 1; handle != nullptr; ++record) {
-    SQLWCHAR state[6] = {};
-    SQLINTEGER native = 0;
-    SQLWCHAR message[1024] = {};
-    SQLSMALLINT length = 0;
-    if (!Succeeded(SQLGetDiagRecW(handle_type, handle, record, state, &native, message,
-                                  static_cast<SQLSMALLINT>(std::size(message)), &length))) {
-      break;
-    }
-    const auto* state_text = reinterpret_cast<const char16_t*>(state);
-    const std::size_t message_length = std::min<std::size_t>(
-        static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)), std::size(message) - 1);
-    const bool warning = state_text[0] == u'0' && state_text[1] == u'1';
-    if (!description.empty() && warning) continue;
-    description = ToUtf8(Text(state_text, std::char_traits<char16_t>::length(state_text)));
-    description += ": ";
-    description +=
-        OneLine(ToUtf8(Text(reinterpret_cast<const char16_t*>(message), message_length)));
-    number = native;
-    if (!warning) break;
-  }
-  if (description.empty()) {
-    throw XmlError(1, u"The ODBC driver reported an error without a description");
-  }
-  throw XmlError(number != 0 ? number : 1,
-                 FromUtf8(WithoutSecrets(std::move(description), PasswordsIn(connection_string_))));
+  throw OdbcHandleError(handle_type, handle, PasswordsIn(connection_string_));
 }
 
 void OdbcRecordset::Check(short result, short handle_type, void* handle) const {
@@ -178,12 +191,18 @@ void OdbcRecordset::Close() {
     statement_ = nullptr;
   }
   if (connection_ != nullptr) {
-    // Whatever the statement wrote, where the driver let it, goes.
-    SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_ROLLBACK);
-    SQLDisconnect(connection_);
+    if (connected_) {
+      // Whatever a statement wrote, where the engine let it, goes.
+      SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_ROLLBACK);
+      SQLDisconnect(connection_);
+    }
     SQLFreeHandle(SQL_HANDLE_DBC, connection_);
     connection_ = nullptr;
   }
+  connected_ = false;
+  engine_ = Engine::kOther;
+  parameter_text_.clear();
+  parameter_lengths_.clear();
   if (environment_ != nullptr) SQLFreeHandle(SQL_HANDLE_ENV, environment_);
   environment_ = nullptr;
   has_row_ = false;
@@ -198,35 +217,7 @@ std::int32_t OdbcRecordset::State() { return connection_ != nullptr ? adStateOpe
 void OdbcRecordset::Open() {
   if (connection_ != nullptr) throw OperationNotAllowedError();
   try {
-    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment_))) {
-      throw XmlError(1, u"The ODBC driver manager could not be set up");
-    }
-    Check(SQLSetEnvAttr(environment_, SQL_ATTR_ODBC_VERSION,
-                        reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
-          SQL_HANDLE_ENV, environment_);
-    SQLHDBC connection = nullptr;
-    Check(SQLAllocHandle(SQL_HANDLE_DBC, environment_, &connection), SQL_HANDLE_ENV, environment_);
-    connection_ = connection;
-    try {
-      // Drivers that do not support these say so; the rollback at close
-      // covers those that ignore read-only access.
-      SQLSetConnectAttrW(connection_, SQL_ATTR_ACCESS_MODE,
-                         reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
-      Text wide = FromUtf8(connection_string_);
-      Check(
-          SQLDriverConnectW(connection_, nullptr, Wide(wide), static_cast<SQLSMALLINT>(wide.size()),
-                            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
-          SQL_HANDLE_DBC, connection_);
-    } catch (...) {
-      SQLFreeHandle(SQL_HANDLE_DBC, connection_);
-      connection_ = nullptr;
-      throw;
-    }
-    SQLSetConnectAttrW(connection_, SQL_ATTR_ACCESS_MODE,
-                       reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
-    Check(SQLSetConnectAttrW(connection_, SQL_ATTR_AUTOCOMMIT,
-                             reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
-          SQL_HANDLE_DBC, connection_);
+    Connect();
     Run();
   } catch (...) {
     Close();
@@ -234,7 +225,112 @@ void OdbcRecordset::Open() {
   }
 }
 
+void OdbcRecordset::Connect() {
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment_))) {
+    throw XmlError(1, u"The ODBC driver manager could not be set up", ErrorCategory::kSource);
+  }
+  Check(SQLSetEnvAttr(environment_, SQL_ATTR_ODBC_VERSION,
+                      reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+        SQL_HANDLE_ENV, environment_);
+  SQLHDBC connection = nullptr;
+  Check(SQLAllocHandle(SQL_HANDLE_DBC, environment_, &connection), SQL_HANDLE_ENV, environment_);
+  connection_ = connection;
+  const auto set = [&](SQLINTEGER attribute, SQLULEN value) {
+    return SQLSetConnectAttrW(connection_, attribute, reinterpret_cast<SQLPOINTER>(value), 0);
+  };
+  // Set before connecting, so that nothing the driver or the statement runs
+  // is ever committed by itself; set again below for drivers that take it
+  // only once connected.
+  Check(set(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF), SQL_HANDLE_DBC, connection_);
+  // Drivers that do not support these say so, and go on without them.
+  set(SQL_ATTR_ACCESS_MODE, SQL_MODE_READ_ONLY);
+  if (options_.connect_timeout_seconds > 0) {
+    set(SQL_ATTR_LOGIN_TIMEOUT, static_cast<SQLULEN>(options_.connect_timeout_seconds));
+  }
+  std::string connection_string = connection_string_;
+  if (options_.read_timeout_seconds > 0) {
+    // Every request but a query's own waits this long (the query's wait is
+    // SQL_ATTR_QUERY_TIMEOUT); the MariaDB driver reads its socket timeout
+    // from the connection string. Drivers ignore attributes they lack.
+    set(SQL_ATTR_CONNECTION_TIMEOUT, static_cast<SQLULEN>(options_.read_timeout_seconds));
+    if (!SetsAttribute(connection_string, "READ_TIMEOUT")) {
+      if (!connection_string.empty() && connection_string.back() != ';') connection_string += ';';
+      connection_string += "READ_TIMEOUT=" + std::to_string(options_.read_timeout_seconds);
+    }
+  }
+  Text wide = FromUtf8(connection_string);
+  SqliteDriverGuard guard;
+  Check(SQLDriverConnectW(connection_, nullptr, Wide(wide), static_cast<SQLSMALLINT>(wide.size()),
+                          nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+        SQL_HANDLE_DBC, connection_);
+  connected_ = true;
+
+  SQLWCHAR name[64] = {};
+  SQLSMALLINT name_bytes = 0;
+  if (SQL_SUCCEEDED(SQLGetInfoW(connection_, SQL_DBMS_NAME, name, sizeof name, &name_bytes))) {
+    const std::string dbms = ToUtf8(reinterpret_cast<const char16_t*>(name));
+    engine_ = dbms == "PostgreSQL"                    ? Engine::kPostgres
+              : dbms == "MariaDB" || dbms == "MySQL" ? Engine::kMariadb
+              : dbms == "SQLite"                      ? Engine::kSqlite
+                                                      : Engine::kOther;
+  }
+  if (engine_ == Engine::kSqlite && !guard.Guarded()) {
+    // The driver brings a SQLite library of its own, which could load
+    // extensions and attach files unguarded.
+    throw XmlError(1,
+                   u"The SQLite ODBC driver uses a SQLite library that cannot be kept from "
+                   u"loading extensions; read the database through the sqlite: source",
+                   ErrorCategory::kUsage);
+  }
+  Check(set(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF), SQL_HANDLE_DBC, connection_);
+  set(SQL_ATTR_ACCESS_MODE, SQL_MODE_READ_ONLY);
+  MakeSessionReadOnly();
+}
+
+void OdbcRecordset::MakeSessionReadOnly() {
+  switch (engine_) {
+    case Engine::kPostgres:
+      RunOwnStatement(u"SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
+      break;
+    case Engine::kMariadb:
+      RunOwnStatement(u"SET SESSION TRANSACTION READ ONLY");
+      break;
+    case Engine::kSqlite:
+      RunOwnStatement(u"PRAGMA query_only=1");
+      break;
+    case Engine::kOther:
+      // SQL_ATTR_ACCESS_MODE, set above, is all there is.
+      return;
+  }
+  // The setting holds from the next transaction on, and PostgreSQL undoes a
+  // SET with its transaction: committing ends the one that ran the setting
+  // (nothing else has run yet), so the query runs in a read-only one.
+  Check(SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_COMMIT), SQL_HANDLE_DBC, connection_);
+}
+
+void OdbcRecordset::RunOwnStatement(std::u16string_view sql) {
+  SQLHSTMT statement = nullptr;
+  Check(SQLAllocHandle(SQL_HANDLE_STMT, connection_, &statement), SQL_HANDLE_DBC, connection_);
+  Text text(sql);
+  const SQLRETURN result =
+      SQLExecDirectW(statement, Wide(text), static_cast<SQLINTEGER>(text.size()));
+  if (!SQL_SUCCEEDED(result) && result != SQL_NO_DATA) {
+    try {
+      RaiseError(SQL_HANDLE_STMT, statement);
+    } catch (...) {
+      SQLFreeHandle(SQL_HANDLE_STMT, statement);
+      throw;
+    }
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+}
+
 void OdbcRecordset::Run() {
+  if (sql_.find(u'\0') != Text::npos) {
+    // A driver would end the statement at the NUL, and whatever follows it
+    // would go unseen.
+    throw XmlError(1, u"The query holds a NUL character", ErrorCategory::kUsage);
+  }
   SQLHSTMT statement = nullptr;
   Check(SQLAllocHandle(SQL_HANDLE_STMT, connection_, &statement), SQL_HANDLE_DBC, connection_);
   {
@@ -243,27 +339,111 @@ void OdbcRecordset::Run() {
   }
   at_start_ = true;
   has_row_ = false;
+  if (options_.read_timeout_seconds > 0) {
+    // Drivers without a query timeout say so; the connection's timeouts
+    // still hold.
+    SQLSetStmtAttrW(statement_, SQL_ATTR_QUERY_TIMEOUT,
+                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(options_.read_timeout_seconds)),
+                    0);
+  }
   Text sql = sql_;
-  const SQLRETURN executed =
-      SQLExecDirectW(statement_, Wide(sql), static_cast<SQLINTEGER>(sql.size()));
-  // SQL_NO_DATA: a statement that touched no rows and returns none.
-  if (executed != SQL_NO_DATA) Check(executed, SQL_HANDLE_STMT, statement_);
+  Check(SQLPrepareW(statement_, Wide(sql), static_cast<SQLINTEGER>(sql.size())), SQL_HANDLE_STMT,
+        statement_);
   SQLSMALLINT count = 0;
   Check(SQLNumResultCols(statement_, &count), SQL_HANDLE_STMT, statement_);
+  if (count <= 0) throw NotAQueryError();
+  BindParameters();
+  const SQLRETURN executed = SQLExecute(statement_);
+  // SQL_NO_DATA: a query that found no rows, for some drivers.
+  if (executed != SQL_NO_DATA) Check(executed, SQL_HANDLE_STMT, statement_);
+  // Drivers may learn the columns only once the query has run.
+  Check(SQLNumResultCols(statement_, &count), SQL_HANDLE_STMT, statement_);
+  if (count <= 0) throw NotAQueryError();
+  DescribeColumns(static_cast<std::size_t>(count));
+  Fetch();
+}
+
+void OdbcRecordset::BindParameters() {
+  const std::vector<QueryParameter>& parameters = options_.parameters;
+  for (const QueryParameter& parameter : parameters) {
+    if (parameter.name) {
+      throw ParameterError("ODBC statements take positional parameters (?) only; the parameter \"" +
+                           *parameter.name + "\" has a name");
+    }
+  }
+  SQLSMALLINT expected = 0;
+  // Drivers that cannot count the markers fail here, and the driver then
+  // reports a count that does not fit when the statement runs.
+  if (SQL_SUCCEEDED(SQLNumParams(statement_, &expected)) &&
+      static_cast<std::size_t>(expected) != parameters.size()) {
+    throw ParameterError("the statement takes " + Plural(static_cast<std::size_t>(expected),
+                                                          "parameter", "parameters") +
+                         "; " + std::to_string(parameters.size()) +
+                         (parameters.size() == 1 ? " was given" : " were given"));
+  }
+  parameter_text_.resize(parameters.size());
+  parameter_lengths_.resize(parameters.size());
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    Text& text = parameter_text_[i];
+    text = parameters[i].value ? FromUtf8(*parameters[i].value) : Text();
+    parameter_lengths_[i] = parameters[i].value
+                                ? static_cast<std::int64_t>(text.size() * sizeof(char16_t))
+                                : SQL_NULL_DATA;
+    // A buffer of at least one unit, so that empty text is not taken for
+    // a missing buffer.
+    text.reserve(1);
+    Check(SQLBindParameter(statement_, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
+                           SQL_C_WCHAR, SQL_WVARCHAR, std::max<SQLULEN>(text.size(), 1), 0,
+                           Wide(text), static_cast<SQLLEN>(text.size() * sizeof(char16_t)),
+                           reinterpret_cast<SQLLEN*>(&parameter_lengths_[i])),
+          SQL_HANDLE_STMT, statement_);
+  }
+}
+
+void OdbcRecordset::DescribeColumns(std::size_t count) {
   std::vector<Text> names;
   columns_.clear();
-  for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
+  for (SQLUSMALLINT i = 1; i <= count; ++i) {
     SQLWCHAR name[512];
     SQLSMALLINT name_length = 0, sql_type = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
     Check(SQLDescribeColW(statement_, i, name, static_cast<SQLSMALLINT>(std::size(name)),
                           &name_length, &sql_type, &size, &digits, &nullable),
           SQL_HANDLE_STMT, statement_);
-    SQLLEN is_unsigned = SQL_FALSE;
-    SQLColAttributeW(statement_, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &is_unsigned);
     const std::size_t length = std::min<std::size_t>(
         static_cast<std::size_t>(std::max<SQLSMALLINT>(name_length, 0)), std::size(name) - 1);
-    names.emplace_back(reinterpret_cast<const char16_t*>(name), length);
+    if (engine_ == Engine::kSqlite) {
+      // The SQLite driver widens each byte of a name's UTF-8 to a unit of
+      // its own in the wide call; the narrow one gives the bytes.
+      SQLCHAR bytes[1024];
+      SQLSMALLINT byte_length = 0;
+      Check(SQLDescribeCol(statement_, i, bytes, static_cast<SQLSMALLINT>(std::size(bytes)),
+                           &byte_length, nullptr, nullptr, nullptr, nullptr),
+            SQL_HANDLE_STMT, statement_);
+      names.push_back(FromUtf8(std::string_view(
+          reinterpret_cast<const char*>(bytes),
+          std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(byte_length, 0)),
+                                std::size(bytes) - 1))));
+    } else {
+      names.emplace_back(reinterpret_cast<const char16_t*>(name), length);
+    }
+    SQLLEN is_unsigned = SQL_FALSE;
+    SQLColAttributeW(statement_, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &is_unsigned);
+    if (engine_ == Engine::kPostgres && sql_type != SQL_BIT) {
+      // The PostgreSQL driver gives bool as text ("1", "0") unless told
+      // otherwise by BoolsAsChar=0; its type name still says bool.
+      SQLWCHAR type_name[32] = {};
+      SQLSMALLINT type_name_bytes = 0;
+      if (SQL_SUCCEEDED(SQLColAttributeW(statement_, i, SQL_DESC_TYPE_NAME, type_name,
+                                         sizeof type_name, &type_name_bytes, nullptr)) &&
+          std::u16string_view(reinterpret_cast<const char16_t*>(type_name)) == u"bool") {
+        sql_type = SQL_BIT;
+        size = 1;
+      }
+    }
+    // A bit string longer than one bit (PostgreSQL's bit(5)) is no Boolean:
+    // its text is its value.
+    if (sql_type == SQL_BIT && size > 1) sql_type = SQL_VARCHAR;
     const std::int32_t type = DataTypeOfSqlType(sql_type, is_unsigned == SQL_TRUE);
     Reading reading = Reading::kText;
     switch (type) {
@@ -311,13 +491,19 @@ void OdbcRecordset::Run() {
   }
   names_.Assign(std::move(names));
   row_.resize(columns_.size());
-  if (!columns_.empty()) Fetch();
 }
 
 void OdbcRecordset::Fetch() {
   const SQLRETURN result = SQLFetch(statement_);
   has_row_ = false;
-  if (result == SQL_NO_DATA) return;
+  if (result == SQL_NO_DATA) {
+    // Drivers that run every statement of a text give the next one's
+    // result only now; the rollback at close undoes what it did.
+    const SQLRETURN more = SQLMoreResults(statement_);
+    if (more == SQL_NO_DATA) return;
+    Check(more, SQL_HANDLE_STMT, statement_);
+    throw XmlError(1, u"The query holds more than one SQL statement", ErrorCategory::kUsage);
+  }
   Check(result, SQL_HANDLE_STMT, statement_);
   for (std::size_t i = 0; i < columns_.size(); ++i) ReadCell(i);
   has_row_ = true;
@@ -357,6 +543,7 @@ void OdbcRecordset::ReadCell(std::size_t column) {
   };
   cell.kind = Cell::Kind::kNull;
   cell.exact_stamp.clear();
+  cell.digits.clear();
   switch (columns_[column].reading) {
     case Reading::kInteger: {
       SQLBIGINT value = 0;
@@ -402,17 +589,8 @@ void OdbcRecordset::ReadCell(std::size_t column) {
       }
       return;
     }
-    case Reading::kDecimal: {
-      char text[160];
-      if (!get(SQL_C_CHAR, text, sizeof text)) return;
-      if (ParseDecimal(text, cell.decimal)) {
-        cell.kind = Cell::Kind::kDecimal;
-      } else {
-        cell.kind = Cell::Kind::kText;
-        cell.text = FromUtf8(text);
-      }
-      return;
-    }
+    case Reading::kDecimal:
+      return ReadDecimalCell(column);
     case Reading::kDate:
     case Reading::kTimestamp:
     case Reading::kTime:
@@ -441,6 +619,25 @@ void OdbcRecordset::ReadCell(std::size_t column) {
       return;
     }
   }
+}
+
+void OdbcRecordset::ReadDecimalCell(std::size_t column) {
+  Cell& cell = row_[column];
+  // Wide text, in pieces: a decimal may have any number of digits.
+  if (!ReadText(column, cell.text)) return;
+  cell.digits.clear();
+  for (const char16_t unit : cell.text) {
+    if (unit > 0x7F) break;
+    cell.digits += static_cast<char>(unit);
+  }
+  if (cell.digits.size() != cell.text.size() || !IsPlainDecimal(cell.digits)) {
+    cell.digits.clear();
+  }
+  // A value that a Decimal cannot hold (more digits, NaN) is the driver's
+  // text; with plain digits the xsd form still writes it as a decimal.
+  const bool fits = cell.digits.empty() ? ParseDecimal(ToUtf8(cell.text), cell.decimal)
+                                        : ParseDecimal(cell.digits, cell.decimal);
+  cell.kind = fits ? Cell::Kind::kDecimal : Cell::Kind::kText;
 }
 
 void OdbcRecordset::ReadDateCell(std::size_t column) {
@@ -626,6 +823,12 @@ XsdContent OdbcRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t fi
                                              TextBuffer& out) {
   RequireValue(index);
   const Cell& cell = row_[static_cast<std::size_t>(index)];
+  if (!cell.digits.empty()) {
+    // XsdContent counts the digits, for a schema that fits long decimals.
+    const std::size_t from = out.size();
+    AppendWritten(cell.digits, out);
+    return XsdContent::Decimal(WrittenSince(out, from));
+  }
   if (cell.kind == Cell::Kind::kDate && !cell.exact_stamp.empty()) {
     const XsdType type = AppendXsdDateFromServerText(cell.exact_stamp, out);
     if (type != XsdType::kString) return XsdContent::Of(type);

@@ -27,13 +27,13 @@ class OdbcPostgresTest : public ::testing::Test {
     ASSERT_TRUE(PostgresServer::Get().ok()) << PostgresServer::Get().problem();
   }
 
-  // The test database through the socket, as the README advises: bool as
-  // SQL_BIT, the rows streamed through a cursor, here two at a time.
+  // The test database through the socket, the rows streamed through a
+  // cursor, here two at a time; bool as the driver gives it by default.
   static std::string Connection() {
     const PostgresServer& server = PostgresServer::Get();
     return "DRIVER={VornetPostgreSQL};Servername=" + server.Value("PGHOST") +
            ";Port=" + server.Value("PGPORT") + ";Database=" + server.Value("PGDATABASE") +
-           ";Username=" + server.Value("PGUSER") + ";BoolsAsChar=0;UseDeclareFetch=1;Fetch=2";
+           ";Username=" + server.Value("PGUSER") + ";UseDeclareFetch=1;Fetch=2";
   }
 };
 
@@ -78,9 +78,8 @@ TEST_F(OdbcPostgresTest, ErrorsCarryTheSqlstateAndNoPassword) {
   testing::ExpectOpenErrors(
       {
           {Connection(), "SELECT * FROM missing", 1,
-           "42P01: ERROR: relation \"missing\" does not exist; Error while executing the query"},
-          {Connection(), "SELECT 1/0", 1,
-           "22012: ERROR: division by zero; Error while executing the query"},
+           "42P01: ERROR: relation \"missing\" does not exist"},
+          {Connection(), "SELECT 1/0", 1, "22012: ERROR: division by zero"},
           {"DRIVER={VornetPostgreSQL};Servername=" + server.Value("VORNET_PG_TCP_HOST") +
                ";Port=" + server.Value("PGPORT") + ";Database=" + server.Value("PGDATABASE") +
                ";Username=" + server.Value("VORNET_PG_PASSWORD_USER") + ";Password=" + wrong,
