@@ -101,6 +101,28 @@ bool SetsAttribute(std::string_view connection, std::string_view name) {
   return false;
 }
 
+// Whether a ';' outside quotes is followed by anything but blanks and ';'.
+// Quotes are followed only in text without backslashes, dollar quotes and
+// comments, where every lexer of the server reads them alike; in any other
+// text every ';' counts.
+bool HoldsSemicolonBeforeMore(std::u16string_view sql) {
+  const bool plain = sql.find_first_of(u"\\$") == std::u16string_view::npos &&
+                     sql.find(u"--") == std::u16string_view::npos &&
+                     sql.find(u"/*") == std::u16string_view::npos;
+  char16_t quote = 0;
+  for (std::size_t i = 0; i < sql.size(); ++i) {
+    const char16_t c = sql[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;  // a doubled quote closes and opens again
+    } else if (plain && (c == u'\'' || c == u'"')) {
+      quote = c;
+    } else if (c == u';') {
+      return sql.find_first_not_of(u"; \t\r\n", i) != std::u16string_view::npos;
+    }
+  }
+  return false;
+}
+
 // Whether the driver's text of a decimal is what both text forms may write
 // as it stands: an optional "-", digits without a leading zero (but for a
 // lone one), and an optional point with digits after it.
@@ -244,19 +266,24 @@ void OdbcRecordset::Connect() {
   Check(set(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF), SQL_HANDLE_DBC, connection_);
   // Drivers that do not support these say so, and go on without them.
   set(SQL_ATTR_ACCESS_MODE, SQL_MODE_READ_ONLY);
+  // The MariaDB driver ignores the login timeout and reads its timeouts
+  // from the connection string; drivers ignore attributes they lack, and an
+  // attribute the user set stays as it is.
+  std::string connection_string = connection_string_;
+  const auto add_default = [&](std::string_view name, std::int32_t value) {
+    if (SetsAttribute(connection_string, name)) return;
+    if (!connection_string.empty() && connection_string.back() != ';') connection_string += ';';
+    connection_string += std::string(name) + '=' + std::to_string(value);
+  };
   if (options_.connect_timeout_seconds > 0) {
     set(SQL_ATTR_LOGIN_TIMEOUT, static_cast<SQLULEN>(options_.connect_timeout_seconds));
+    add_default("CONN_TIMEOUT", options_.connect_timeout_seconds);
   }
-  std::string connection_string = connection_string_;
   if (options_.read_timeout_seconds > 0) {
     // Every request but a query's own waits this long (the query's wait is
-    // SQL_ATTR_QUERY_TIMEOUT); the MariaDB driver reads its socket timeout
-    // from the connection string. Drivers ignore attributes they lack.
+    // SQL_ATTR_QUERY_TIMEOUT).
     set(SQL_ATTR_CONNECTION_TIMEOUT, static_cast<SQLULEN>(options_.read_timeout_seconds));
-    if (!SetsAttribute(connection_string, "READ_TIMEOUT")) {
-      if (!connection_string.empty() && connection_string.back() != ';') connection_string += ';';
-      connection_string += "READ_TIMEOUT=" + std::to_string(options_.read_timeout_seconds);
-    }
+    add_default("READ_TIMEOUT", options_.read_timeout_seconds);
   }
   Text wide = FromUtf8(connection_string);
   SqliteDriverGuard guard;
@@ -330,6 +357,16 @@ void OdbcRecordset::Run() {
     // A driver would end the statement at the NUL, and whatever follows it
     // would go unseen.
     throw XmlError(1, u"The query holds a NUL character", ErrorCategory::kUsage);
+  }
+  if (engine_ == Engine::kPostgres && HoldsSemicolonBeforeMore(sql_)) {
+    // The PostgreSQL driver runs every statement of a text, so one could
+    // turn the session's read-only setting off, commit and write. Telling
+    // a ';' in a literal from one between statements takes the server's own
+    // lexer; refusing every ';' but those at the end is the sure rule.
+    throw XmlError(1,
+                   u"Through the PostgreSQL ODBC driver a ';' may only end the query, which "
+                   u"must be one statement; pass a value holding ';' as a parameter",
+                   ErrorCategory::kUsage);
   }
   SQLHSTMT statement = nullptr;
   Check(SQLAllocHandle(SQL_HANDLE_STMT, connection_, &statement), SQL_HANDLE_DBC, connection_);
@@ -412,21 +449,7 @@ void OdbcRecordset::DescribeColumns(std::size_t count) {
           SQL_HANDLE_STMT, statement_);
     const std::size_t length = std::min<std::size_t>(
         static_cast<std::size_t>(std::max<SQLSMALLINT>(name_length, 0)), std::size(name) - 1);
-    if (engine_ == Engine::kSqlite) {
-      // The SQLite driver widens each byte of a name's UTF-8 to a unit of
-      // its own in the wide call; the narrow one gives the bytes.
-      SQLCHAR bytes[1024];
-      SQLSMALLINT byte_length = 0;
-      Check(SQLDescribeCol(statement_, i, bytes, static_cast<SQLSMALLINT>(std::size(bytes)),
-                           &byte_length, nullptr, nullptr, nullptr, nullptr),
-            SQL_HANDLE_STMT, statement_);
-      names.push_back(FromUtf8(std::string_view(
-          reinterpret_cast<const char*>(bytes),
-          std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(byte_length, 0)),
-                                std::size(bytes) - 1))));
-    } else {
-      names.emplace_back(reinterpret_cast<const char16_t*>(name), length);
-    }
+    names.emplace_back(reinterpret_cast<const char16_t*>(name), length);
     SQLLEN is_unsigned = SQL_FALSE;
     SQLColAttributeW(statement_, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &is_unsigned);
     if (engine_ == Engine::kPostgres && sql_type != SQL_BIT) {
