@@ -383,9 +383,19 @@ void OdbcRecordset::Run() {
                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(options_.read_timeout_seconds)),
                     0);
   }
-  Text sql = sql_;
-  Check(SQLPrepareW(statement_, Wide(sql), static_cast<SQLINTEGER>(sql.size())), SQL_HANDLE_STMT,
-        statement_);
+  if (engine_ == Engine::kSqlite) {
+    // The SQLite driver has no wide functions, and the driver manager
+    // narrows wide text to the low byte of each unit ("Ω" to 0xA9); the
+    // driver hands narrow text to SQLite as it stands, which takes UTF-8.
+    std::string sql = ToUtf8(sql_);
+    Check(SQLPrepare(statement_, reinterpret_cast<SQLCHAR*>(sql.data()),
+                     static_cast<SQLINTEGER>(sql.size())),
+          SQL_HANDLE_STMT, statement_);
+  } else {
+    Text sql = sql_;
+    Check(SQLPrepareW(statement_, Wide(sql), static_cast<SQLINTEGER>(sql.size())),
+          SQL_HANDLE_STMT, statement_);
+  }
   SQLSMALLINT count = 0;
   Check(SQLNumResultCols(statement_, &count), SQL_HANDLE_STMT, statement_);
   if (count <= 0) throw NotAQueryError();
@@ -449,7 +459,20 @@ void OdbcRecordset::DescribeColumns(std::size_t count) {
           SQL_HANDLE_STMT, statement_);
     const std::size_t length = std::min<std::size_t>(
         static_cast<std::size_t>(std::max<SQLSMALLINT>(name_length, 0)), std::size(name) - 1);
-    names.emplace_back(reinterpret_cast<const char16_t*>(name), length);
+    if (engine_ == Engine::kSqlite) {
+      // The narrow name is SQLite's UTF-8; the wide one widens each byte.
+      SQLCHAR bytes[1024];
+      SQLSMALLINT byte_length = 0;
+      Check(SQLDescribeCol(statement_, i, bytes, static_cast<SQLSMALLINT>(std::size(bytes)),
+                           &byte_length, nullptr, nullptr, nullptr, nullptr),
+            SQL_HANDLE_STMT, statement_);
+      names.push_back(FromUtf8(std::string_view(
+          reinterpret_cast<const char*>(bytes),
+          std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(byte_length, 0)),
+                                std::size(bytes) - 1))));
+    } else {
+      names.emplace_back(reinterpret_cast<const char16_t*>(name), length);
+    }
     SQLLEN is_unsigned = SQL_FALSE;
     SQLColAttributeW(statement_, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &is_unsigned);
     if (engine_ == Engine::kPostgres && sql_type != SQL_BIT) {

@@ -309,6 +309,23 @@ TEST_F(OdbcRecordsetTest, ParametersAreBoundNeverSpliced) {
   EXPECT_EQ(FieldText(*OpenQuery(SqliteConnection(), "SELECT COUNT(*) FROM t"), 0), "1");
 }
 
+// The SQLite driver has no wide functions: the query and the names travel
+// as SQLite's UTF-8, not through the driver manager's narrowing.
+TEST_F(OdbcRecordsetTest, SqliteDriverKeepsNonAsciiQueriesAndNames) {
+  CreateDatabase(dir_ / "test.db", "CREATE TABLE t(\"Ω\" INTEGER); INSERT INTO t VALUES (1);");
+  SourceOptions options;
+  options.parameters = {{std::nullopt, "Zoë 日本"}};
+  OdbcRecordset recordset(SqliteConnection(),
+                          "SELECT \"Ω\", \"Ω\" AS \"日本\", 'Åsa 😀' AS \"é\", ? AS p FROM t", options);
+  recordset.Open();
+  ExpectColumns(recordset, {
+                               {"Ω", adInteger, {"1"}},
+                               {"日本", adInteger, {"1"}},
+                               {"é", adVarWChar, {"Åsa 😀"}},
+                               {"p", adVarWChar, {"Zoë 日本"}},
+                           });
+}
+
 // The xsd form keeps the driver's digits and scale; the value is the
 // Decimal where it fits, the text where it does not.
 TEST_F(OdbcRecordsetTest, DecimalsKeepTheDriversDigits) {
