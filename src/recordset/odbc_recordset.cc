@@ -475,21 +475,26 @@ void OdbcRecordset::DescribeColumns(std::size_t count) {
     }
     SQLLEN is_unsigned = SQL_FALSE;
     SQLColAttributeW(statement_, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &is_unsigned);
-    if (engine_ == Engine::kPostgres && sql_type != SQL_BIT) {
+    if (engine_ == Engine::kPostgres) {
       // The PostgreSQL driver gives bool as text ("1", "0") unless told
-      // otherwise by BoolsAsChar=0; its type name still says bool.
+      // otherwise by BoolsAsChar=0, and bit(n) as SQL_BIT; the type name
+      // tells them apart.
       SQLWCHAR type_name[32] = {};
       SQLSMALLINT type_name_bytes = 0;
-      if (SQL_SUCCEEDED(SQLColAttributeW(statement_, i, SQL_DESC_TYPE_NAME, type_name,
+      const bool is_bool =
+          SQL_SUCCEEDED(SQLColAttributeW(statement_, i, SQL_DESC_TYPE_NAME, type_name,
                                          sizeof type_name, &type_name_bytes, nullptr)) &&
-          std::u16string_view(reinterpret_cast<const char16_t*>(type_name)) == u"bool") {
+          std::u16string_view(reinterpret_cast<const char16_t*>(type_name)) == u"bool";
+      if (is_bool) {
         sql_type = SQL_BIT;
-        size = 1;
+      } else if (sql_type == SQL_BIT) {
+        sql_type = SQL_VARCHAR;
       }
+    } else if (sql_type == SQL_BIT && size > 1) {
+      // A bit string longer than one bit is no Boolean: its text is its
+      // value.
+      sql_type = SQL_VARCHAR;
     }
-    // A bit string longer than one bit (PostgreSQL's bit(5)) is no Boolean:
-    // its text is its value.
-    if (sql_type == SQL_BIT && size > 1) sql_type = SQL_VARCHAR;
     const std::int32_t type = DataTypeOfSqlType(sql_type, is_unsigned == SQL_TRUE);
     Reading reading = Reading::kText;
     switch (type) {
@@ -669,21 +674,34 @@ void OdbcRecordset::ReadCell(std::size_t column) {
 
 void OdbcRecordset::ReadDecimalCell(std::size_t column) {
   Cell& cell = row_[column];
-  // Wide text, in pieces: a decimal may have any number of digits.
-  if (!ReadText(column, cell.text)) return;
-  cell.digits.clear();
-  for (const char16_t unit : cell.text) {
-    if (unit > 0x7F) break;
-    cell.digits += static_cast<char>(unit);
-  }
-  if (cell.digits.size() != cell.text.size() || !IsPlainDecimal(cell.digits)) {
-    cell.digits.clear();
+  std::string& digits = cell.digits;
+  // The driver's text, in pieces: a decimal may have any number of digits,
+  // and its text is ASCII in every character set.
+  for (;;) {
+    char piece[160];
+    SQLLEN indicator = 0;
+    const SQLRETURN result = SQLGetData(statement_, static_cast<SQLUSMALLINT>(column + 1),
+                                        SQL_C_CHAR, piece, sizeof piece, &indicator);
+    if (result == SQL_NO_DATA) break;
+    Check(result, SQL_HANDLE_STMT, statement_);
+    if (indicator == SQL_NULL_DATA) return;
+    // A piece fills the room but for its terminator while more follows.
+    const std::size_t count =
+        indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) >= sizeof piece
+            ? sizeof piece - 1
+            : static_cast<std::size_t>(indicator);
+    digits.append(piece, count);
+    if (result == SQL_SUCCESS) break;
   }
   // A value that a Decimal cannot hold (more digits, NaN) is the driver's
   // text; with plain digits the xsd form still writes it as a decimal.
-  const bool fits = cell.digits.empty() ? ParseDecimal(ToUtf8(cell.text), cell.decimal)
-                                        : ParseDecimal(cell.digits, cell.decimal);
-  cell.kind = fits ? Cell::Kind::kDecimal : Cell::Kind::kText;
+  if (ParseDecimal(digits, cell.decimal)) {
+    cell.kind = Cell::Kind::kDecimal;
+  } else {
+    cell.kind = Cell::Kind::kText;
+    cell.text = FromUtf8(digits);
+  }
+  if (!IsPlainDecimal(digits)) digits.clear();
 }
 
 void OdbcRecordset::ReadDateCell(std::size_t column) {

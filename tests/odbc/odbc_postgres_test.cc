@@ -142,18 +142,27 @@ TEST_F(OdbcPostgresTest, ParametersAndDriverValues) {
                         {std::nullopt, "41"}};
   OdbcRecordset recordset(Connection(),
                           "SELECT ? AS a, ?::text AS b, CAST(? AS integer) + 1 AS c, true AS flag,"
-                          " B'10101'::bit(5) AS bits, 14.2300::numeric AS n",
+                          " B'10101'::bit(5) AS bits, 14.2300::numeric AS n,"
+                          " (repeat('9', 400) || '.5')::numeric AS long_n",
                           options);
   recordset.Open();
   EXPECT_EQ(FieldText(recordset, 0), "it's -- ; \"x\"");
   EXPECT_TRUE(recordset.FieldValue(1).IsNull());
   EXPECT_EQ(FieldText(recordset, 2), "42");
-  // bool without BoolsAsChar=0 as a Boolean.
+  // bool without BoolsAsChar=0 as a Boolean, a bit string as its text.
   EXPECT_EQ(recordset.FieldType(3), adBoolean);
   EXPECT_EQ(FieldText(recordset, 3), "True");
+  EXPECT_EQ(FieldText(recordset, 4), "10101");
   TextBuffer buffer;
   recordset.AppendFieldXsdText(5, adNumeric, buffer);
   EXPECT_EQ(ToUtf8(buffer.view()), "14.2300");
+  // Longer than a piece the driver hands over, longer than a Decimal.
+  buffer.clear();
+  const XsdContent content = recordset.AppendFieldXsdText(6, adNumeric, buffer);
+  EXPECT_EQ(ToUtf8(buffer.view()), std::string(400, '9') + ".5");
+  EXPECT_EQ(content.type, XsdType::kDecimal);
+  EXPECT_EQ(content.integer, 401);
+  EXPECT_EQ(FieldText(recordset, 6), std::string(400, '9') + ".5");
 
   OdbcRecordset too_few(Connection(), "SELECT ? AS a, ? AS b", SourceOptions{{{std::nullopt, "1"}}});
   EXPECT_EQ(ErrorOf([&] { too_few.Open(); }),
