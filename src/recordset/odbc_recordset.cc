@@ -645,6 +645,9 @@ void OdbcRecordset::ReadCell(std::size_t column) {
     case Reading::kDate:
     case Reading::kTimestamp:
     case Reading::kTime:
+      // The MariaDB driver gives a zero date as NULL in the structures,
+      // and as the server's text (0000-00-00) in text.
+      if (engine_ == Engine::kMariadb) return ReadDateText(column);
       return ReadDateCell(column);
     case Reading::kBytes: {
       cell.bytes.clear();
@@ -672,27 +675,30 @@ void OdbcRecordset::ReadCell(std::size_t column) {
   }
 }
 
-void OdbcRecordset::ReadDecimalCell(std::size_t column) {
-  Cell& cell = row_[column];
-  std::string& digits = cell.digits;
-  // The driver's text, in pieces: a decimal may have any number of digits,
-  // and its text is ASCII in every character set.
+bool OdbcRecordset::ReadNarrowText(std::size_t column, std::string& out) {
+  out.clear();
   for (;;) {
     char piece[160];
     SQLLEN indicator = 0;
     const SQLRETURN result = SQLGetData(statement_, static_cast<SQLUSMALLINT>(column + 1),
                                         SQL_C_CHAR, piece, sizeof piece, &indicator);
-    if (result == SQL_NO_DATA) break;
+    if (result == SQL_NO_DATA) return true;
     Check(result, SQL_HANDLE_STMT, statement_);
-    if (indicator == SQL_NULL_DATA) return;
+    if (indicator == SQL_NULL_DATA) return false;
     // A piece fills the room but for its terminator while more follows.
     const std::size_t count =
         indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) >= sizeof piece
             ? sizeof piece - 1
             : static_cast<std::size_t>(indicator);
-    digits.append(piece, count);
-    if (result == SQL_SUCCESS) break;
+    out.append(piece, count);
+    if (result == SQL_SUCCESS) return true;
   }
+}
+
+void OdbcRecordset::ReadDecimalCell(std::size_t column) {
+  Cell& cell = row_[column];
+  std::string& digits = cell.digits;
+  if (!ReadNarrowText(column, digits)) return;
   // A value that a Decimal cannot hold (more digits, NaN) is the driver's
   // text; with plain digits the xsd form still writes it as a decimal.
   if (ParseDecimal(digits, cell.decimal)) {
@@ -702,6 +708,29 @@ void OdbcRecordset::ReadDecimalCell(std::size_t column) {
     cell.text = FromUtf8(digits);
   }
   if (!IsPlainDecimal(digits)) digits.clear();
+}
+
+void OdbcRecordset::ReadDateText(std::size_t column) {
+  Cell& cell = row_[column];
+  std::string& text = cell.exact_stamp;
+  if (!ReadNarrowText(column, text)) {
+    text.clear();
+    return;
+  }
+  const Reading reading = columns_[column].reading;
+  const bool parsed = reading == Reading::kDate        ? ParseSqlDate(text, cell.number)
+                      : reading == Reading::kTimestamp ? ParseSqlTimestamp(text, cell.number)
+                                                       : ParseSqlTime(text, cell.number);
+  if (parsed) {
+    cell.kind = Cell::Kind::kDate;
+    // Only a fraction of a second is more than the OLE date holds.
+    if (text.find('.') == std::string::npos) text.clear();
+    return;
+  }
+  // A zero date, a time past 24 hours: the server's text.
+  cell.kind = Cell::Kind::kText;
+  cell.text = FromUtf8(text);
+  text.clear();
 }
 
 void OdbcRecordset::ReadDateCell(std::size_t column) {

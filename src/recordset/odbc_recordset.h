@@ -126,9 +126,9 @@ class OdbcRecordset : public RecordsetSource {
     std::string digits;
     Text text;  // keeps its capacity from row to row
     std::vector<std::uint8_t> bytes;
-    // A timestamp whose fraction of a second holds more than the OLE date's
-    // milliseconds: its ISO text to the nanosecond, for the xsd form; empty
-    // for any other.
+    // A timestamp whose fraction of a second may hold more than the OLE
+    // date's milliseconds: its ISO text, for the xsd form; empty for any
+    // other.
     std::string exact_stamp;
   };
   struct Column {
@@ -156,7 +156,12 @@ class OdbcRecordset : public RecordsetSource {
   void ReadDateCell(std::size_t column);
   // Reads a text value whole; false for NULL.
   bool ReadText(std::size_t column, Text& out);
+  // Reads the driver's narrow text of a value whole (SQL_C_CHAR, for values
+  // whose text is ASCII); false for NULL.
+  bool ReadNarrowText(std::size_t column, std::string& out);
   void ReadDecimalCell(std::size_t column);
+  // A date, time or timestamp from the driver's text, as the server wrote it.
+  void ReadDateText(std::size_t column);
   void Close();
   // Raises the diagnostics of a handle as one error (odbc_diagnostics.h).
   [[noreturn]] void RaiseError(short handle_type, void* handle) const;

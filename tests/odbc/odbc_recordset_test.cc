@@ -87,8 +87,9 @@ TEST_F(OdbcRecordsetTest, MariadbDriverTypesAndValues) {
                     {"d", adDouble, {"2.5E+300", "", "0.1"}},
                     {"n", adNumeric, {"-1234567890.12", "", "0"}},
                     {"v", adVarWChar, {"Åsa <b>&amp;", "", ""}},
-                    // The driver reads the zero date as NULL.
-                    {"dt", adDBDate, {"2/29/2024", "", ""}},
+                    // The server's text for the zero date, which the driver's
+                    // structures would give as NULL.
+                    {"dt", adDBDate, {"2/29/2024", "", "0000-00-00"}},
                     {"ts", adDBTimeStamp, {"2/29/2024 1:45:10 PM", "", "10/14/1066 9:30:00 AM"}},
                     {"tm", adDBTime, {"8:05:03 AM", "", "838:59:59"}},
                     {"bl", adLongVarBinary, {"QUJDRA==", "", ""}},
