@@ -20,6 +20,7 @@
 #include "common/errors.h"
 #include "odbc/odbc_columns.h"
 #include "odbc/odbc_fixture.h"
+#include "recordset/odbc_connection_string.h"
 #include "recordset/odbc_diagnostics.h"
 #include "recordset/password_mask.h"
 #include "recordset/recordset_errors.h"
@@ -269,6 +270,26 @@ TEST_F(OdbcRecordsetTest, WritesNeverStay) {
                                           " WHERE table_name = 'odbc_new'"),
                       0),
             "0");
+}
+
+TEST(OdbcConnectionString, AttributesAreFoundAndDefaultsAdded) {
+  const struct {
+    const char* connection;
+    bool sets;
+    const char* with_default;
+  } cases[] = {
+      {"DSN=sales", false, "DSN=sales;CONN_TIMEOUT=5"},
+      {"DSN=sales;", false, "DSN=sales;CONN_TIMEOUT=5"},
+      {"DSN=sales; conn_timeout = 9", true, "DSN=sales; conn_timeout = 9"},
+      {"DSN=sales;PWD={a;CONN_TIMEOUT=1}", false, "DSN=sales;PWD={a;CONN_TIMEOUT=1};CONN_TIMEOUT=5"},
+      {"CONN_TIMEOUTS=1", false, "CONN_TIMEOUTS=1;CONN_TIMEOUT=5"},
+      {"", false, "CONN_TIMEOUT=5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.connection);
+    EXPECT_EQ(SetsOdbcAttribute(c.connection, "CONN_TIMEOUT"), c.sets);
+    EXPECT_EQ(WithOdbcDefault(c.connection, "CONN_TIMEOUT", "5"), c.with_default);
+  }
 }
 
 // Parameters are data, whatever they hold, and their count must fit.
