@@ -119,7 +119,14 @@ OdbcRecordset::OdbcRecordset(std::string connection_string, std::string_view sql
 OdbcRecordset::~OdbcRecordset() { Close(); }
 
 void OdbcRecordset::RaiseError(short handle_type, void* handle) const {
-  throw OdbcHandleError(handle_type, handle, PasswordsIn(connection_string_));
+  const XmlError error = OdbcHandleError(handle_type, handle, PasswordsIn(connection_string_));
+  if (error.Category() == ErrorCategory::kInterrupted && !cancel_requested_) {
+    // Nobody called Cancel: the query timeout (read_timeout_seconds)
+    // stopped the statement, which engines report as a cancel.
+    throw XmlError(error.Number(), error.Description(), ErrorCategory::kConnection,
+                   error.NativeCode());
+  }
+  throw error;
 }
 
 void OdbcRecordset::Check(short result, short handle_type, void* handle) const {
@@ -158,6 +165,7 @@ std::int32_t OdbcRecordset::State() { return connection_ != nullptr ? adStateOpe
 
 void OdbcRecordset::Open() {
   if (connection_ != nullptr) throw OperationNotAllowedError();
+  cancel_requested_ = false;
   try {
     Connect();
     Run();
@@ -620,6 +628,7 @@ XsdContent OdbcRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t fi
 }
 
 void OdbcRecordset::Cancel() noexcept {
+  cancel_requested_ = true;
   std::lock_guard<std::mutex> lock(statement_mutex_);
   if (statement_ != nullptr) SQLCancel(statement_);
 }

@@ -21,6 +21,7 @@
 #ifndef VORNET_RECORDSET_ODBC_RECORDSET_H_
 #define VORNET_RECORDSET_ODBC_RECORDSET_H_
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -81,7 +82,8 @@ class OdbcRecordset : public RecordsetSource {
   void AppendFieldName(std::int32_t index, TextBuffer& out) override;
 
   // Asks the driver to stop the running statement (SQLCancel); the reading
-  // thread then sees the driver's error (HY008 and the like: kInterrupted).
+  // thread then sees the driver's error (HY008 and the like: kInterrupted;
+  // the same stop by the query timeout is kConnection).
   // Callable from any thread, not from a signal handler; does nothing when
   // no statement runs.
   void Cancel() noexcept override;
@@ -179,6 +181,9 @@ class OdbcRecordset : public RecordsetSource {
   void* statement_ = nullptr;
   // Guards statement_ against Cancel from another thread while it is freed.
   mutable std::mutex statement_mutex_;
+  // Whether Cancel was called since Open: a cancelled statement without it
+  // was stopped by the query timeout.
+  std::atomic<bool> cancel_requested_{false};
   bool has_row_ = false;
   bool at_start_ = false;
   FieldNames names_;

@@ -169,6 +169,19 @@ TEST_F(OdbcPostgresTest, ParametersAndDriverValues) {
             ParameterError("the statement takes 2 parameters; 1 was given"));
 }
 
+// The read timeout reaches the PostgreSQL driver as the query's timeout.
+TEST_F(OdbcPostgresTest, ReadTimeoutStopsASlowQuery) {
+  SourceOptions options;
+  options.read_timeout_seconds = 1;
+  OdbcRecordset recordset(Connection(), "SELECT pg_sleep(20) AS s", options);
+  const auto start = std::chrono::steady_clock::now();
+  const XmlError error = ErrorOf([&] { recordset.Open(); });
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  // The server reports it as a cancel, yet nobody cancelled: a timeout.
+  EXPECT_EQ(error.NativeCode(), "57014/1") << error;
+  EXPECT_EQ(error.Category(), ErrorCategory::kConnection) << error;
+}
+
 TEST_F(OdbcPostgresTest, CancelStopsARunningStatement) {
   OdbcRecordset recordset(Connection(), u"SELECT pg_sleep(60) AS interrupted_by_test");
   auto opened =

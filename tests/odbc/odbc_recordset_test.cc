@@ -199,6 +199,18 @@ TEST_F(OdbcRecordsetTest, LoginTimeoutAgainstASilentListener) {
   ::close(listener);
 }
 
+// The read timeout reaches the MariaDB driver as its socket's READ_TIMEOUT.
+TEST_F(OdbcRecordsetTest, ReadTimeoutStopsASlowQuery) {
+  SourceOptions options;
+  options.read_timeout_seconds = 1;
+  OdbcRecordset recordset(MariadbOdbcConnection(), "SELECT SLEEP(20) AS s", options);
+  const auto start = std::chrono::steady_clock::now();
+  const XmlError error = ErrorOf([&] { recordset.Open(); });
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(error.Category(), ErrorCategory::kConnection) << error;
+  EXPECT_EQ(error.NativeCode(), "08S01/2013") << error;
+}
+
 TEST_F(OdbcRecordsetTest, ErrorsCarrySqlstateAndNativeNumber) {
   CreateDatabase(dir_ / "test.db", "CREATE TABLE t(id INTEGER);");
   const std::string password = MariadbOption("password");
