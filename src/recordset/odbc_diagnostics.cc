@@ -38,8 +38,9 @@ ErrorCategory CategoryOfSqlstate(std::string_view sqlstate) {
   if (state_class == "08" || state_class == "28" || sqlstate == "HYT00" || sqlstate == "HYT01") {
     return ErrorCategory::kConnection;
   }
-  // PostgreSQL reports a cancelled query as 57014, MariaDB as 70100.
-  if (sqlstate == "HY008" || sqlstate == "57014" || sqlstate == "70100") {
+  // PostgreSQL reports a cancelled query as 57014, the MariaDB driver as
+  // HY018 (native 1317), the MariaDB server as 70100.
+  if (sqlstate == "HY008" || sqlstate == "HY018" || sqlstate == "57014" || sqlstate == "70100") {
     return ErrorCategory::kInterrupted;
   }
   if (state_class == "07" || state_class == "22" || state_class == "42") {

@@ -15,8 +15,8 @@ namespace vornet {
 
 // The category of an error with this five-character SQLSTATE: 08 and 28
 // (connection, authorisation) and HYT00/HYT01 (timeouts) kConnection, HY008
-// (cancelled; PostgreSQL's 57014 and MariaDB's 70100 alike) kInterrupted, 07,
-// 22 and 42 (the statement, its data and its
+// (cancelled; PostgreSQL's 57014, the MariaDB driver's HY018 and the MariaDB
+// server's 70100 alike) kInterrupted, 07, 22 and 42 (the statement, its data and its
 // parameters) kUsage, every other kSource.
 ErrorCategory CategoryOfSqlstate(std::string_view sqlstate);
 

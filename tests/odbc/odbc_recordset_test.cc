@@ -332,13 +332,14 @@ TEST_F(OdbcRecordsetTest, ParametersAreBoundNeverSpliced) {
       {{{std::nullopt, "1"}, {std::string(":id"), "2"}},
        "ODBC statements take positional parameters (?) only; the parameter \":id\" has a name"},
   };
-  for (const auto& c : refused) {
-    SCOPED_TRACE(c.description);
-    OdbcRecordset recordset(MariadbOdbcConnection(), "SELECT ? AS a, ? AS b",
-                            SourceOptions{c.parameters});
-    const XmlError error = ErrorOf([&] { recordset.Open(); });
-    EXPECT_EQ(error, ParameterError(c.description));
-    EXPECT_EQ(error.Category(), ErrorCategory::kUsage);
+  for (const std::string& connection : {SqliteConnection(), MariadbOdbcConnection()}) {
+    for (const auto& c : refused) {
+      SCOPED_TRACE(c.description);
+      OdbcRecordset recordset(connection, "SELECT ? AS a, ? AS b", SourceOptions{c.parameters});
+      const XmlError error = ErrorOf([&] { recordset.Open(); });
+      EXPECT_EQ(error, ParameterError(c.description));
+      EXPECT_EQ(error.Category(), ErrorCategory::kUsage);
+    }
   }
   EXPECT_EQ(FieldText(*OpenQuery(SqliteConnection(), "SELECT COUNT(*) FROM t"), 0), "1");
 }
@@ -384,12 +385,13 @@ TEST_F(OdbcRecordsetTest, CancelStopsARunningStatement) {
   OdbcRecordset recordset(MariadbOdbcConnection(),
                           u"SELECT SUM(a.seq * b.seq) FROM seq_1_to_1000000 a, seq_1_to_1000000 b");
   auto opened =
-      std::async(std::launch::async, [&] { return ErrorOf([&] { recordset.Open(); }).Number(); });
+      std::async(std::launch::async, [&] { return ErrorOf([&] { recordset.Open(); }); });
   while (opened.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
     recordset.Cancel();
   }
-  const std::int32_t number = opened.get();
-  EXPECT_TRUE(number == 1317 || number == 0) << number;
+  const XmlError error = opened.get();
+  EXPECT_TRUE(error.Number() == 1317 || error.Number() == 0) << error;
+  if (error.Number() == 1317) EXPECT_EQ(error.Category(), ErrorCategory::kInterrupted) << error;
   EXPECT_EQ(recordset.State(), adStateClosed);
 }
 
