@@ -5,9 +5,8 @@
 #include <sqlucode.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <limits>
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include "recordset/data_type.h"
@@ -16,12 +15,12 @@
 #include "recordset/odbc_sqlite_guard.h"
 #include "recordset/password_mask.h"
 #include "recordset/recordset_errors.h"
+#include "recordset/value_sinks.h"
 #include "runtime/conversion.h"
 #include "runtime/ole_date.h"
 #include "runtime/text_buffer.h"
 #include "runtime/xml_error.h"
 #include "runtime/xsd_conversion.h"
-#include "recordset/value_sinks.h"
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager's wide text is UTF-16");
 
@@ -286,11 +285,12 @@ void OdbcRecordset::Run() {
   if (engine_ == Engine::kPostgres && HoldsSemicolonBeforeMore(sql_)) {
     // The PostgreSQL driver runs every statement of a text, so one could
     // turn the session's read-only setting off, commit and write. Telling
-    // a ';' in a literal from one between statements takes the server's own
-    // lexer; refusing every ';' but those at the end is the sure rule.
+    // every ';' in a literal from one between statements takes the server's
+    // own lexer; the rule above errs on the side of refusing.
     throw XmlError(1,
-                   u"Through the PostgreSQL ODBC driver a ';' may only end the query, which "
-                   u"must be one statement; pass a value holding ';' as a parameter",
+                   u"Through the PostgreSQL ODBC driver the query must be one statement: a ';' "
+                   u"may end it, or stand in quotes in a query without '\\', '$', '--' or "
+                   u"'/*'; pass a value holding ';' as a parameter",
                    ErrorCategory::kUsage);
   }
   SQLHSTMT statement = nullptr;
