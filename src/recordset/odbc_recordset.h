@@ -6,14 +6,17 @@
 // drivers may ignore, for any other), refuses writes of statements that a
 // driver runs beside the query; a statement without result columns is
 // refused before it runs (NotAQueryError), and a text that gives a second
-// result raises at the end of the first. The SQLite driver's connections
-// refuse load_extension and ATTACH (odbc_sqlite_guard.h).
+// result raises at the end of the first; through the PostgreSQL driver,
+// which runs every statement of a text, a ';' may only end the query or
+// stand in plain quotes. The SQLite driver's connections refuse
+// load_extension and ATTACH (odbc_sqlite_guard.h).
 //
 // Parameters are positional (?), bound as text and never spliced; their
 // count is checked where the driver can tell it. Text is read as UTF-16
-// (SQLWCHAR), the builder's own; a decimal's xsd form keeps the driver's
-// digits. The
-// cursor only moves forward; MoveFirst runs the query again.
+// (SQLWCHAR), the builder's own, but through the SQLite driver, which has
+// no wide functions, the query and the names go as UTF-8. A decimal's xsd
+// form keeps the driver's digits. The cursor only moves forward; MoveFirst
+// runs the query again.
 //
 // Errors of the driver manager and the driver are those of
 // odbc_diagnostics.h; the passwords of the connection string never appear
