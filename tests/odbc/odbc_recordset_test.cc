@@ -391,7 +391,9 @@ TEST_F(OdbcRecordsetTest, CancelStopsARunningStatement) {
   }
   const XmlError error = opened.get();
   EXPECT_TRUE(error.Number() == 1317 || error.Number() == 0) << error;
-  if (error.Number() == 1317) EXPECT_EQ(error.Category(), ErrorCategory::kInterrupted) << error;
+  if (error.Number() == 1317) {
+    EXPECT_EQ(error.Category(), ErrorCategory::kInterrupted) << error;
+  }
   EXPECT_EQ(recordset.State(), adStateClosed);
 }
 
