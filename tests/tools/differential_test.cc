@@ -301,8 +301,13 @@ TEST(Differential, EveryBackendAndDriverGivesTheSameDocument) {
       {"odbc postgresql",
        "odbc:DRIVER={VornetPostgreSQL};Servername=" + server.Value("PGHOST") +
            ";Port=" + server.Value("PGPORT") + ";Database=" + server.Value("PGDATABASE") +
-           ";Username=" + server.Value("PGUSER") + ";BoolsAsChar=0",
-       select + table + " ORDER BY k", ScaleException},
+           ";Username=" + server.Value("PGUSER"),
+       select + table + " ORDER BY k",
+       // The driver's digits keep the scale in the xsd forms; the classic
+       // forms write the Decimal's own conversion.
+       [](std::string document, bool classic) {
+         return classic ? WithColumnScale(std::move(document)) : document;
+       }},
   };
 
   // The tool's document, in each of its modes: markup with the xsd forms

@@ -131,6 +131,31 @@ TEST_F(ServerExportTest, PasswordsNeverAppearInOutput) {
   EXPECT_EQ(run.err, "");
 }
 
+// Through ODBC a statement that would write ends the export with one line
+// and exit status 1, and leaves the data as it was.
+TEST_F(ServerExportTest, OdbcWritesExitWithOneLine) {
+  const std::string source = "odbc:" + MariadbOdbcConnection();
+  const struct {
+    const char* query;
+    const char* error;  // the line's start
+  } kCases[] = {
+      {"CREATE TABLE odbc_tool_new(a INT)", "vornet: error 3251: The statement returns no result"},
+      {"DROP TABLE names", "vornet: error 3251: "},
+      {"SELECT 1 AS x; DROP TABLE names", "vornet: error 1064: 42000: "},
+      {"SELECT * FROM names FOR UPDATE", "vornet: error 1792: 25006: "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.query);
+    const ToolRun run = RunTool({"export", source, c.query}, dir_);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind(c.error, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  }
+  const ToolRun count = RunTool({"export", source, "SELECT COUNT(*) AS n FROM names", "--raw"}, dir_);
+  EXPECT_NE(count.out.find("<n>2</n>"), std::string::npos) << count.out << count.err;
+}
+
 // An interrupted export stops its query on the server and leaves no file.
 TEST_F(ServerExportTest, InterruptionCancelsTheQuery) {
   for (const std::string& source : {MariadbUri(), "odbc:" + MariadbOdbcConnection()}) {
