@@ -237,10 +237,6 @@ std::string WithColumnScale(std::string document) {
   return document;
 }
 
-std::string ScaleException(std::string document, bool) {
-  return WithColumnScale(std::move(document));
-}
-
 TEST(Differential, EveryBackendAndDriverGivesTheSameDocument) {
   const PostgresServer& server = PostgresServer::Get();
   ASSERT_TRUE(server.ok()) << server.problem();

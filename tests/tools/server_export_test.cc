@@ -106,9 +106,9 @@ TEST_F(ServerExportTest, PasswordsNeverAppearInOutput) {
          "vornet: error 1045: Access denied for user 'vornet'@'localhost' (using password: "
          "YES)\n"},
         {"odbc:DRIVER={VornetMariaDB};SOCKET=" + socket + ";UID=vornet;PWD=" + wrong,
-         "vornet: error 1045: 28000: "},
+         "vornet: error 28000/1045: "},
         {"odbc:DRIVER={VornetMariaDB};SOCKET=" + socket + ";UID=vornet;PWD={" + wrong + "}",
-         "vornet: error 1045: 28000: "},
+         "vornet: error 28000/1045: "},
     };
     for (const auto& c : kCases) {
       SCOPED_TRACE(c.source);
@@ -141,8 +141,8 @@ TEST_F(ServerExportTest, OdbcWritesExitWithOneLine) {
   } kCases[] = {
       {"CREATE TABLE odbc_tool_new(a INT)", "vornet: error 3251: The statement returns no result"},
       {"DROP TABLE names", "vornet: error 3251: "},
-      {"SELECT 1 AS x; DROP TABLE names", "vornet: error 1064: 42000: "},
-      {"SELECT * FROM names FOR UPDATE", "vornet: error 1792: 25006: "},
+      {"SELECT 1 AS x; DROP TABLE names", "vornet: error 42000/1064: "},
+      {"SELECT * FROM names FOR UPDATE", "vornet: error 25006/1792: "},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.query);
