@@ -91,11 +91,17 @@ check_missing() {
     package=$(packages_of "$source" | head -n 1)
     title=$(title_of "$source")
     local expected="-- vornet: $title source off: $(library_of "$source") not found (apt-get install $package)"
+    # The ODBC source guards the SQLite driver through SQLite, so it goes
+    # with it.
+    local lines=1
+    local also="-- vornet: ODBC source off: SQLite3 not found (apt-get install $package)"
+    [ "$source" = sqlite ] && lines=2
     if ! output=$(configure_hiding "$source" "$folder" -DVORNET_BUILD_TESTS=OFF -DVORNET_BUILD_TOOLS=ON); then
       fail "$source hidden: the configure failed:"$'\n'"$output"
-    elif [ "$(grep -c '^-- vornet: .* source off' <<<"$output")" -ne 1 ] ||
-         ! grep -qxF -- "$expected" <<<"$output"; then
-      fail "$source hidden: expected the one line '$expected'; cmake said:"$'\n'"$output"
+    elif [ "$(grep -c '^-- vornet: .* source off' <<<"$output")" -ne "$lines" ] ||
+       ! grep -qxF -- "$expected" <<<"$output" ||
+       { [ "$source" = sqlite ] && ! grep -qxF -- "$also" <<<"$output"; }; then
+      fail "$source hidden: expected the line '$expected'; cmake said:"$'\n'"$output"
     elif grep -q "vornet_$source\b" "$folder/build.ninja"; then
       fail "$source hidden: the build still has vornet_$source"
     fi
