@@ -21,6 +21,8 @@ auto ReadCell(const Cell& cell, std::string_view buffer, Sink& sink) {
       return sink.Integer(cell.integer);
     case Cell::Kind::kDouble:
       return sink.Double(cell.number);
+    case Cell::Kind::kSingle:
+      return sink.Single(static_cast<float>(cell.number));
     case Cell::Kind::kDecimal:
       return sink.Decimal(cell.decimal);
     case Cell::Kind::kBoolean:

@@ -38,6 +38,14 @@ bool CursorRecordset::ReadDescription() {
   Py_DECREF(description);
   if (columns == nullptr) return false;
   const Py_ssize_t count = PySequence_Fast_GET_SIZE(columns);
+  // psycopg2 describes a column by its type's OID.
+  PyObject* module = PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(cursor_.ptr())),
+                                            "__module__");
+  const char* module_name = module != nullptr && PyUnicode_Check(module)
+                                ? PyUnicode_AsUTF8(module) : nullptr;
+  const bool postgres = module_name != nullptr && std::string_view(module_name).starts_with("psycopg2");
+  Py_XDECREF(module);
+  PyErr_Clear();
   std::vector<Text> names;
   names.reserve(static_cast<std::size_t>(count));
   types_.assign(static_cast<std::size_t>(count), adVarWChar);
@@ -61,7 +69,11 @@ bool CursorRecordset::ReadDescription() {
     Py_DECREF(shown);
     PyObject* type_code = PySequence_Size(column) > 1 ? PySequence_GetItem(column, 1) : nullptr;
     PyErr_Clear();
-    const std::int32_t type = DataTypeOfPythonType(type_code);
+    std::int32_t type = DataTypeOfPythonType(type_code);
+    if (type == 0 && postgres && type_code != nullptr && PyLong_Check(type_code)) {
+      type = DataTypeOfPostgresOid(static_cast<unsigned>(PyLong_AsUnsignedLong(type_code)));
+      PyErr_Clear();
+    }
     Py_XDECREF(type_code);
     if (type != 0) {
       types_[static_cast<std::size_t>(i)] = type;
@@ -100,6 +112,9 @@ bool CursorRecordset::ConvertBatch(PyObject* rows) {
         Py_DECREF(row);
         Py_DECREF(sequence);
         return false;
+      }
+      if (cells[f].kind == Cell::Kind::kDouble && types_[f] == adSingle) {
+        cells[f].kind = Cell::Kind::kSingle;
       }
       // A column the driver did not type takes the kind of its first value.
       if (!typed_[f] && cells[f].kind != Cell::Kind::kNull) {

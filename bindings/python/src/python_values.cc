@@ -12,6 +12,10 @@
 #include "cell_reading.h"
 #include "runtime/ole_date.h"
 
+#if VORNET_PYTHON_HAVE_POSTGRES
+#include "recordset/postgres_types.h"
+#endif
+
 namespace vornet::python {
 
 namespace {
@@ -34,6 +38,8 @@ std::int32_t DataTypeOfKind(Cell::Kind kind) {
       return adBigInt;
     case Cell::Kind::kDouble:
       return adDouble;
+    case Cell::Kind::kSingle:
+      return adSingle;
     case Cell::Kind::kDecimal:
       return adNumeric;
     case Cell::Kind::kBoolean:
@@ -72,6 +78,15 @@ std::int32_t DataTypeOfPythonType(PyObject* type_code) {
   const char* name = type->tp_name;
   if (name != nullptr && std::string_view(name) == "decimal.Decimal") return adNumeric;
   return 0;
+}
+
+std::int32_t DataTypeOfPostgresOid(unsigned oid) {
+#if VORNET_PYTHON_HAVE_POSTGRES
+  return ColumnTypeOfOid(oid).data_type;
+#else
+  (void)oid;
+  return 0;
+#endif
 }
 
 CellConverter::CellConverter() {

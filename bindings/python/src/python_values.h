@@ -41,6 +41,7 @@ struct Cell {
     kNull,
     kInteger,
     kDouble,
+    kSingle,  // a float of a column that the driver says is 32-bit
     kDecimal,
     kBoolean,
     kDate,       // number: the OLE date; the ISO text in the buffer
@@ -64,6 +65,11 @@ std::int32_t DataTypeOfKind(Cell::Kind kind);
 // The data type number for a column whose driver describes it with a Python
 // type (pyodbc, the DataFrame adapter), or 0 when type_code is none of them.
 std::int32_t DataTypeOfPythonType(PyObject* type_code);
+
+// The data type number for a column that psycopg2 describes with its type's
+// OID, as the PostgreSQL source reads a column of that type; 0 when this
+// build has no PostgreSQL source.
+std::int32_t DataTypeOfPostgresOid(unsigned oid);
 
 class CellConverter {
  public:
