@@ -236,6 +236,17 @@ class Builder {
 
 bool IsTrue(Boolean value) { return value != False; }
 
+// A text property of the builder, read and set through its two members.
+template <Text (clsVornet::*Read)() const, void (clsVornet::*Write)(TextArgument)>
+struct TextProperty {
+  static std::string Get(Builder& self) {
+    return self.Call([](clsVornet& builder) { return ToUtf8((builder.*Read)()); });
+  }
+  static void Set(Builder& self, const std::string& value) {
+    self.Do([&value](clsVornet& builder) { (builder.*Write)(value); });
+  }
+};
+
 }  // namespace
 }  // namespace vornet::python
 
@@ -271,27 +282,15 @@ PYBIND11_MODULE(_vornet, module) {
              py::arg("output"));
   module.def("export_cursor", &ExportCursor, py::arg("cursor"), py::arg("output"));
 
+  using Directory = TextProperty<&clsVornet::OutputDirectory, &clsVornet::OutputDirectory>;
+  using File = TextProperty<&clsVornet::OutputFile, &clsVornet::OutputFile>;
   py::class_<Builder>(module, "Vornet")
       .def(py::init<>())
       .def_property(
           "CurrentRecordset", &Builder::Cursor,
           [](Builder& self, py::handle cursor) { self.Bind(cursor); })
-      .def_property(
-          "OutputDirectory",
-          [](Builder& self) {
-            return self.Call([](clsVornet& b) { return ToUtf8(b.OutputDirectory()); });
-          },
-          [](Builder& self, const std::string& value) {
-            self.Do([&value](clsVornet& b) { b.OutputDirectory(value); });
-          })
-      .def_property(
-          "OutputFile",
-          [](Builder& self) {
-            return self.Call([](clsVornet& b) { return ToUtf8(b.OutputFile()); });
-          },
-          [](Builder& self, const std::string& value) {
-            self.Do([&value](clsVornet& b) { b.OutputFile(value); });
-          })
+      .def_property("OutputDirectory", Directory::Get, Directory::Set)
+      .def_property("OutputFile", File::Get, File::Set)
       .def_property(
           "CData",
           [](Builder& self) { return self.Call([](clsVornet& b) { return IsTrue(b.CData()); }); },

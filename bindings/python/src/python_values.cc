@@ -30,6 +30,19 @@ void AppendDigits(std::string& text, long value, int width) {
   text += digits;
 }
 
+// HH:MM:SS, and .ffffff when there are microseconds.
+void AppendClock(std::string& text, int hour, int minute, int second, int micro) {
+  AppendDigits(text, hour, 2);
+  text += ':';
+  AppendDigits(text, minute, 2);
+  text += ':';
+  AppendDigits(text, second, 2);
+  if (micro != 0) {
+    text += '.';
+    AppendDigits(text, micro, 6);
+  }
+}
+
 }  // namespace
 
 std::int32_t DataTypeOfKind(Cell::Kind kind) {
@@ -282,15 +295,7 @@ bool CellConverter::ConvertDateTime(PyObject* value, Cell& cell, std::string& bu
     const int minute = PyDateTime_TIME_GET_MINUTE(value);
     const int second = PyDateTime_TIME_GET_SECOND(value);
     const int micro = PyDateTime_TIME_GET_MICROSECOND(value);
-    AppendDigits(text, hour, 2);
-    text += ':';
-    AppendDigits(text, minute, 2);
-    text += ':';
-    AppendDigits(text, second, 2);
-    if (micro != 0) {
-      text += '.';
-      AppendDigits(text, micro, 6);
-    }
+    AppendClock(text, hour, minute, second, micro);
     if (!AppendZone(value, text)) return false;
     in_range = OleTimeOf(hour, minute, second + micro / 1e6, ole);
     cell.kind = Cell::Kind::kTime;
@@ -309,15 +314,7 @@ bool CellConverter::ConvertDateTime(PyObject* value, Cell& cell, std::string& bu
       const int second = PyDateTime_DATE_GET_SECOND(value);
       const int micro = PyDateTime_DATE_GET_MICROSECOND(value);
       text += ' ';
-      AppendDigits(text, hour, 2);
-      text += ':';
-      AppendDigits(text, minute, 2);
-      text += ':';
-      AppendDigits(text, second, 2);
-      if (micro != 0) {
-        text += '.';
-        AppendDigits(text, micro, 6);
-      }
+      AppendClock(text, hour, minute, second, micro);
       if (!AppendZone(value, text)) return false;
       in_range = OleDateOf(year, month, day, hour, minute, second + micro / 1e6, ole);
       cell.kind = Cell::Kind::kTimestamp;
