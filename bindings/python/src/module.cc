@@ -279,32 +279,46 @@ PYBIND11_MODULE(_vornet, module) {
       });
 
   module.def("export_source", &ExportSource, py::arg("source"), py::arg("query"),
-             py::arg("output"));
-  module.def("export_cursor", &ExportCursor, py::arg("cursor"), py::arg("output"));
+             py::arg("output"),
+             "export_source(source, query, output, **options): vornet.export from a SOURCE text.");
+  module.def("export_cursor", &ExportCursor, py::arg("cursor"), py::arg("output"),
+             "export_cursor(cursor, output, **options): vornet.export from a DB-API cursor.");
 
   using Directory = TextProperty<&clsVornet::OutputDirectory, &clsVornet::OutputDirectory>;
   using File = TextProperty<&clsVornet::OutputFile, &clsVornet::OutputFile>;
-  py::class_<Builder>(module, "Vornet")
-      .def(py::init<>())
+  py::class_<Builder>(module, "Vornet",
+                      "The document builder: a document in memory, grown by its members from a\n"
+                      "cursor (CurrentRecordset) and from values given, then taken as text (XML)\n"
+                      "or written to OutputDirectory/OutputFile (PersistXML). It writes names\n"
+                      "and values as they are; vornet.export writes well-formed documents.")
+      .def(py::init<>(), "An empty document.")
       .def_property(
           "CurrentRecordset", &Builder::Cursor,
-          [](Builder& self, py::handle cursor) { self.Bind(cursor); })
-      .def_property("OutputDirectory", Directory::Get, Directory::Set)
-      .def_property("OutputFile", File::Get, File::Set)
+          [](Builder& self, py::handle cursor) { self.Bind(cursor); },
+          "The cursor the rows come from: a DB-API cursor that has executed a query, read\n"
+          "forward only; None unbinds it.")
+      .def_property("OutputDirectory", Directory::Get, Directory::Set,
+                    "The folder PersistXML writes to, stored as given.")
+      .def_property("OutputFile", File::Get, File::Set,
+                    "The file name PersistXML writes; reads as the path joined with the folder.")
       .def_property(
           "CData",
           [](Builder& self) { return self.Call([](clsVornet& b) { return IsTrue(b.CData()); }); },
           [](Builder& self, bool value) {
             self.Do([value](clsVornet& b) { b.CData(value); });
-          })
+          },
+          "Whether values are written in CDATA sections.")
       .def_property_readonly(
-          "XML", [](Builder& self) { return self.Call([](clsVornet& b) { return ToUtf8(b.XML()); }); })
+          "XML", [](Builder& self) { return self.Call([](clsVornet& b) { return ToUtf8(b.XML()); }); },
+          "The document so far: the declaration line and the body.")
       .def(
           "AddRow",
           [](Builder& self, const std::string& row_name) {
             return self.Call([&](clsVornet& b) { return IsTrue(b.AddRow(row_name)); });
           },
-          py::arg("RowName") = "")
+          py::arg("RowName") = "",
+          "Writes the current row as an element RowName (none when empty) of its fields;\n"
+          "False at the end of the rows.")
       .def(
           "AddRecordset",
           [](Builder& self, const std::string& start_tag, const std::string& row_tag,
@@ -313,13 +327,17 @@ PYBIND11_MODULE(_vornet, module) {
               return IsTrue(b.AddRecordset(start_tag, row_tag, increment));
             });
           },
-          py::arg("StartTag") = "", py::arg("RowTag") = "", py::arg("IncrementRowTag") = false)
+          py::arg("StartTag") = "", py::arg("RowTag") = "", py::arg("IncrementRowTag") = false,
+          "Writes every row inside StartTag (none when empty), each as RowTag, numbered\n"
+          "(Row1, Row2, ...) when IncrementRowTag; False when there is no row.")
       .def(
           "AddField",
           [](Builder& self, const std::string& name, bool all_values) {
             return self.Call([&](clsVornet& b) { return IsTrue(b.AddField(name, all_values)); });
           },
-          py::arg("FieldName"), py::arg("AllValues") = false)
+          py::arg("FieldName"), py::arg("AllValues") = false,
+          "Writes the named field of the current row, or of every row with AllValues;\n"
+          "False when the field cannot be written.")
       .def(
           "AddDisconnectedField",
           [](Builder& self, const std::string& name, py::handle value) {
@@ -327,24 +345,37 @@ PYBIND11_MODULE(_vornet, module) {
             return self.Call(
                 [&](clsVornet& b) { return IsTrue(b.AddDisconnectedField(name, converted)); });
           },
-          py::arg("FieldName"), py::arg("Value"))
+          py::arg("FieldName"), py::arg("Value"),
+          "Writes a field from a name and a Python value (read as a cursor's values are).")
       .def(
           "TagStart",
           [](Builder& self, const std::string& name) {
             self.Do([&](clsVornet& b) { b.TagStart(name); });
           },
-          py::arg("TagName"))
-      .def("TagEnd", [](Builder& self) { self.Do([](clsVornet& b) { b.TagEnd(); }); })
+          py::arg("TagName"),
+          "Opens an element with the pending attributes; TagEnd closes it.")
+      .def(
+          "TagEnd", [](Builder& self) { self.Do([](clsVornet& b) { b.TagEnd(); }); },
+          "Closes the innermost open element; nothing when none is open.")
       .def(
           "AddAttribute",
           [](Builder& self, const std::string& name, const std::string& value) {
             self.Do([&](clsVornet& b) { b.AddAttribute(name, value); });
           },
-          py::arg("AttName"), py::arg("AttValue"))
-      .def("ClearAttributes",
-           [](Builder& self) { self.Do([](clsVornet& b) { b.ClearAttributes(); }); })
-      .def("Clear", [](Builder& self) { self.Do([](clsVornet& b) { b.Clear(); }); })
-      .def("PersistXML", [](Builder& self) {
-        return self.Call([](clsVornet& b) { return IsTrue(b.PersistXML()); });
-      });
+          py::arg("AttName"), py::arg("AttValue"),
+          "Adds an attribute for the start tags that follow; a name given again keeps its\n"
+          "first value.")
+      .def(
+          "ClearAttributes",
+          [](Builder& self) { self.Do([](clsVornet& b) { b.ClearAttributes(); }); },
+          "Drops the pending attributes.")
+      .def(
+          "Clear", [](Builder& self) { self.Do([](clsVornet& b) { b.Clear(); }); },
+          "Empties the body; open elements, attributes and settings stay.")
+      .def(
+          "PersistXML",
+          [](Builder& self) {
+            return self.Call([](clsVornet& b) { return IsTrue(b.PersistXML()); });
+          },
+          "Closes the open elements and writes the document to OutputFile, replacing it.");
 }
