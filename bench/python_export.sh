@@ -8,13 +8,15 @@
 # alone (the frame is read first), measured inside the interpreter.
 #
 # Usage: bench/python_export.sh [BUILD_DIR]     (default: build/bench)
-# Environment: ROWS (1000000), SEED (42), RUNS (3; the best wall time counts).
+# Environment: ROWS (1000000), SEED (42), RUNS (3; the best wall time counts),
+# PANDAS (1; 0 leaves out the pandas runs, minutes and gigabytes at 1,000,000).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
 rows=${ROWS:-1000000}
 seed=${SEED:-42}
 runs=${RUNS:-3}
+pandas=${PANDAS:-1}
 python=/usr/bin/python3
 
 . "$root/bench/lib/timing.sh"
@@ -81,6 +83,7 @@ for ((round = 0; round < runs; round++)); do
   rm -f "$work"/out.xml*
   run_once "$python" -c "$hand_loop"
   record loop
+  [ "$pandas" = 0 ] && continue
   rm -f "$work"/out.xml*
   run_once "$python" -c "$pandas_export"
   record pandas
@@ -99,6 +102,7 @@ printf '  vornet.export(sqlite3 cursor)   %6.2f s  %s  %s x the tool (target <= 
   "$wall_cursor" "$(mib "$peak_cursor")" "$(ratio "$wall_cursor" "$wall_tool")"
 printf '  hand-written Python loop        %6.2f s  %s  %s x the cursor export\n' \
   "$wall_loop" "$(mib "$peak_loop")" "$(ratio "$wall_loop" "$wall_cursor")"
+[ "$pandas" = 0 ] && exit 0
 printf '  pandas read_sql().to_xml()      %6.2f s  %s  %s x the cursor export\n' \
   "$wall_pandas" "$(mib "$peak_pandas")" "$(ratio "$wall_pandas" "$wall_cursor")"
 printf '  DataFrame: vornet.export(df)    %6.2f s\n' "$frame_vornet"

@@ -6,7 +6,6 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "export_arguments.h"
 #include "exporter/clsVornet.h"
 #include "file_object_destination.h"
+#include "interrupt_watch.h"
 #include "python_error.h"
 #include "python_values.h"
 
@@ -43,6 +43,10 @@ PyObject* error_class = nullptr;  // vornet.Error
 // behind it when there was one, unchanged, else the library's error.
 [[noreturn]] void RaiseFailure(PendingPythonError& pending, const XmlError& error) {
   if (pending.Restore()) throw py::error_already_set();
+  // A cancel that Ctrl-C asked for: the signal's own handler raises.
+  if (error.Category() == ErrorCategory::kInterrupted && PyErr_CheckSignals() != 0) {
+    throw py::error_already_set();
+  }
   RaiseError(error);
 }
 
@@ -65,27 +69,6 @@ Result ResultOf(const ExportResult& exported) {
   }
   return result;
 }
-
-// Ctrl-C reaches Python as a flag that the main thread reads when it runs
-// Python code; an export holds the thread in C++, so it reads the flag at
-// row boundaries, at most every few milliseconds, and stops with the
-// KeyboardInterrupt it raises.
-class SignalCheck {
- public:
-  explicit SignalCheck(PendingPythonError& pending) : pending_(pending) {}
-
-  void operator()(std::int64_t) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now < next_) return;
-    next_ = now + std::chrono::milliseconds(20);
-    const py::gil_scoped_acquire gil;
-    if (PyErr_CheckSignals() != 0) throw pending_.Take(ErrorCategory::kInterrupted);
-  }
-
- private:
-  PendingPythonError& pending_;
-  std::chrono::steady_clock::time_point next_{};
-};
 
 // The destination for output: a path (FileDestination, as the tool's
 // --output) or a binary file object.
@@ -115,15 +98,15 @@ void CheckOptions(const ExportArguments& arguments, py::handle output) {
   }
 }
 
-// Runs export without the GIL, then raises what stopped it.
+// Runs export without the GIL, cancelled by Ctrl-C, then raises what stopped
+// it.
 template <typename Run>
-Result RunExport(ExportArguments& arguments, const std::shared_ptr<PendingPythonError>& pending,
+Result RunExport(Cancellation& cancellation, const std::shared_ptr<PendingPythonError>& pending,
                  Run run) {
-  SignalCheck check(*pending);
-  arguments.options.on_row = [&check](std::int64_t rows) { check(rows); };
   std::optional<XmlError> failure;
   ExportResult exported;
   {
+    const InterruptWatch watch(cancellation);
     const py::gil_scoped_release release;
     try {
       exported = run();
@@ -153,7 +136,7 @@ Result ExportSource(py::handle source, py::handle query, py::handle output,
   }
   auto pending = std::make_shared<PendingPythonError>();
   std::unique_ptr<Destination> destination = DestinationOf(output, pending);
-  return RunExport(arguments, pending,
+  return RunExport(session->cancellation(), pending,
                    [&] { return session->Export(text, *destination, arguments.options); });
 }
 
@@ -172,7 +155,7 @@ Result ExportCursor(py::handle cursor, py::handle output, const py::kwargs& kwar
   auto recordset = std::make_shared<CursorRecordset>(py::reinterpret_borrow<py::object>(cursor),
                                                      pending, arguments.batch_size);
   Cancellation cancellation;
-  return RunExport(arguments, pending, [&] {
+  return RunExport(cancellation, pending, [&] {
     return Export(recordset, *destination, arguments.options, &cancellation);
   });
 }

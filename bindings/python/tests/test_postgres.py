@@ -76,3 +76,23 @@ def test_server_errors_carry_the_sqlstate(tmp_path):
     assert "42P01" in (raised.value.native_code or raised.value.description)
     assert raised.value.category == "usage"
     assert not (tmp_path / "x.xml").exists()
+
+
+def test_keyboard_interrupt_stops_a_statement_that_waits_in_the_server(tmp_path):
+    import signal
+    import threading
+    import time
+
+    old = tmp_path / "out.xml"
+    old.write_bytes(b"old content")
+    timer = threading.Timer(0.5, lambda: signal.raise_signal(signal.SIGINT))
+    started = time.monotonic()
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            vornet.export("postgresql://", "SELECT pg_sleep(60)", old)
+    finally:
+        timer.cancel()
+    # The server was told: the statement did not run its minute.
+    assert time.monotonic() - started < 30
+    assert old.read_bytes() == b"old content"
