@@ -135,7 +135,8 @@ class _FrameCursor:
         return None  # object columns: the kind of their values
 
     def _values(self, values, start, stop):
-        part = values[start:stop]
+        # By position: a Series' own index may be of integers.
+        part = values.iloc[start:stop] if hasattr(values, "iloc") else values[start:stop]
         dtype = part.dtype
         api = self._pandas.api.types
         if api.is_datetime64_any_dtype(dtype):
