@@ -33,7 +33,7 @@ def database(tmp_path):
 
 
 def run_tool(*arguments):
-    """The tool's output file's bytes, for the same arguments."""
+    """Runs `vornet export` with arguments; fails the test when it fails."""
     completed = subprocess.run([TOOL, "export", *arguments], capture_output=True, check=False)
     assert completed.returncode == 0, completed.stderr.decode()
     return completed
