@@ -39,11 +39,12 @@ bool CursorRecordset::ReadDescription() {
   if (columns == nullptr) return false;
   const Py_ssize_t count = PySequence_Fast_GET_SIZE(columns);
   // psycopg2 describes a column by its type's OID.
-  PyObject* module = PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(cursor_.ptr())),
-                                            "__module__");
-  const char* module_name = module != nullptr && PyUnicode_Check(module)
-                                ? PyUnicode_AsUTF8(module) : nullptr;
-  const bool postgres = module_name != nullptr && std::string_view(module_name).starts_with("psycopg2");
+  PyObject* module =
+      PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(cursor_.ptr())), "__module__");
+  const char* module_name =
+      module != nullptr && PyUnicode_Check(module) ? PyUnicode_AsUTF8(module) : nullptr;
+  const bool postgres =
+      module_name != nullptr && std::string_view(module_name).starts_with("psycopg2");
   Py_XDECREF(module);
   PyErr_Clear();
   std::vector<Text> names;
@@ -107,8 +108,8 @@ bool CursorRecordset::ConvertBatch(PyObject* rows) {
     }
     Cell* cells = cells_.data() + static_cast<std::size_t>(r) * fields;
     for (std::size_t f = 0; f < fields; ++f) {
-      if (!converter_->Convert(PySequence_Fast_GET_ITEM(row, static_cast<Py_ssize_t>(f)),
-                               cells[f], buffer_)) {
+      if (!converter_->Convert(PySequence_Fast_GET_ITEM(row, static_cast<Py_ssize_t>(f)), cells[f],
+                               buffer_)) {
         Py_DECREF(row);
         Py_DECREF(sequence);
         return false;

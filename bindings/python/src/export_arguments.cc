@@ -51,8 +51,7 @@ std::int32_t CountOption(const std::string& option, py::handle value) {
   }
   const auto number = value.cast<long long>();
   if (number < 0 || number > std::numeric_limits<std::int32_t>::max()) {
-    throw py::value_error(option + " must be from 0 to 2147483647, not " +
-                          std::to_string(number));
+    throw py::value_error(option + " must be from 0 to 2147483647, not " + std::to_string(number));
   }
   return static_cast<std::int32_t>(number);
 }
@@ -114,7 +113,8 @@ std::vector<std::pair<std::string, std::string>> AttributesOption(py::handle val
     RaiseType("attributes", "a dict or a list of (name, value) pairs", value);
   }
   for (const py::handle pair : value.cast<py::sequence>()) {
-    if (py::isinstance<py::str>(pair) || !py::isinstance<py::sequence>(pair) || py::len(pair) != 2) {
+    if (py::isinstance<py::str>(pair) || !py::isinstance<py::sequence>(pair) ||
+        py::len(pair) != 2) {
       throw py::value_error("attributes: each item must be a (name, value) pair");
     }
     add(pair[py::int_(0)], pair[py::int_(1)]);
@@ -158,8 +158,8 @@ ExportArguments ReadExportArguments(const py::kwargs& kwargs, bool for_cursor) {
                                                                   {"classic", ValueForm::kClassic}};
   static constexpr std::pair<const char*, std::uint32_t> kEncoding[] = {
       {"utf-8", 65001}, {"utf8", 65001}, {"windows-1252", 1252}, {"cp1252", 1252}};
-  static constexpr std::pair<const char*, Compression> kCompress[] = {
-      {"gzip", Compression::kGzip}, {"none", Compression::kNone}};
+  static constexpr std::pair<const char*, Compression> kCompress[] = {{"gzip", Compression::kGzip},
+                                                                      {"none", Compression::kNone}};
 
   for (const auto& [key, value] : kwargs) {
     const std::string name = key.cast<std::string>();
@@ -187,8 +187,7 @@ ExportArguments ReadExportArguments(const py::kwargs& kwargs, bool for_cursor) {
       options.markup.null_markup = ChoiceOption(name, value, kNull, "empty, nil or omit");
       null_given = true;
     } else if (name == "invalid_chars") {
-      options.markup.invalid_characters =
-          ChoiceOption(name, value, kInvalid, "replace or error");
+      options.markup.invalid_characters = ChoiceOption(name, value, kInvalid, "replace or error");
       invalid_given = true;
     } else if (name == "values") {
       options.values = ChoiceOption(name, value, kValues, "xsd or classic");
@@ -228,8 +227,9 @@ ExportArguments ReadExportArguments(const py::kwargs& kwargs, bool for_cursor) {
   if (!options.markup.well_formed) {
     // Raw output is the library's own, its value forms included.
     if (values_given && options.values == ValueForm::kXsd) {
-      throw py::value_error("raw writes the library's own value forms and cannot go with "
-                            "values='xsd'");
+      throw py::value_error(
+          "raw writes the library's own value forms and cannot go with "
+          "values='xsd'");
     }
     if (null_given) throw py::value_error("null shapes the well-formed output; leave out raw");
     if (invalid_given) {

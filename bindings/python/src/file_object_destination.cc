@@ -16,8 +16,7 @@ void FileObjectDestination::Take(const char* data, std::size_t size) {
   const py::gil_scoped_acquire gil;
   while (size > 0) {
     PyObject* chunk = PyBytes_FromStringAndSize(data, static_cast<Py_ssize_t>(size));
-    PyObject* written =
-        chunk != nullptr ? PyObject_CallOneArg(write_.ptr(), chunk) : nullptr;
+    PyObject* written = chunk != nullptr ? PyObject_CallOneArg(write_.ptr(), chunk) : nullptr;
     Py_XDECREF(chunk);
     if (written == nullptr) throw pending_->Take(ErrorCategory::kIo);
     std::size_t taken = size;

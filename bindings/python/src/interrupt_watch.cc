@@ -2,11 +2,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pybind11/pybind11.h>
 #include <unistd.h>
 
 #include <csignal>
-
-#include <pybind11/pybind11.h>
 
 namespace vornet::python {
 
@@ -76,7 +75,8 @@ void InterruptWatch::Watch() {
     }
     if (count > 0 && previous_ >= 0) {
       // The loop that set its own descriptor hears of the signals as well.
-      [[maybe_unused]] const ssize_t passed = ::write(previous_, signals, static_cast<size_t>(count));
+      [[maybe_unused]] const ssize_t passed =
+          ::write(previous_, signals, static_cast<size_t>(count));
     }
     if ((ends[1].revents & POLLIN) != 0) return;
   }

@@ -261,8 +261,7 @@ PYBIND11_MODULE(_vornet, module) {
                ", replaced=" + std::to_string(result.replaced) + ")";
       });
 
-  module.def("export_source", &ExportSource, py::arg("source"), py::arg("query"),
-             py::arg("output"),
+  module.def("export_source", &ExportSource, py::arg("source"), py::arg("query"), py::arg("output"),
              "export_source(source, query, output, **options): vornet.export from a SOURCE text.");
   module.def("export_cursor", &ExportCursor, py::arg("cursor"), py::arg("output"),
              "export_cursor(cursor, output, **options): vornet.export from a DB-API cursor.");
@@ -287,12 +286,11 @@ PYBIND11_MODULE(_vornet, module) {
       .def_property(
           "CData",
           [](Builder& self) { return self.Call([](clsVornet& b) { return IsTrue(b.CData()); }); },
-          [](Builder& self, bool value) {
-            self.Do([value](clsVornet& b) { b.CData(value); });
-          },
+          [](Builder& self, bool value) { self.Do([value](clsVornet& b) { b.CData(value); }); },
           "Whether values are written in CDATA sections.")
       .def_property_readonly(
-          "XML", [](Builder& self) { return self.Call([](clsVornet& b) { return ToUtf8(b.XML()); }); },
+          "XML",
+          [](Builder& self) { return self.Call([](clsVornet& b) { return ToUtf8(b.XML()); }); },
           "The document so far: the declaration line and the body.")
       .def(
           "AddRow",
@@ -335,8 +333,7 @@ PYBIND11_MODULE(_vornet, module) {
           [](Builder& self, const std::string& name) {
             self.Do([&](clsVornet& b) { b.TagStart(name); });
           },
-          py::arg("TagName"),
-          "Opens an element with the pending attributes; TagEnd closes it.")
+          py::arg("TagName"), "Opens an element with the pending attributes; TagEnd closes it.")
       .def(
           "TagEnd", [](Builder& self) { self.Do([](clsVornet& b) { b.TagEnd(); }); },
           "Closes the innermost open element; nothing when none is open.")

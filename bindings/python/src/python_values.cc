@@ -2,12 +2,11 @@
 
 // datetime.h needs Python.h first; the C API's table of the datetime types.
 #include <datetime.h>
+#include <pybind11/pybind11.h>
 
 #include <cmath>
 #include <cstdio>
 #include <limits>
-
-#include <pybind11/pybind11.h>
 
 #include "cell_reading.h"
 #include "runtime/ole_date.h"
@@ -111,9 +110,7 @@ CellConverter::CellConverter() {
   decimal_type_ = decimal.release().ptr();
 }
 
-CellConverter::~CellConverter() {
-  Py_XDECREF(decimal_type_);
-}
+CellConverter::~CellConverter() { Py_XDECREF(decimal_type_); }
 
 bool CellConverter::Convert(PyObject* value, Cell& cell, std::string& buffer) {
   // The commonest kinds first, by their exact types.
@@ -198,15 +195,26 @@ bool CellConverter::ConvertText(PyObject* text, Cell& cell, std::string& buffer)
   Py_ssize_t length = 0;
   const char* utf8 = PyUnicode_AsUTF8AndSize(text, &length);
   if (utf8 == nullptr) {
-    // A lone surrogate has no UTF-8 form; the markup mode's rule for a
-    // character XML cannot carry then applies to U+FFFD's stand-in.
+    // A lone surrogate has no UTF-8 form: it becomes U+FFFD, as ill-formed
+    // UTF-8 from a database does when a source decodes it.
     PyErr_Clear();
-    PyObject* encoded = PyUnicode_AsEncodedString(text, "utf-8", "replace");
+    PyObject* encoded = PyUnicode_AsEncodedString(text, "utf-8", "surrogatepass");
     if (encoded == nullptr) return false;
+    const std::string_view bytes(PyBytes_AS_STRING(encoded),
+                                 static_cast<std::size_t>(PyBytes_GET_SIZE(encoded)));
     cell.kind = Cell::Kind::kText;
     cell.offset = static_cast<std::uint32_t>(buffer.size());
-    cell.length = static_cast<std::uint32_t>(PyBytes_GET_SIZE(encoded));
-    buffer.append(PyBytes_AS_STRING(encoded), static_cast<std::size_t>(cell.length));
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      if (byte == 0xED && i + 2 < bytes.size() &&
+          (static_cast<unsigned char>(bytes[i + 1]) & 0xE0) == 0xA0) {
+        buffer += "\xEF\xBF\xBD";
+        i += 2;
+      } else {
+        buffer += bytes[i];
+      }
+    }
+    cell.length = static_cast<std::uint32_t>(buffer.size() - cell.offset);
     Py_DECREF(encoded);
     return true;
   }
@@ -238,9 +246,9 @@ bool CellConverter::ConvertDecimal(PyObject* value, Cell& cell, std::string& buf
       return false;
     }
     if (finite == Py_True) {
-      PyObject* spec = PyUnicode_FromString("f");
-      plain = spec != nullptr ? PyObject_Format(value, spec) : nullptr;
-      Py_XDECREF(spec);
+      PyObject* form = PyUnicode_FromString("f");
+      plain = form != nullptr ? PyObject_Format(value, form) : nullptr;
+      Py_XDECREF(form);
       if (plain == nullptr) {
         Py_DECREF(finite);
         Py_DECREF(text);

@@ -65,6 +65,7 @@ VALUES = [
     ("Smith & <Sons>", "Smith & <Sons>"),
     ("Zoë 東京 🎉", "Zoë 東京 🎉"),
     ("a\x01b", "a\ufffdb"),
+    ("lone \ud800 surrogate", "lone \ufffd surrogate"),
     (b"\x00\xff", "AP8="),
     (bytearray(b"ab"), "YWI="),
     (memoryview(b"ab"), "YWI="),
