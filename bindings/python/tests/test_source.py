@@ -69,3 +69,22 @@ def test_parameters_match_the_tool(database, tmp_path, query, params, arguments)
     run_tool(str(database), query, "-o", str(tmp_path / "tool.xml"), *arguments)
     vornet.export(database, query, tmp_path / "module.xml", params=params)
     assert (tmp_path / "module.xml").read_bytes() == (tmp_path / "tool.xml").read_bytes()
+
+
+def test_other_threads_run_while_the_library_reads(tmp_path):
+    import sqlite3
+    import threading
+
+    database = tmp_path / "empty.db"
+    sqlite3.connect(database).close()
+    query = ("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+             "SELECT i, 'a row of text' FROM n")
+    worker = threading.Thread(target=vornet.export, args=(database, query, tmp_path / "out.xml"))
+    ticks = 0
+    worker.start()
+    while worker.is_alive():
+        ticks += 1
+    worker.join()
+    # Holding the GIL for the export would have left this thread a few ticks.
+    assert ticks > 1000
+    assert (tmp_path / "out.xml").stat().st_size > 300000
