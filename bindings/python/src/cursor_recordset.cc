@@ -1,0 +1,239 @@
+#include "cursor_recordset.h"
+
+#include <utility>
+
+#include "cell_reading.h"
+#include "recordset/recordset_errors.h"
+
+namespace vornet::python {
+
+namespace py = pybind11;
+
+CursorRecordset::CursorRecordset(py::object cursor, std::shared_ptr<PendingPythonError> pending,
+                                 std::int32_t batch_size)
+    : cursor_(std::move(cursor)),
+      pending_(std::move(pending)),
+      batch_size_(batch_size),
+      converter_(std::make_unique<CellConverter>()) {}
+
+CursorRecordset::~CursorRecordset() {
+  const py::gil_scoped_acquire gil;
+  converter_.reset();
+  cursor_ = py::object();
+}
+
+void CursorRecordset::RequireOpen() const {
+  if (!open_) throw OperationNotAllowedError();
+}
+
+bool CursorRecordset::ReadDescription() {
+  PyObject* description = PyObject_GetAttrString(cursor_.ptr(), "description");
+  if (description == nullptr) return false;
+  if (description == Py_None) {
+    Py_DECREF(description);
+    PyErr_SetString(PyExc_ValueError, "the cursor has no result: execute a query first");
+    return false;
+  }
+  PyObject* columns = PySequence_Fast(description, "cursor.description is no sequence");
+  Py_DECREF(description);
+  if (columns == nullptr) return false;
+  const Py_ssize_t count = PySequence_Fast_GET_SIZE(columns);
+  // psycopg2 describes a column by its type's OID.
+  PyObject* module =
+      PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(cursor_.ptr())), "__module__");
+  const char* module_name =
+      module != nullptr && PyUnicode_Check(module) ? PyUnicode_AsUTF8(module) : nullptr;
+  const bool postgres =
+      module_name != nullptr && std::string_view(module_name).starts_with("psycopg2");
+  Py_XDECREF(module);
+  PyErr_Clear();
+  std::vector<Text> names;
+  names.reserve(static_cast<std::size_t>(count));
+  types_.assign(static_cast<std::size_t>(count), adVarWChar);
+  typed_.assign(static_cast<std::size_t>(count), false);
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    PyObject* column = PySequence_Fast_GET_ITEM(columns, i);
+    PyObject* name = PySequence_GetItem(column, 0);
+    if (name == nullptr) {
+      Py_DECREF(columns);
+      return false;
+    }
+    PyObject* shown = PyUnicode_Check(name) ? (Py_INCREF(name), name) : PyObject_Str(name);
+    Py_DECREF(name);
+    const char* utf8 = shown != nullptr ? PyUnicode_AsUTF8(shown) : nullptr;
+    if (utf8 == nullptr) {
+      Py_XDECREF(shown);
+      Py_DECREF(columns);
+      return false;
+    }
+    names.push_back(FromUtf8(utf8));
+    Py_DECREF(shown);
+    PyObject* type_code = PySequence_Size(column) > 1 ? PySequence_GetItem(column, 1) : nullptr;
+    PyErr_Clear();
+    std::int32_t type = DataTypeOfPythonType(type_code);
+    if (type == 0 && postgres && type_code != nullptr && PyLong_Check(type_code)) {
+      type = DataTypeOfPostgresOid(static_cast<unsigned>(PyLong_AsUnsignedLong(type_code)));
+      PyErr_Clear();
+    }
+    Py_XDECREF(type_code);
+    if (type != 0) {
+      types_[static_cast<std::size_t>(i)] = type;
+      typed_[static_cast<std::size_t>(i)] = true;
+    }
+  }
+  Py_DECREF(columns);
+  names_.Assign(std::move(names));
+  return true;
+}
+
+bool CursorRecordset::ConvertBatch(PyObject* rows) {
+  PyObject* sequence = PySequence_Fast(rows, "fetchmany() returned no sequence of rows");
+  if (sequence == nullptr) return false;
+  const std::size_t fields = static_cast<std::size_t>(names_.size());
+  const Py_ssize_t count = PySequence_Fast_GET_SIZE(sequence);
+  cells_.resize(static_cast<std::size_t>(count) * fields);
+  buffer_.clear();
+  for (Py_ssize_t r = 0; r < count; ++r) {
+    PyObject* row = PySequence_Fast(PySequence_Fast_GET_ITEM(sequence, r), "a row is no sequence");
+    if (row == nullptr) {
+      Py_DECREF(sequence);
+      return false;
+    }
+    if (static_cast<std::size_t>(PySequence_Fast_GET_SIZE(row)) != fields) {
+      PyErr_Format(PyExc_ValueError, "a row holds %zd values and cursor.description %zu columns",
+                   PySequence_Fast_GET_SIZE(row), fields);
+      Py_DECREF(row);
+      Py_DECREF(sequence);
+      return false;
+    }
+    Cell* cells = cells_.data() + static_cast<std::size_t>(r) * fields;
+    for (std::size_t f = 0; f < fields; ++f) {
+      if (!converter_->Convert(PySequence_Fast_GET_ITEM(row, static_cast<Py_ssize_t>(f)), cells[f],
+                               buffer_)) {
+        Py_DECREF(row);
+        Py_DECREF(sequence);
+        return false;
+      }
+      if (cells[f].kind == Cell::Kind::kDouble && types_[f] == adSingle) {
+        cells[f].kind = Cell::Kind::kSingle;
+      }
+      // A column the driver did not type takes the kind of its first value.
+      if (!typed_[f] && cells[f].kind != Cell::Kind::kNull) {
+        types_[f] = DataTypeOfKind(cells[f].kind);
+        typed_[f] = true;
+      }
+    }
+    Py_DECREF(row);
+  }
+  Py_DECREF(sequence);
+  row_count_ = static_cast<std::size_t>(count);
+  row_ = 0;
+  exhausted_ = count == 0;
+  return true;
+}
+
+void CursorRecordset::Fetch() {
+  const py::gil_scoped_acquire gil;
+  PyObject* rows = PyObject_CallMethod(cursor_.ptr(), "fetchmany", "i", batch_size_);
+  const bool done = rows != nullptr && ConvertBatch(rows);
+  Py_XDECREF(rows);
+  if (!done) {
+    row_count_ = 0;
+    exhausted_ = true;
+    throw pending_->Take(ErrorCategory::kSource);
+  }
+}
+
+void CursorRecordset::Open() {
+  if (open_) return;
+  {
+    const py::gil_scoped_acquire gil;
+    if (!ReadDescription()) throw pending_->Take(ErrorCategory::kSource);
+  }
+  Fetch();
+  // Types are settled by the first batch; a column that held only None
+  // there stays text.
+  typed_.assign(typed_.size(), true);
+  open_ = true;
+  at_start_ = true;
+}
+
+bool CursorRecordset::Eof() { return !open_ || row_ >= row_count_; }
+
+bool CursorRecordset::Bof() { return !open_ || (at_start_ && row_count_ == 0); }
+
+void CursorRecordset::MoveFirst() {
+  RequireOpen();
+  if (!at_start_) throw OperationNotAllowedError();
+}
+
+void CursorRecordset::MoveNext() {
+  RequireOpen();
+  if (row_ >= row_count_) throw NoCurrentRecordError();
+  at_start_ = false;
+  if (++row_ == row_count_ && !exhausted_) Fetch();
+}
+
+std::int32_t CursorRecordset::FieldCount() {
+  RequireOpen();
+  return names_.size();
+}
+
+std::int32_t CursorRecordset::FieldIndex(std::u16string_view name) {
+  RequireOpen();
+  const std::int32_t found = names_.Find(name);
+  if (found < 0) throw ItemNotFoundError();
+  return found;
+}
+
+Text CursorRecordset::FieldName(std::int32_t index) {
+  RequireOpen();
+  if (index < 0 || index >= names_.size()) throw ItemNotFoundError();
+  return names_[index];
+}
+
+std::int32_t CursorRecordset::FieldType(std::int32_t index) {
+  RequireOpen();
+  if (index < 0 || index >= names_.size()) throw ItemNotFoundError();
+  return types_[static_cast<std::size_t>(index)];
+}
+
+void CursorRecordset::AppendFieldName(std::int32_t index, TextBuffer& out) {
+  RequireOpen();
+  if (index < 0 || index >= names_.size()) throw ItemNotFoundError();
+  out.Append(names_[index]);
+}
+
+const Cell& CursorRecordset::CurrentCell(std::int32_t index) const {
+  RequireOpen();
+  if (index < 0 || index >= names_.size()) throw ItemNotFoundError();
+  if (row_ >= row_count_) throw NoCurrentRecordError();
+  return cells_[row_ * static_cast<std::size_t>(names_.size()) + static_cast<std::size_t>(index)];
+}
+
+bool CursorRecordset::FieldHoldsObject(std::int32_t index) {
+  CurrentCell(index);
+  return false;
+}
+
+Value CursorRecordset::FieldValue(std::int32_t index) {
+  const Cell& cell = CurrentCell(index);
+  return ValueOfCell(cell, buffer_);
+}
+
+void CursorRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
+  const Cell& cell = CurrentCell(index);
+  if (cell.kind == Cell::Kind::kNull) return;
+  TextSink sink(out, scratch_);
+  ReadCell(cell, buffer_, sink);
+}
+
+XsdContent CursorRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
+                                               TextBuffer& out) {
+  const Cell& cell = CurrentCell(index);
+  if (cell.kind == Cell::Kind::kNull) return XsdContent::Null();
+  XsdSink sink(field_type, out, scratch_);
+  return ReadCell(cell, buffer_, sink);
+}
+
+}  // namespace vornet::python

@@ -1,0 +1,98 @@
+"""vornet.export against the test PostgreSQL server: a SOURCE gives the
+tool's bytes, and a psycopg2 cursor what the PostgreSQL source writes."""
+
+import os
+
+import psycopg2
+import pytest
+import vornet
+
+from conftest import run_tool, validate
+
+# The connection details of the server that the CTest fixture started, for
+# libpq (the library's source, the tool) and psycopg2 alike.
+with open(os.environ["VORNET_POSTGRES_ENV"], encoding="utf-8") as state:
+    for line in state:
+        key, _, value = line.strip().partition("=")
+        if key.startswith("PG"):
+            os.environ[key] = value
+
+TABLE = f"py_kinds_{os.getpid()}"
+QUERY = f"SELECT * FROM {TABLE} ORDER BY id"
+
+
+@pytest.fixture(scope="module")
+def table():
+    connection = psycopg2.connect("")
+    connection.autocommit = True
+    with connection.cursor() as cursor:
+        cursor.execute(f"""
+            CREATE TABLE {TABLE} (id int4, s int2, b int8, r float4, d float8, n numeric(20,4),
+                                  ok boolean, day date, at timestamp, atz timestamptz, t time,
+                                  name text, v varchar(20), u uuid, raw bytea)""")
+        cursor.execute(f"""
+            INSERT INTO {TABLE} VALUES
+              (1, -32768, 9223372036854775807, 1.5, 2.5e300, -1234567.125, true, '2024-02-29',
+               '2024-02-29 13:45:10.25', '2024-02-29 13:45:10+05:30', '08:05:03.5',
+               'Smith & <Sons>', 'Zoë 東京', '12345678-1234-5678-1234-567812345678',
+               '\\x00ff'),
+              (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+               NULL),
+              (3, 0, -1, 0.1, -0.25, 0, false, '1066-10-14', '1999-12-31 23:59:59', NULL,
+               '00:00:00', E'bell\\x07', '', NULL, '')""")
+    yield
+    with connection.cursor() as cursor:
+        cursor.execute(f"DROP TABLE {TABLE}")
+    connection.close()
+
+
+def test_a_source_gives_the_tools_bytes(table, tmp_path):
+    run_tool("postgresql://", QUERY, "-o", str(tmp_path / "tool.xml"),
+             "--schema", str(tmp_path / "tool.xsd"), "--null", "nil")
+    result = vornet.export("postgresql://", QUERY, tmp_path / "module.xml",
+                           schema=tmp_path / "module.xsd", null="nil")
+    assert result.rows == 3
+    assert (tmp_path / "module.xml").read_bytes() == (tmp_path / "tool.xml").read_bytes()
+    assert (tmp_path / "module.xsd").read_bytes() == (tmp_path / "tool.xsd").read_bytes()
+
+
+def test_a_psycopg2_cursor_writes_what_the_source_writes(table, tmp_path):
+    vornet.export("postgresql://", QUERY, tmp_path / "native.xml", schema=tmp_path / "native.xsd")
+    connection = psycopg2.connect("")
+    with connection.cursor() as cursor:
+        cursor.execute(QUERY)
+        vornet.export(cursor, tmp_path / "cursor.xml", schema=tmp_path / "cursor.xsd",
+                      batch_size=2)
+    connection.close()
+    assert (tmp_path / "cursor.xml").read_text() == (tmp_path / "native.xml").read_text()
+    assert (tmp_path / "cursor.xsd").read_bytes() == (tmp_path / "native.xsd").read_bytes()
+    validate(tmp_path / "cursor.xml", tmp_path / "cursor.xsd")
+
+
+def test_server_errors_carry_the_sqlstate(tmp_path):
+    with pytest.raises(vornet.Error) as raised:
+        vornet.export("postgresql://", "SELECT * FROM no_such_table", tmp_path / "x.xml")
+    # The engine's code: native_code where the source sets it, else in the text.
+    assert "42P01" in (raised.value.native_code or raised.value.description)
+    assert raised.value.category == "usage"
+    assert not (tmp_path / "x.xml").exists()
+
+
+def test_keyboard_interrupt_stops_a_statement_that_waits_in_the_server(tmp_path):
+    import signal
+    import threading
+    import time
+
+    old = tmp_path / "out.xml"
+    old.write_bytes(b"old content")
+    timer = threading.Timer(0.5, lambda: signal.raise_signal(signal.SIGINT))
+    started = time.monotonic()
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            vornet.export("postgresql://", "SELECT pg_sleep(60)", old)
+    finally:
+        timer.cancel()
+    # The server was told: the statement did not run its minute.
+    assert time.monotonic() - started < 30
+    assert old.read_bytes() == b"old content"

@@ -1,0 +1,77 @@
+import os
+from typing import Any, BinaryIO, Mapping, Optional, Protocol, Sequence, Tuple, Union, overload
+
+_Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
+
+class _Writable(Protocol):
+    def write(self, data: bytes, /) -> Any: ...
+
+class _Cursor(Protocol):
+    @property
+    def description(self) -> Optional[Sequence[Sequence[Any]]]: ...
+    def fetchmany(self, size: int = ..., /) -> Sequence[Sequence[Any]]: ...
+
+_Output = Union[_Path, _Writable, BinaryIO]
+_Attributes = Union[Mapping[str, str], Sequence[Tuple[str, str]]]
+_Parameter = Union[str, int, float, None, Any]
+
+class Error(Exception):
+    number: int
+    description: str
+    category: str
+    native_code: str
+
+class ExportResult:
+    @property
+    def rows(self) -> int: ...
+    @property
+    def bytes(self) -> int: ...
+    @property
+    def replaced(self) -> int: ...
+    @property
+    def first_replaced(self) -> Optional[str]: ...
+    @property
+    def first_replaced_at(self) -> Optional[str]: ...
+
+@overload
+def export(source: _Path, query: str, output: _Output, *, start_tag: str = ..., row_tag: str = ...,
+           number_rows: bool = ..., cdata: bool = ..., attributes: Optional[_Attributes] = ...,
+           raw: bool = ..., markup: bool = ..., null: str = ..., invalid_chars: str = ...,
+           values: str = ..., encoding: str = ..., schema: Optional[_Path] = ...,
+           compress: Union[str, bool, None] = ...,
+           params: Union[Sequence[_Parameter], Mapping[str, _Parameter], None] = ...,
+           connect_timeout: int = ..., read_timeout: int = ...,
+           busy_timeout: int = ...) -> ExportResult: ...
+@overload
+def export(source: _Cursor, output: _Output, *, start_tag: str = ..., row_tag: str = ...,
+           number_rows: bool = ..., cdata: bool = ..., attributes: Optional[_Attributes] = ...,
+           raw: bool = ..., markup: bool = ..., null: str = ..., invalid_chars: str = ...,
+           values: str = ..., encoding: str = ..., schema: Optional[_Path] = ...,
+           compress: Union[str, bool, None] = ..., batch_size: int = ...) -> ExportResult: ...
+@overload
+def export(source: Any, output: _Output, *, index: bool = ..., start_tag: str = ...,
+           row_tag: str = ..., number_rows: bool = ..., cdata: bool = ...,
+           attributes: Optional[_Attributes] = ..., raw: bool = ..., markup: bool = ...,
+           null: str = ..., invalid_chars: str = ..., values: str = ..., encoding: str = ...,
+           schema: Optional[_Path] = ..., compress: Union[str, bool, None] = ...,
+           batch_size: int = ...) -> ExportResult: ...
+
+class Vornet:
+    CurrentRecordset: Optional[_Cursor]
+    OutputDirectory: str
+    OutputFile: str
+    CData: bool
+    @property
+    def XML(self) -> str: ...
+    def __init__(self) -> None: ...
+    def AddRow(self, RowName: str = ...) -> bool: ...
+    def AddRecordset(self, StartTag: str = ..., RowTag: str = ...,
+                     IncrementRowTag: bool = ...) -> bool: ...
+    def AddField(self, FieldName: str, AllValues: bool = ...) -> bool: ...
+    def AddDisconnectedField(self, FieldName: str, Value: Any) -> bool: ...
+    def TagStart(self, TagName: str) -> None: ...
+    def TagEnd(self) -> None: ...
+    def AddAttribute(self, AttName: str, AttValue: str) -> None: ...
+    def ClearAttributes(self) -> None: ...
+    def Clear(self) -> None: ...
+    def PersistXML(self) -> bool: ...
