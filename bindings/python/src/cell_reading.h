@@ -24,7 +24,7 @@ auto ReadCell(const Cell& cell, std::string_view buffer, Sink& sink) {
     case Cell::Kind::kSingle:
       return sink.Single(static_cast<float>(cell.number));
     case Cell::Kind::kDecimal:
-      return sink.Decimal(cell.decimal);
+      return sink.ExactDecimal(text);
     case Cell::Kind::kBoolean:
       return sink.Boolean(cell.boolean);
     case Cell::Kind::kDate:

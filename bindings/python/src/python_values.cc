@@ -263,6 +263,11 @@ bool CellConverter::ConvertDecimal(PyObject* value, Cell& cell, std::string& buf
   if (done) {
     if (ParseDecimal(utf8, cell.decimal)) {
       cell.kind = Cell::Kind::kDecimal;
+      // The digits as written, with their scale, which the text forms keep
+      // as the database sources keep a server's.
+      cell.offset = static_cast<std::uint32_t>(buffer.size());
+      buffer += utf8;
+      cell.length = static_cast<std::uint32_t>(buffer.size() - cell.offset);
     } else {
       done = ConvertText(shown, cell, buffer);
     }

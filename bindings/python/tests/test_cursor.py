@@ -58,7 +58,7 @@ VALUES = [
     (2**70, "1180591620717411303424"),
     (1.5, "1.5"),
     (float("inf"), "INF"),
-    (decimal.Decimal("1234.5600"), "1234.56"),
+    (decimal.Decimal("1234.5600"), "1234.5600"),  # the scale is kept, as a database's
     (decimal.Decimal("-0.001"), "-0.001"),
     (decimal.Decimal("NaN"), "NaN"),
     (True, "true"),

@@ -32,7 +32,7 @@ def test_dtypes_and_missing_values(frame, tmp_path):
     rows = read_rows(document.read_bytes())
     assert rows[0] == [("id", "1"), ("price", "1.5"), ("name", "Smith & <Sons>"),
                        ("vip", "true"), ("count", "4"), ("joined", "2025-04-09T19:45:33"),
-                       ("amount", "1.1"), ("label", "a")]
+                       ("amount", "1.10"), ("label", "a")]
     assert [text for _, text in rows[1]] == ["2", "", "", "false", "", "", "2", ""]
     assert document.read_text().count('xsi:nil="true"') == 6
     validate(document, tmp_path / "frame.xsd")
