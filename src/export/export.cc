@@ -95,12 +95,11 @@ ExportResult Stream(const std::function<std::shared_ptr<RecordsetSource>()>& mak
     }
     if (cancellation != nullptr && cancellation->Cancelled()) throw CancelledError();
   } catch (const XmlError& error) {
-    // A source stopped by the cancel fails in its own way, or not at all
-    // between rows: the caller hears of the cancel.
-    if (cancellation != nullptr && cancellation->Cancelled() &&
-        error.Category() != ErrorCategory::kInterrupted) {
-      throw CancelledError();
-    }
+    // A source stopped by the cancel fails in its own way (SQLite's 9
+    // "interrupted", PostgreSQL's 57014, MariaDB's 1317), or not at all
+    // between rows, whichever the race gives: the caller hears of the cancel
+    // as one error.
+    if (cancellation != nullptr && cancellation->Cancelled()) throw CancelledError();
     throw;
   }
   return result;
