@@ -7,7 +7,11 @@ if(EXISTS /usr/bin/python3 AND NOT DEFINED Python3_EXECUTABLE)
 endif()
 set(vornet_python_default OFF)
 set(vornet_python_why "not the top-level project; -DVORNET_BUILD_PYTHON=ON builds it")
-if(PROJECT_IS_TOP_LEVEL)
+if(PROJECT_IS_TOP_LEVEL AND VORNET_SANITIZE)
+  # A module built with the sanitizers needs their runtime in the
+  # interpreter, which Debian's python3 does not load.
+  set(vornet_python_why "the sanitizer build; the release build tests the module")
+elseif(PROJECT_IS_TOP_LEVEL)
   find_package(Python3 QUIET COMPONENTS Interpreter Development.Module)
   find_package(pybind11 CONFIG QUIET)
   if(NOT Python3_Development.Module_FOUND)
