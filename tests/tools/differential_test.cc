@@ -244,9 +244,10 @@ std::string PostgresOdbcSource(const PostgresServer& server) {
          ";Username=" + server.Value("PGUSER");
 }
 
-// PostgreSQL writes a numeric with its column's scale; the other paths write
-// the amounts of numeric(12,2) without the fraction's trailing zeros (SQLite
-// keeps no scale at all).
+// The servers write a decimal with its column's scale. SQLite keeps no scale
+// at all, and the ODBC classic forms write the Decimal's own conversion, so
+// those paths write the amounts of numeric(12,2) without the fraction's
+// trailing zeros.
 std::string WithColumnScale(std::string document) {
   for (const auto& [open, close] :
        {std::pair{"<amount>", "</amount>"}, std::pair{"<amount><![CDATA[", "]]></amount>"}}) {
@@ -296,7 +297,8 @@ TEST(Differential, EveryBackendAndDriverGivesTheSameDocument) {
                      : Replaced(std::move(document), "-1E-300", "-1.0000000000000002E-300"));
        }},
       // The MariaDB driver reports BOOLEAN, which is TINYINT(1), as a
-      // TINYINT, so the flags are the numbers 1 and 0.
+      // TINYINT, so the flags are the numbers 1 and 0; its decimals are as
+      // the PostgreSQL driver's.
       {"odbc mariadb", "odbc:" + testing::MariadbOdbcConnection(), select + table + " ORDER BY k",
        [](std::string document, bool classic) {
          const char* true_text = classic ? "True" : "true";
@@ -309,7 +311,7 @@ TEST(Differential, EveryBackendAndDriverGivesTheSameDocument) {
                                  std::string(open) + boolean + close);
            }
          }
-         return WithColumnScale(std::move(document));
+         return classic ? WithColumnScale(std::move(document)) : document;
        }},
       {"odbc postgresql", PostgresOdbcSource(server), select + table + " ORDER BY k",
        // The driver's digits keep the scale in the xsd forms; the classic
