@@ -437,9 +437,14 @@ TEST(Differential, DecimalsKeepTheirDigitsAndScaleOnEveryServerPath) {
       run.insert(run.end(), mode.begin(), mode.end());
       const std::string document = path.exceptions(RunTool(run, dir), classic);
       if (reference.empty()) {
+        // Every value as the server wrote it, scale and all 40 digits kept.
         reference = document;
-        ASSERT_NE(reference.find("12345678901234567890123456789012345.12345"), std::string::npos)
-            << reference;
+        for (const Row& row : DecimalRows()) {
+          for (const auto& value : row) {
+            if (!value) continue;
+            EXPECT_NE(reference.find(">" + *value + "<"), std::string::npos) << *value;
+          }
+        }
       } else {
         EXPECT_EQ(document, reference);
       }
