@@ -32,6 +32,7 @@
 #include "recordset/mariadb_values.h"
 #include "recordset/value.h"
 #include "runtime/decimal.h"
+#include "runtime/number_text.h"
 #include "runtime/ole_date.h"
 #include "runtime/text.h"
 #include "runtime/text_buffer.h"
@@ -88,6 +89,14 @@ bool IsWhole(const Value& value, std::uint64_t expected) {
          value.decimal() == vornet::Decimal{0, expected, 0, false};
 }
 
+// A DECIMAL's text in plain notation without the leading zeros of ZEROFILL,
+// which only an unsigned column has; the last digit before the point stays.
+std::string DecimalDigits(const std::string& text) {
+  std::size_t first = 0;
+  while (text[first] == '0' && first + 1 < text.size() && text[first + 1] != '.') ++first;
+  return text.substr(first);
+}
+
 // The value that the text of a field of the column must read as, parsed
 // here on its own; Empty where the server's text is kept.
 Value Expected(MariadbColumnType column, const std::string& text) {
@@ -117,8 +126,13 @@ Value Expected(MariadbColumnType column, const std::string& text) {
       return Parsed(text, value) ? Value::FromDouble(value) : Value();
     }
     case MariadbReading::kDecimal: {
+      // Only text in plain notation is a decimal; of more digits than a
+      // Decimal holds, it is its digits.
+      if (!vornet::IsPlainDecimal(text)) return Value();
+      const std::string digits = DecimalDigits(text);
       vornet::Decimal value;
-      return vornet::ParseDecimal(text, value) ? Value::FromDecimal(value) : Value();
+      if (vornet::ParseDecimal(digits, value)) return Value::FromDecimal(value);
+      return Value::FromText(vornet::FromUtf8(digits));
     }
     case MariadbReading::kBit: {
       std::uint64_t bits = 0;
@@ -191,6 +205,18 @@ Value ReadChecked(MariadbColumnType column, const std::string& text) {
   vornet::TextBuffer appended_xsd;
   const vornet::XsdContent direct =
       vornet::AppendMariadbXsdText(column, text, column.data_type, appended_xsd, scratch);
+  // A decimal is written as its digits stand, scale included, in both forms,
+  // and as a decimal of those digits in the xsd form, whatever its length.
+  if (column.reading == MariadbReading::kDecimal && vornet::IsPlainDecimal(text)) {
+    const vornet::Text digits = vornet::FromUtf8(DecimalDigits(text));
+    if (appended.view() != std::u16string_view(digits) ||
+        appended_xsd.view() != std::u16string_view(digits) ||
+        direct.type != vornet::XsdType::kDecimal ||
+        direct.integer != vornet::XsdContent::Decimal(digits).integer) {
+      Fail();
+    }
+    return value;
+  }
   if (!FormsAgree(value, text, column.data_type, appended.view(), appended_xsd.view(), direct)) {
     Fail();
   }

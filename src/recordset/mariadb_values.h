@@ -81,35 +81,14 @@ inline std::uint64_t BitsOf(std::string_view bytes) {
 }
 
 // A DECIMAL's text from the server without the leading zeros of ZEROFILL,
-// and the digits that a Decimal needs for it: those of the whole part from
-// its first that is not 0, and of the fraction to its last that is not 0.
-// Empty for text of any other shape than -?D+(.D+)?.
-struct ServerDecimal {
-  std::string_view text;
-  std::size_t digits = 0;
-};
-inline ServerDecimal ReadServerDecimal(std::string_view text) {
-  const std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
-  const std::size_t point = text.find('.');
-  const std::size_t whole_end = point == std::string_view::npos ? text.size() : point;
-  std::size_t at = sign;
+// the last digit before the point kept.
+inline std::string_view WithoutZerofill(std::string_view text) {
   // ZEROFILL is for unsigned columns only, so a sign has no zeros after it.
-  while (sign == 0 && at + 1 < whole_end && text[at] == '0') ++at;
-  const std::size_t whole_at = at;
-  if (whole_at == whole_end || (point != std::string_view::npos && point + 1 == text.size())) {
-    return {};
+  std::size_t at = 0;
+  while (at + 1 < text.size() && text[at] == '0' && text[at + 1] >= '0' && text[at + 1] <= '9') {
+    ++at;
   }
-  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-  std::size_t whole_digits = 0, fraction_digits = 0;
-  for (std::size_t i = whole_at; i < whole_end; ++i) {
-    if (!is_digit(text[i])) return {};
-    if (whole_digits > 0 || text[i] != '0') ++whole_digits;
-  }
-  for (std::size_t i = whole_end + 1; i < text.size(); ++i) {
-    if (!is_digit(text[i])) return {};
-    if (text[i] != '0') fraction_digits = i - whole_end;
-  }
-  return {sign == 0 ? text.substr(whole_at) : text, whole_digits + fraction_digits};
+  return text.substr(at);
 }
 
 inline bool FitsInteger(std::uint64_t value) {
@@ -160,13 +139,11 @@ inline auto ReadMariadbValue(MariadbColumnType column, std::string_view text, Si
       break;
     }
     case MariadbReading::kDecimal: {
-      // A Decimal holds every number of up to 28 digits; of more only the
-      // parse can tell.
-      const ServerDecimal server = ReadServerDecimal(text);
-      if (server.text.empty()) break;
-      if (Decimal value; server.digits <= 28 || ParseDecimal(server.text, value)) {
-        return sink.Decimal(server.text);
-      }
+      // The server writes a DECIMAL in plain notation with the column's
+      // scale, which the text forms keep, of any length: one too long for a
+      // Decimal is still a decimal in the xsd form.
+      const std::string_view digits = WithoutZerofill(text);
+      if (IsPlainDecimal(digits)) return sink.ExactDecimal(digits);
       break;
     }
     case MariadbReading::kDate:

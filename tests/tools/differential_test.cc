@@ -182,16 +182,24 @@ void LoadMariadb(const std::string& table) {
   mysql_close(connection);
 }
 
-void DropMariadbTable(const std::string& table) {
+// Runs each statement on the test MariaDB server, each one expected to work.
+void ExecuteOnMariadb(const std::vector<std::string>& statements) {
   MYSQL* connection = mysql_init(nullptr);
   const std::string option_file = MariadbServerInfo()["MARIADB_OPTION_FILE"];
   mysql_optionsv(connection, MYSQL_READ_DEFAULT_FILE, option_file.c_str());
+  mysql_optionsv(connection, MYSQL_READ_DEFAULT_GROUP, "client");
   if (mysql_real_connect(connection, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0)) {
-    const std::string drop = "DROP TABLE " + table;
-    mysql_real_query(connection, drop.data(), drop.size());
+    for (const std::string& sql : statements) {
+      EXPECT_EQ(mysql_real_query(connection, sql.data(), sql.size()), 0)
+          << sql << ": " << mysql_error(connection);
+    }
+  } else {
+    ADD_FAILURE() << mysql_error(connection);
   }
   mysql_close(connection);
 }
+
+void DropMariadbTable(const std::string& table) { ExecuteOnMariadb({"DROP TABLE " + table}); }
 
 std::string RunTool(const std::vector<std::string>& arguments, const TempDir& dir) {
   std::string command = VORNET_TOOL_PATH;
@@ -223,9 +231,23 @@ struct Path {
 
 std::string NoException(std::string document, bool) { return document; }
 
-// PostgreSQL writes a numeric with its column's scale; the other paths write
-// the amounts of numeric(12,2) without the fraction's trailing zeros (SQLite
-// keeps no scale at all).
+// The tool's SOURCE for the test MariaDB server, read natively (the password
+// comes from MYSQL_PWD), and for the test PostgreSQL server through its driver.
+std::string MariadbSource() {
+  return "mysql://" + MariadbOption("user") + "@localhost/" + MariadbOption("database") +
+         "?socket=" + MariadbServerInfo()["MARIADB_SOCKET"];
+}
+
+std::string PostgresOdbcSource(const PostgresServer& server) {
+  return "odbc:DRIVER={VornetPostgreSQL};Servername=" + server.Value("PGHOST") +
+         ";Port=" + server.Value("PGPORT") + ";Database=" + server.Value("PGDATABASE") +
+         ";Username=" + server.Value("PGUSER");
+}
+
+// The servers write a decimal with its column's scale. SQLite keeps no scale
+// at all, and the ODBC classic forms write the Decimal's own conversion, so
+// those paths write the amounts of numeric(12,2) without the fraction's
+// trailing zeros.
 std::string WithColumnScale(std::string document) {
   for (const auto& [open, close] :
        {std::pair{"<amount>", "</amount>"}, std::pair{"<amount><![CDATA[", "]]></amount>"}}) {
@@ -250,7 +272,6 @@ TEST(Differential, EveryBackendAndDriverGivesTheSameDocument) {
   TempDir dir;
   LoadSqlite(dir / "t.db");
   const std::string select = std::string("SELECT ") + kColumns + " FROM ";
-  const std::string mariadb_socket = MariadbServerInfo()["MARIADB_SOCKET"];
 
   const std::vector<Path> paths = {
       // The reference: PostgreSQL read natively.
@@ -264,10 +285,7 @@ TEST(Differential, EveryBackendAndDriverGivesTheSameDocument) {
        }},
       // The native MariaDB source keeps a decimal's scale as the server
       // writes it, as the PostgreSQL source does.
-      {"mariadb",
-       "mysql://" + MariadbOption("user") + "@localhost/" + MariadbOption("database") +
-           "?socket=" + mariadb_socket,
-       select + table + " ORDER BY k", [](std::string document, bool) { return document; }},
+      {"mariadb", MariadbSource(), select + table + " ORDER BY k", NoException},
       // The SQLite driver reports the declared types, so its dates are dates;
       // it hands doubles on to 15 significant digits, which the xsd forms'
       // shortest exact text shows for the double that needs 17.
@@ -279,7 +297,8 @@ TEST(Differential, EveryBackendAndDriverGivesTheSameDocument) {
                      : Replaced(std::move(document), "-1E-300", "-1.0000000000000002E-300"));
        }},
       // The MariaDB driver reports BOOLEAN, which is TINYINT(1), as a
-      // TINYINT, so the flags are the numbers 1 and 0.
+      // TINYINT, so the flags are the numbers 1 and 0; its decimals are as
+      // the PostgreSQL driver's.
       {"odbc mariadb", "odbc:" + testing::MariadbOdbcConnection(), select + table + " ORDER BY k",
        [](std::string document, bool classic) {
          const char* true_text = classic ? "True" : "true";
@@ -292,13 +311,9 @@ TEST(Differential, EveryBackendAndDriverGivesTheSameDocument) {
                                  std::string(open) + boolean + close);
            }
          }
-         return WithColumnScale(std::move(document));
+         return classic ? WithColumnScale(std::move(document)) : document;
        }},
-      {"odbc postgresql",
-       "odbc:DRIVER={VornetPostgreSQL};Servername=" + server.Value("PGHOST") +
-           ";Port=" + server.Value("PGPORT") + ";Database=" + server.Value("PGDATABASE") +
-           ";Username=" + server.Value("PGUSER"),
-       select + table + " ORDER BY k",
+      {"odbc postgresql", PostgresOdbcSource(server), select + table + " ORDER BY k",
        // The driver's digits keep the scale in the xsd forms; the classic
        // forms write the Decimal's own conversion.
        [](std::string document, bool classic) {
@@ -334,6 +349,118 @@ TEST(Differential, EveryBackendAndDriverGivesTheSameDocument) {
       run.insert(run.end(), {"--schema", schema_path});
       const std::string schema_document = RunTool(run, dir);
       const std::string schema = ReadFile(schema_path);
+      const auto result = testing::ValidateAgainstSchema(schema, schema_document);
+      EXPECT_TRUE(result.schema_ok && result.valid) << result.messages << schema;
+    }
+  }
+
+  testing::Execute(admin.get(), "DROP TABLE " + table);
+  DropMariadbTable(table);
+}
+
+// Decimals keep their digits and scale on every server path: a
+// numeric(10,4) column, and a numeric(40,5) one whose values are too long for
+// a Decimal, so they stay text and the schema types them with longDecimal.
+constexpr const char* kDecimalColumns = "scaled, wide";
+
+const std::vector<Row>& DecimalRows() {
+  static const std::vector<Row> rows = {
+      {"14.2300", "12345678901234567890123456789012345.12345"},
+      {"65827.0000", "-12345678901234567890123456789012345.12345"},
+      {"-0.5000", "0.00000"},
+      {"0.0000", std::nullopt},
+  };
+  return rows;
+}
+
+// The VALUES list of the rows, each keyed by its position, for either server.
+std::string DecimalValues() {
+  std::string values;
+  for (std::size_t k = 0; k < DecimalRows().size(); ++k) {
+    values += (k == 0 ? "(" : ", (") + std::to_string(k);
+    for (const auto& value : DecimalRows()[k]) values += ", " + value.value_or("NULL");
+    values += ")";
+  }
+  return values;
+}
+
+// The ODBC classic forms write the Decimal's own conversion, which drops the
+// fraction's trailing zeros; the 40-digit values are no Decimal and keep
+// the driver's digits in both forms.
+std::string WithDecimalScale(std::string document) {
+  for (const auto& [converted, scaled] :
+       {std::pair{"<scaled>14.23</scaled>", "<scaled>14.2300</scaled>"},
+        std::pair{"<scaled>65827</scaled>", "<scaled>65827.0000</scaled>"},
+        std::pair{"<scaled>-0.5</scaled>", "<scaled>-0.5000</scaled>"},
+        std::pair{"<scaled>0</scaled>", "<scaled>0.0000</scaled>"},
+        std::pair{"<wide>0</wide>", "<wide>0.00000</wide>"}}) {
+    document = Replaced(std::move(document), converted, scaled);
+  }
+  return document;
+}
+
+TEST(Differential, DecimalsKeepTheirDigitsAndScaleOnEveryServerPath) {
+  const PostgresServer& server = PostgresServer::Get();
+  ASSERT_TRUE(server.ok()) << server.problem();
+  testing::UseTestDrivers();
+  ::setenv("MYSQL_PWD", MariadbOption("password").c_str(), 1);
+  const testing::Connection admin = testing::ConnectToTestServer();
+  ASSERT_NE(admin, nullptr);
+  const std::string table = "decimals_" + std::to_string(::getpid());
+  testing::Execute(admin.get(), "CREATE TABLE " + table +
+                                    " (k integer, scaled numeric(10,4), wide numeric(40,5))");
+  testing::Execute(admin.get(), "INSERT INTO " + table + " VALUES " + DecimalValues());
+  ExecuteOnMariadb({"CREATE TABLE " + table + " (k INT, scaled DECIMAL(10,4), wide DECIMAL(40,5))",
+                    "INSERT INTO " + table + " VALUES " + DecimalValues()});
+  TempDir dir;
+  const std::string query =
+      std::string("SELECT ") + kDecimalColumns + " FROM " + table + " ORDER BY k";
+  const auto odbc_classic = [](std::string document, bool classic) {
+    return classic ? WithDecimalScale(std::move(document)) : document;
+  };
+  const std::vector<Path> paths = {
+      {"postgresql", server.SocketUri(), query, NoException},
+      {"mariadb", MariadbSource(), query, NoException},
+      {"odbc postgresql", PostgresOdbcSource(server), query, odbc_classic},
+      {"odbc mariadb", "odbc:" + testing::MariadbOdbcConnection(), query, odbc_classic},
+  };
+
+  const std::vector<std::vector<std::string>> kModes = {{}, {"--values", "classic"}, {"--raw"}};
+  for (const auto& mode : kModes) {
+    SCOPED_TRACE(mode.empty() ? "markup" : mode[0]);
+    const bool classic = !mode.empty();
+    std::string reference;
+    std::string reference_schema;
+    for (const Path& path : paths) {
+      SCOPED_TRACE(path.name);
+      std::vector<std::string> run = {"export", path.source, path.query};
+      run.insert(run.end(), mode.begin(), mode.end());
+      const std::string document = path.exceptions(RunTool(run, dir), classic);
+      if (reference.empty()) {
+        // Every value as the server wrote it, scale and all 40 digits kept.
+        reference = document;
+        for (const Row& row : DecimalRows()) {
+          for (const auto& value : row) {
+            if (!value) continue;
+            EXPECT_NE(reference.find(">" + *value + "<"), std::string::npos) << *value;
+          }
+        }
+      } else {
+        EXPECT_EQ(document, reference);
+      }
+      if (classic) continue;
+      // The schemas agree too, and each one validates its own document.
+      const std::string schema_path = (dir / "doc.xsd").string();
+      run.insert(run.end(), {"--schema", schema_path});
+      const std::string schema_document = RunTool(run, dir);
+      const std::string schema = ReadFile(schema_path);
+      if (reference_schema.empty()) {
+        reference_schema = schema;
+        EXPECT_NE(schema.find("longDecimal"), std::string::npos) << schema;
+      } else {
+        EXPECT_EQ(schema, reference_schema);
+      }
+      EXPECT_EQ(schema_document, reference);
       const auto result = testing::ValidateAgainstSchema(schema, schema_document);
       EXPECT_TRUE(result.schema_ok && result.valid) << result.messages << schema;
     }
