@@ -160,7 +160,8 @@ ExportResult RunExport(const std::function<std::shared_ptr<RecordsetSource>()>& 
     if (place != nullptr) RefuseOutputOverDatabase(*place, database);
     if (schema.has_value()) RefuseOutputOverDatabase(*schema->Place(), database);
   }
-  ByteSink& out = destination.Open(options.compression.value_or(destination.DefaultCompression()));
+  ByteSink& out = destination.Open(CompressionSettings(
+      options.compression.value_or(destination.DefaultCompression()), options.compress_threads));
   try {
     // The schema goes beside the document the same way: written under a
     // temporary name, in place only once the export has succeeded.
