@@ -20,6 +20,10 @@ struct CompressionSettings {
   unsigned threads;
 };
 
+// Whether this library was built with zstd; without it, kZstd is refused
+// with a UsageError that names the package.
+bool HaveZstd();
+
 // The threads a compression takes when none are asked for: 4, or the
 // processor count when it is smaller.
 unsigned DefaultCompressThreads();

@@ -35,9 +35,6 @@ class StreamEncoder {
 // without it.
 std::unique_ptr<StreamEncoder> MakeEncoder(const CompressionSettings& compression);
 
-// Whether the library was built with zstd.
-bool HaveZstd();
-
 }  // namespace vornet
 
 #endif  // VORNET_EXPORT_STREAM_ENCODER_H_

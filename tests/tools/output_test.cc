@@ -11,6 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
+#if VORNET_HAVE_ZSTD
+#include <zstd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -406,6 +409,41 @@ std::string Gunzip(const std::string& compressed) {
   return plain;
 }
 
+// zlib's own reader of gzip files: every member, with their trailers checked.
+std::string GzRead(const std::string& path) {
+  gzFile file = gzopen(path.c_str(), "rb");
+  EXPECT_NE(file, nullptr);
+  if (file == nullptr) return "";
+  std::string plain;
+  char buffer[1 << 16];
+  int count;
+  while ((count = gzread(file, buffer, sizeof buffer)) > 0) plain.append(buffer, count);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(gzclose(file), Z_OK);
+  return plain;
+}
+
+std::string Unzstd(const std::string& compressed) {
+#if VORNET_HAVE_ZSTD
+  ZSTD_DCtx* const context = ZSTD_createDCtx();
+  ZSTD_inBuffer input{compressed.data(), compressed.size(), 0};
+  std::string plain;
+  std::size_t left = 1;
+  while (input.pos < input.size && !ZSTD_isError(left)) {
+    char buffer[1 << 16];
+    ZSTD_outBuffer output{buffer, sizeof buffer, 0};
+    left = ZSTD_decompressStream(context, &output, &input);
+    plain.append(buffer, output.pos);
+  }
+  ZSTD_freeDCtx(context);
+  EXPECT_EQ(left, 0u) << "an incomplete or damaged frame";
+  return plain;
+#else
+  ADD_FAILURE() << "zstd output from a tool built without it";
+  return compressed;
+#endif
+}
+
 TEST_F(ExportOutputTest, CompressedOutputIsTheSameDocumentGzipped) {
   // Enough rows that the compressor hands its output on many times.
   CreateDatabase(dir_ / "big.db",
@@ -419,12 +457,20 @@ TEST_F(ExportOutputTest, CompressedOutputIsTheSameDocumentGzipped) {
     const char* label;
     std::vector<std::string> options;
     std::string file;  // "" for standard output
-    bool compressed;
+    char format;       // 'g'zip, 'z'std or 'n'one
   } kCases[] = {
-      {"asked for, to standard output", {"--compress", "gzip"}, "", true},
-      {"by the name", {"-o", Path("out.xml.gz")}, "out.xml.gz", true},
-      {"asked for, any name", {"--compress=gzip", "-o", Path("out.xml")}, "out.xml", true},
-      {"refused for a .gz name", {"--compress", "none", "-o", Path("plain.gz")}, "plain.gz", false},
+      {"asked for, to standard output", {"--compress", "gzip"}, "", 'g'},
+      {"by the name", {"-o", Path("out.xml.gz")}, "out.xml.gz", 'g'},
+      {"asked for, any name", {"--compress=gzip", "-o", Path("out.xml")}, "out.xml", 'g'},
+      {"on one thread", {"--compress-threads", "1", "-o", Path("one.xml.gz")}, "one.xml.gz", 'g'},
+      {"on eight threads", {"--compress-threads=8", "-o", Path("eight.xml.gz")}, "eight.xml.gz",
+       'g'},
+      {"refused for a .gz name", {"--compress", "none", "-o", Path("plain.gz")}, "plain.gz", 'n'},
+#if VORNET_HAVE_ZSTD
+      {"zstd by the name", {"-o", Path("out.xml.zst")}, "out.xml.zst", 'z'},
+      {"zstd asked for, on one thread", {"--compress", "zstd", "--compress-threads", "1"}, "",
+       'z'},
+#endif
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -433,11 +479,19 @@ TEST_F(ExportOutputTest, CompressedOutputIsTheSameDocumentGzipped) {
     const ToolRun run = RunTool(arguments, dir_);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const std::string written = c.file.empty() ? run.out : ReadFile(Path(c.file));
-    if (c.compressed) {
-      EXPECT_LT(written.size(), plain.size() / 2);
-      EXPECT_TRUE(Gunzip(written) == plain);
-    } else {
+    if (c.format == 'n') {
       EXPECT_TRUE(written == plain);
+      continue;
+    }
+    EXPECT_LT(written.size(), plain.size() / 2);
+    if (c.format == 'z') {
+      EXPECT_TRUE(Unzstd(written) == plain);
+      continue;
+    }
+    // One gzip stream (nothing after its end), which zlib's file reader reads too.
+    EXPECT_TRUE(Gunzip(written) == plain);
+    if (!c.file.empty()) {
+      EXPECT_TRUE(GzRead(Path(c.file)) == plain);
     }
   }
 }
