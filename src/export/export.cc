@@ -94,13 +94,11 @@ ExportResult Stream(const std::function<std::shared_ptr<RecordsetSource>()>& mak
       WriteSchema(shape, options.code_page, std::move(fields), records, *schema_out);
     }
     if (cancellation != nullptr && cancellation->Cancelled()) throw CancelledError();
-  } catch (const XmlError& error) {
-    // A source stopped by the cancel fails in its own way, or not at all
-    // between rows: the caller hears of the cancel.
-    if (cancellation != nullptr && cancellation->Cancelled() &&
-        error.Category() != ErrorCategory::kInterrupted) {
-      throw CancelledError();
-    }
+  } catch (const XmlError&) {
+    // A source stopped by the cancel fails in its own way (SQLite's
+    // interrupt, number 9, when the cancel lands inside a step), or not at
+    // all between rows: either way the caller hears of the cancel, as 3712.
+    if (cancellation != nullptr && cancellation->Cancelled()) throw CancelledError();
     throw;
   }
   return result;

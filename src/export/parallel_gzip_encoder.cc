@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "export/quiet_thread.h"
 
@@ -52,25 +53,33 @@ class ParallelGzipEncoder::Deflater {
     stream_.next_in = input + block.dictionary;
     stream_.avail_in = static_cast<uInt>(block.size);
     const std::size_t bound = deflateBound(&stream_, static_cast<uLong>(block.size)) + kFlushBytes;
-    if (block.output.size() < bound) block.output.resize(bound);
+    if (block.room < bound) Grow(block, bound, 0);
     // The last block ends the deflate stream; the others end at a byte
     // boundary, with nothing held back, so that the next block's data follows.
     const int flush = block.last ? Z_FINISH : Z_SYNC_FLUSH;
     std::size_t produced = 0;
     for (;;) {
-      stream_.next_out = block.output.data() + produced;
-      stream_.avail_out = static_cast<uInt>(block.output.size() - produced);
+      stream_.next_out = block.output.get() + produced;
+      stream_.avail_out = static_cast<uInt>(block.room - produced);
       const int result = deflate(&stream_, flush);
       if (result == Z_STREAM_ERROR) throw std::logic_error("deflate stream in a bad state");
-      produced = block.output.size() - stream_.avail_out;
+      produced = block.room - stream_.avail_out;
       if (block.last ? result == Z_STREAM_END : stream_.avail_out != 0) break;
-      block.output.resize(block.output.size() * 2);
+      Grow(block, block.room * 2, produced);
     }
     block.compressed = produced;
     block.crc = crc32(0, input + block.dictionary, static_cast<uInt>(block.size));
   }
 
  private:
+  // Gives the block room for size bytes, keeping the first kept.
+  static void Grow(Block& block, std::size_t size, std::size_t kept) {
+    std::unique_ptr<unsigned char[]> bigger(new unsigned char[size]);
+    if (kept > 0) std::memcpy(bigger.get(), block.output.get(), kept);
+    block.output = std::move(bigger);
+    block.room = size;
+  }
+
   z_stream stream_{};
 };
 
@@ -164,7 +173,7 @@ void ParallelGzipEncoder::Write(const Block& block, ByteSink& out) {
     out.Write(reinterpret_cast<const char*>(kHeader), sizeof kHeader);
     header_written_ = true;
   }
-  out.Write(reinterpret_cast<const char*>(block.output.data()), block.compressed);
+  out.Write(reinterpret_cast<const char*>(block.output.get()), block.compressed);
   crc_ = crc32_combine(crc_, block.crc, static_cast<z_off_t>(block.size));
   length_ += static_cast<std::uint32_t>(block.size);
 }

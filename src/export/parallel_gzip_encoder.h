@@ -55,7 +55,10 @@ class ParallelGzipEncoder final : public StreamEncoder {
     std::size_t size = 0;
     bool last = false;
     bool done = false;  // compressed; the producer's once more
-    std::vector<unsigned char> output;  // its first `compressed` bytes
+    // Room for the compressed block, left unset too: only the bytes that
+    // deflate writes are touched.
+    std::unique_ptr<unsigned char[]> output;
+    std::size_t room = 0;
     std::size_t compressed = 0;
     unsigned long crc = 0;
     std::exception_ptr error;

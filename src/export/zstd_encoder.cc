@@ -14,6 +14,8 @@
 namespace vornet {
 namespace {
 
+constexpr int kJobBytes = 2 << 20;
+
 // A zstd result that is an error, raised.
 std::size_t Checked(std::size_t result) {
   if (ZSTD_isError(result)) {
@@ -34,6 +36,9 @@ ZstdEncoder::ZstdEncoder(unsigned threads)
     Checked(ZSTD_CCtx_setParameter(context_, ZSTD_c_checksumFlag, 1));
     if (threads > 1) {
       Checked(ZSTD_CCtx_setParameter(context_, ZSTD_c_nbWorkers, static_cast<int>(threads)));
+      // Jobs of 2 MiB rather than the level's 8: the workers' buffers are
+      // what the memory of the export grows by.
+      Checked(ZSTD_CCtx_setParameter(context_, ZSTD_c_jobSize, kJobBytes));
     }
   } catch (...) {
     ZSTD_freeCCtx(context_);

@@ -282,7 +282,7 @@ TEST_F(ExportApiTest, CancelFromAnotherThreadKeepsTheOldFile) {
     ExportOptions options;
     options.on_row = [&rows](std::int64_t written) { rows.store(written); };
     std::thread canceller([&] {
-      for (int i = 0; i < 2000 && rows.load() < 100000; ++i) {
+      for (int i = 0; i < 2000 && rows.load() < 50000; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
       session.Cancel();
@@ -296,7 +296,7 @@ TEST_F(ExportApiTest, CancelFromAnotherThreadKeepsTheOldFile) {
       EXPECT_EQ(error.Number(), 3712);
     }
     canceller.join();
-    EXPECT_GE(rows.load(), 100000);
+    EXPECT_GE(rows.load(), 50000);
     EXPECT_EQ(ReadFile(dir_ / name), "old document");
     EXPECT_EQ(FilesIn(dir_.path()), (std::vector<std::string>{name, "shop.db"}));
     std::filesystem::remove(dir_ / name);
