@@ -6,16 +6,13 @@
 #include "export/stream_encoder.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
-#if VORNET_HAVE_ZSTD
-#include <zstd.h>
-#endif
 
 #include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
 
+#include "common/decompress.h"
 #include "export/export_error.h"
 #include "export/gzip_encoder.h"
 #include "export/parallel_gzip_encoder.h"
@@ -60,56 +57,10 @@ std::string Encode(const CompressionSettings& compression, const std::string& te
   return out.bytes;
 }
 
-// The one gzip stream in bytes, its trailer checked by zlib; fails when
-// anything follows it (a second member).
-std::string Gunzip(const std::string& bytes) {
-  z_stream stream{};
-  EXPECT_EQ(inflateInit2(&stream, 15 + 16), Z_OK);
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  stream.avail_in = static_cast<uInt>(bytes.size());
-  std::string plain;
-  int result = Z_OK;
-  while (result == Z_OK) {
-    char buffer[1 << 16];
-    stream.next_out = reinterpret_cast<Bytef*>(buffer);
-    stream.avail_out = sizeof buffer;
-    result = inflate(&stream, Z_NO_FLUSH);
-    plain.append(buffer, sizeof buffer - stream.avail_out);
-  }
-  EXPECT_EQ(result, Z_STREAM_END);
-  EXPECT_EQ(stream.avail_in, 0u);
-  inflateEnd(&stream);
-  return plain;
-}
-
-#if VORNET_HAVE_ZSTD
-std::string Unzstd(const std::string& bytes) {
-  ZSTD_DCtx* const context = ZSTD_createDCtx();
-  ZSTD_inBuffer input{bytes.data(), bytes.size(), 0};
-  std::string plain;
-  std::size_t left = 1;
-  while (input.pos < input.size) {
-    char buffer[1 << 16];
-    ZSTD_outBuffer output{buffer, sizeof buffer, 0};
-    left = ZSTD_decompressStream(context, &output, &input);
-    if (ZSTD_isError(left)) {
-      ADD_FAILURE() << ZSTD_getErrorName(left);
-      break;
-    }
-    plain.append(buffer, output.pos);
-  }
-  ZSTD_freeDCtx(context);
-  EXPECT_EQ(left, 0u);  // the frame is complete, its checksum checked
-  return plain;
-}
-#endif
-
 std::string Decode(Compression format, const std::string& bytes) {
-#if VORNET_HAVE_ZSTD
-  if (format == Compression::kZstd) return Unzstd(bytes);
-#endif
+  if (format == Compression::kZstd) return testing::Unzstd(bytes);
   EXPECT_EQ(format, Compression::kGzip);
-  return Gunzip(bytes);
+  return testing::Gunzip(bytes);
 }
 
 TEST(StreamEncoder, EveryStreamDecompressesToItsBytes) {

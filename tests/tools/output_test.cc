@@ -10,10 +10,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
-#if VORNET_HAVE_ZSTD
-#include <zstd.h>
-#endif
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/decompress.h"
 #include "sqlite/sqlite_fixture.h"
 #include "tools/tool_runner.h"
 
@@ -30,11 +27,14 @@ namespace vornet {
 namespace {
 
 using testing::CreateDatabase;
+using testing::GzRead;
+using testing::Gunzip;
 using testing::ReadFile;
 using testing::RunSettings;
 using testing::RunTool;
 using testing::TempDir;
 using testing::ToolRun;
+using testing::Unzstd;
 
 constexpr uid_t kNobody = 65534;
 
@@ -387,61 +387,6 @@ TEST_F(ExportOutputTest, FileIsOnDiskBeforeTheRenameAndTheFolderAfter) {
   }
   EXPECT_EQ(calls, (std::vector<std::string>{"fsync(", "rename", "fsync("}));
   EXPECT_EQ(ReadFile(Path("out.xml")), kDocument);
-}
-
-std::string Gunzip(const std::string& compressed) {
-  z_stream stream{};
-  EXPECT_EQ(inflateInit2(&stream, 15 + 16), Z_OK);
-  std::string plain;
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-  stream.avail_in = static_cast<uInt>(compressed.size());
-  int result = Z_OK;
-  while (result == Z_OK) {
-    char buffer[4096];
-    stream.next_out = reinterpret_cast<Bytef*>(buffer);
-    stream.avail_out = sizeof buffer;
-    result = inflate(&stream, Z_NO_FLUSH);
-    plain.append(buffer, sizeof buffer - stream.avail_out);
-  }
-  EXPECT_EQ(result, Z_STREAM_END);
-  EXPECT_EQ(stream.avail_in, 0u);  // nothing after the end of the stream
-  inflateEnd(&stream);
-  return plain;
-}
-
-// zlib's own reader of gzip files: every member, with their trailers checked.
-std::string GzRead(const std::string& path) {
-  gzFile file = gzopen(path.c_str(), "rb");
-  EXPECT_NE(file, nullptr);
-  if (file == nullptr) return "";
-  std::string plain;
-  char buffer[1 << 16];
-  int count;
-  while ((count = gzread(file, buffer, sizeof buffer)) > 0) plain.append(buffer, count);
-  EXPECT_EQ(count, 0);
-  EXPECT_EQ(gzclose(file), Z_OK);
-  return plain;
-}
-
-std::string Unzstd(const std::string& compressed) {
-#if VORNET_HAVE_ZSTD
-  ZSTD_DCtx* const context = ZSTD_createDCtx();
-  ZSTD_inBuffer input{compressed.data(), compressed.size(), 0};
-  std::string plain;
-  std::size_t left = 1;
-  while (input.pos < input.size && !ZSTD_isError(left)) {
-    char buffer[1 << 16];
-    ZSTD_outBuffer output{buffer, sizeof buffer, 0};
-    left = ZSTD_decompressStream(context, &output, &input);
-    plain.append(buffer, output.pos);
-  }
-  ZSTD_freeDCtx(context);
-  EXPECT_EQ(left, 0u) << "an incomplete or damaged frame";
-  return plain;
-#else
-  ADD_FAILURE() << "zstd output from a tool built without it";
-  return compressed;
-#endif
 }
 
 TEST_F(ExportOutputTest, CompressedOutputIsTheSameDocumentGzipped) {
