@@ -13,9 +13,9 @@
 
 namespace vornet {
 
-// Measured with bench/compress_threads.sh: on 15 cores, 4 threads bring
-// gzip output of the benchmark's table within reach of the plain export,
-// and more gain little while they take cores from the rest of the machine.
+// Deflate costs about three times what the builder does per byte
+// (bench/compress.sh): 4 threads keep up with the builder on a quiet machine,
+// and more only hold more blocks and take cores from the rest of it.
 unsigned DefaultCompressThreads() {
   constexpr unsigned kDefault = 4;
   const unsigned cores = std::thread::hardware_concurrency();
