@@ -62,9 +62,9 @@ class OutputTarget final : public ByteSink {
 
   FileWriter* writer_;
   OutputPlace place_;
-  int descriptor_;                     // -1 once closed
-  bool owns_descriptor_;               // false for an inherited descriptor
-  std::string temporary_path_;         // "" for a stream and once renamed
+  int descriptor_;                          // -1 once closed
+  bool owns_descriptor_;                    // false for an inherited descriptor
+  std::string temporary_path_;              // "" for a stream and once renamed
   std::unique_ptr<StreamEncoder> encoder_;  // null without compression
   // Bytes written to a temporary file, and how many of them the system was
   // asked to start putting on disk; asked again every kWritebackBytes.

@@ -78,9 +78,9 @@ class ParallelGzipEncoder final : public StreamEncoder {
 
   const unsigned threads_;
   std::vector<Block> blocks_;
-  std::uint64_t filling_ = 0;    // the block being filled; those before are queued
-  std::uint64_t compressed_ = 0; // the next block a thread takes
-  std::uint64_t written_ = 0;    // the oldest block not handed on
+  std::uint64_t filling_ = 0;     // the block being filled; those before are queued
+  std::uint64_t compressed_ = 0;  // the next block a thread takes
+  std::uint64_t written_ = 0;     // the oldest block not handed on
   bool header_written_ = false;
   unsigned long crc_ = 0;
   std::uint32_t length_ = 0;  // modulo 2^32, as the trailer holds it

@@ -15,7 +15,9 @@ ProcessSignalsBlocked::ProcessSignalsBlocked() {
   ::pthread_sigmask(SIG_BLOCK, &blocked, &before_);
 }
 
-ProcessSignalsBlocked::~ProcessSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+ProcessSignalsBlocked::~ProcessSignalsBlocked() {
+  ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
 
 std::thread StartQuietThread(std::function<void()> run) {
   // A thread takes the mask of the thread that starts it.

@@ -62,8 +62,8 @@ void ZstdEncoder::Run(const char* bytes, std::size_t length, int directive, Byte
   started_ = true;
   for (;;) {
     ZSTD_outBuffer output{buffer_.data(), buffer_.size(), 0};
-    const std::size_t left = Checked(ZSTD_compressStream2(
-        context_, &output, &input, static_cast<ZSTD_EndDirective>(directive)));
+    const std::size_t left = Checked(
+        ZSTD_compressStream2(context_, &output, &input, static_cast<ZSTD_EndDirective>(directive)));
     quiet.reset();
     if (output.pos > 0) out.Write(buffer_.data(), output.pos);
     if (directive == ZSTD_e_end ? left == 0 : input.pos == input.size) return;

@@ -151,7 +151,8 @@ TEST(StreamEncoder, RefusesWhatCannotBeHad) {
     MakeEncoder({Compression::kZstd});
     ADD_FAILURE() << "zstd without the library";
   } catch (const UsageError& error) {
-    EXPECT_STREQ(error.what(), "this vornet was built without zstd (install libzstd-dev and rebuild)");
+    EXPECT_STREQ(error.what(),
+                 "this vornet was built without zstd (install libzstd-dev and rebuild)");
   }
 }
 

@@ -135,9 +135,8 @@ bool TakesValue(std::string_view name) {
          name == "--output" || name == "-o" || name == "--encoding" || name == "--query-file" ||
          name == "--null" || name == "--invalid-chars" || name == "--values" ||
          name == "--schema" || name == "--busy-timeout" || name == "--compress" ||
-         name == "--compress-threads" ||
-         name == "--connect-timeout" || name == "--read-timeout" || name == "--param" ||
-         name == "--param-text";
+         name == "--compress-threads" || name == "--connect-timeout" || name == "--read-timeout" ||
+         name == "--param" || name == "--param-text";
 }
 
 // Applies a flag; false when name is no flag of the tool.
