@@ -11,10 +11,10 @@
 // Memory is bounded: a fixed number of blocks (twice the threads) is in
 // flight, and a producer that gets that far ahead waits for the oldest to be
 // written. Compressed blocks are handed on, in order, on the thread that
-// adds (Add, Finish); the threads start with the second block (a stream of
-// one block is compressed on the calling thread), with the process's
-// signals blocked, and are joined by the destructor, which drops blocks in
-// flight.
+// adds (Add, Finish). A thread starts for each block queued until all are
+// running (a stream of one block is compressed on the calling thread, with
+// none), with the process's signals blocked; the destructor stops and joins
+// them, dropping blocks in flight.
 #ifndef VORNET_EXPORT_PARALLEL_GZIP_ENCODER_H_
 #define VORNET_EXPORT_PARALLEL_GZIP_ENCODER_H_
 

@@ -3,7 +3,7 @@
 // library's own workers (that many) compress jobs of the stream side by side
 // while the calling thread feeds them; they start with the first bytes, with
 // the process's signals blocked, and end with the encoder. Memory is bounded
-// by the workers' jobs.
+// by the workers' jobs, of 2 MiB each.
 #ifndef VORNET_EXPORT_ZSTD_ENCODER_H_
 #define VORNET_EXPORT_ZSTD_ENCODER_H_
 
