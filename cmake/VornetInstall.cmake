@@ -118,6 +118,15 @@ if(TARGET vornet_export)
            "  endif()\n")
     list(APPEND export_pc_requires vornet-${source})
   endforeach()
+  get_property(export_zstd GLOBAL PROPERTY VORNET_EXPORT_ZSTD)
+  if(export_zstd)
+    string(APPEND export_code
+           "  if(NOT TARGET PkgConfig::vornet_libzstd)\n"
+           "    find_dependency(PkgConfig)\n"
+           "    pkg_check_modules(vornet_libzstd REQUIRED IMPORTED_TARGET libzstd)\n"
+           "  endif()\n")
+    list(APPEND export_pc_requires libzstd)
+  endif()
   string(APPEND VORNET_COMPONENT_CODE
          "if(\"export\" IN_LIST vornet_FIND_COMPONENTS)\n"
          "  find_dependency(Threads)\n"

@@ -26,11 +26,8 @@ namespace vornet {
 
 class BackgroundWriter final : public ByteSink {
  public:
-  // Starts the thread. It runs with the signals that are sent to the
-  // process blocked, so that they are handled on the producer's thread as
-  // before; those that the system sends to the thread that caused them
-  // (SIGPIPE, SIGXFSZ, faults) stay open, so that a write to a closed pipe
-  // still ends the process by its signal.
+  // Starts the thread, with the process's signals blocked
+  // (StartQuietThread).
   explicit BackgroundWriter(ByteSink& out);
 
   // Stops the thread and joins it; bytes handed over but not yet written

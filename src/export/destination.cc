@@ -4,33 +4,11 @@
 #include <utility>
 
 #include "export/export_error.h"
-#include "export/gzip_encoder.h"
+#include "export/stream_encoder.h"
 #include "runtime/runtime_errors.h"
 
 namespace vornet {
 namespace {
-
-// Hands bytes on to out, through a gzip encoder when asked; Finish ends the
-// compressed stream.
-class Compressor {
- public:
-  explicit Compressor(Compression compression) {
-    if (compression == Compression::kGzip) gzip_ = std::make_unique<GzipEncoder>();
-  }
-  void Write(const char* data, std::size_t size, ByteSink& out) {
-    if (gzip_ != nullptr) {
-      gzip_->Add(data, size, out);
-    } else {
-      out.Write(data, size);
-    }
-  }
-  void Finish(ByteSink& out) {
-    if (gzip_ != nullptr) gzip_->Finish(out);
-  }
-
- private:
-  std::unique_ptr<GzipEncoder> gzip_;
-};
 
 bool EndsWith(const std::string& text, std::string_view end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -43,7 +21,7 @@ const OutputPlace* TargetDestination::Place() {
   return &*place_;
 }
 
-ByteSink& TargetDestination::Open(Compression compression) {
+ByteSink& TargetDestination::Open(const CompressionSettings& compression) {
   target_.reset();
   target_.emplace(OutputTarget::Open(*Place(), compression, writer_));
   return *target_;
@@ -61,16 +39,26 @@ void TargetDestination::Abandon() noexcept {
 }
 
 Compression FileDestination::DefaultCompression() const {
-  return EndsWith(path_, ".gz") ? Compression::kGzip : Compression::kNone;
+  if (EndsWith(path_, ".gz")) return Compression::kGzip;
+  if (EndsWith(path_, ".zst")) return Compression::kZstd;
+  return Compression::kNone;
 }
 
 // The compression in front of the subclass's Take.
 class SinkDestination::Sink final : public ByteSink {
  public:
-  Sink(SinkDestination& destination, Compression compression)
-      : compressor_(compression), raw_(destination) {}
-  void Write(const char* data, std::size_t size) override { compressor_.Write(data, size, raw_); }
-  void Finish() { compressor_.Finish(raw_); }
+  Sink(SinkDestination& destination, const CompressionSettings& compression)
+      : encoder_(MakeEncoder(compression)), raw_(destination) {}
+  void Write(const char* data, std::size_t size) override {
+    if (encoder_ != nullptr) {
+      encoder_->Add(data, size, raw_);
+    } else {
+      raw_.Write(data, size);
+    }
+  }
+  void Finish() {
+    if (encoder_ != nullptr) encoder_->Finish(raw_);
+  }
 
  private:
   struct Raw final : public ByteSink {
@@ -79,14 +67,14 @@ class SinkDestination::Sink final : public ByteSink {
     SinkDestination& destination;
   };
 
-  Compressor compressor_;
+  std::unique_ptr<StreamEncoder> encoder_;  // null without compression
   Raw raw_;
 };
 
 SinkDestination::SinkDestination() = default;
 SinkDestination::~SinkDestination() = default;
 
-ByteSink& SinkDestination::Open(Compression compression) {
+ByteSink& SinkDestination::Open(const CompressionSettings& compression) {
   Drop();
   sink_ = std::make_unique<Sink>(*this, compression);
   return *sink_;

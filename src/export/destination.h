@@ -39,8 +39,9 @@ class Destination {
   // The compression a document gets when the options name none.
   virtual Compression DefaultCompression() const { return Compression::kNone; }
   // Opens for one document; the sink lives until Finish or the destructor.
-  // Raises ExportError, category kIo.
-  virtual ByteSink& Open(Compression compression) = 0;
+  // Raises ExportError, category kIo, and UsageError for a compression that
+  // cannot be had (MakeEncoder).
+  virtual ByteSink& Open(const CompressionSettings& compression) = 0;
   // Ends the compression and puts the whole document in place; raises
   // ExportError 61 "Disk full" or 57 "Device I/O error", category kIo.
   virtual void Finish() = 0;
@@ -57,7 +58,7 @@ class Destination {
 class TargetDestination : public Destination {
  public:
   const OutputPlace* Place() final;
-  ByteSink& Open(Compression compression) final;
+  ByteSink& Open(const CompressionSettings& compression) final;
   void Finish() final;
   void Abandon() noexcept final;
 
@@ -77,7 +78,8 @@ class TargetDestination : public Destination {
 // under a temporary name in its folder and renamed over the old file once
 // the document is on disk, keeping the old file's permission bits and, where
 // the process may set them, its owner; a name ending in ".gz" is gzip
-// compressed unless the options say otherwise; a character device, a FIFO,
+// compressed, one ending in ".zst" zstd compressed, unless the options say
+// otherwise; a character device, a FIFO,
 // /dev/stdout and /dev/fd/N are written as streams. The bytes go through
 // writer, which must outlive the destination.
 class FileDestination final : public TargetDestination {
@@ -115,7 +117,7 @@ class SinkDestination : public Destination {
   ~SinkDestination() override;
 
   const OutputPlace* Place() final { return nullptr; }
-  ByteSink& Open(Compression compression) final;
+  ByteSink& Open(const CompressionSettings& compression) final;
   void Finish() final;
   void Abandon() noexcept final;
 

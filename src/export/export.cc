@@ -94,7 +94,7 @@ ExportResult Stream(const std::function<std::shared_ptr<RecordsetSource>()>& mak
       WriteSchema(shape, options.code_page, std::move(fields), records, *schema_out);
     }
     if (cancellation != nullptr && cancellation->Cancelled()) throw CancelledError();
-  } catch (const XmlError& error) {
+  } catch (const XmlError&) {
     // A source stopped by the cancel fails in its own way (SQLite's 9
     // "interrupted", PostgreSQL's 57014, MariaDB's 1317), or not at all
     // between rows, whichever the race gives: the caller hears of the cancel
@@ -159,7 +159,8 @@ ExportResult RunExport(const std::function<std::shared_ptr<RecordsetSource>()>& 
     if (place != nullptr) RefuseOutputOverDatabase(*place, database);
     if (schema.has_value()) RefuseOutputOverDatabase(*schema->Place(), database);
   }
-  ByteSink& out = destination.Open(options.compression.value_or(destination.DefaultCompression()));
+  ByteSink& out = destination.Open(CompressionSettings(
+      options.compression.value_or(destination.DefaultCompression()), options.compress_threads));
   try {
     // The schema goes beside the document the same way: written under a
     // temporary name, in place only once the export has succeeded.

@@ -48,8 +48,13 @@ struct ExportOptions {
   // as FileDestination replaces it); none: no schema. Needs markup on, the
   // xsd value forms and rows that are not numbered.
   std::optional<std::string> schema;
-  // None: the destination's default (gzip for a file name ending ".gz").
+  // None: the destination's default (gzip for a file name ending ".gz",
+  // zstd for ".zst").
   std::optional<Compression> compression;
+  // The threads that compress the document, at most kMaxCompressThreads; 0
+  // takes DefaultCompressThreads(), 1 compresses on the output's writer
+  // thread as a single gzip stream (or zstd frame).
+  unsigned compress_threads = 0;
 
   // Called on the exporting thread once the source is open, before any row
   // is written (to look at its fields or its login), and after each row

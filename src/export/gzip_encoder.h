@@ -1,6 +1,6 @@
 // GzipEncoder compresses a byte stream into the gzip format as it arrives,
-// handing on compressed bytes in pieces of a fixed size, so that memory stays
-// the same whatever the length of the stream.
+// on the calling thread, handing on compressed bytes in pieces of a fixed
+// size.
 #ifndef VORNET_EXPORT_GZIP_ENCODER_H_
 #define VORNET_EXPORT_GZIP_ENCODER_H_
 
@@ -8,24 +8,17 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/sink.h"
+#include "export/stream_encoder.h"
 
 namespace vornet {
 
-class GzipEncoder {
+class GzipEncoder final : public StreamEncoder {
  public:
   GzipEncoder();
-  ~GzipEncoder();
-  GzipEncoder(const GzipEncoder&) = delete;
-  GzipEncoder& operator=(const GzipEncoder&) = delete;
+  ~GzipEncoder() override;
 
-  // Compresses bytes[0, length), handing on to out what is ready; raises
-  // what out raises.
-  void Add(const char* bytes, std::size_t length, ByteSink& out);
-
-  // Ends the stream: hands on the rest and the gzip trailer. Nothing may be
-  // added afterwards.
-  void Finish(ByteSink& out);
+  void Add(const char* bytes, std::size_t length, ByteSink& out) override;
+  void Finish(ByteSink& out) override;
 
  private:
   // Runs the compressor over the pending input with the given flush mode,

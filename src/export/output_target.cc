@@ -69,13 +69,18 @@ int OpenStream(const OutputPlace& place) {
 
 }  // namespace
 
-OutputTarget OutputTarget::Open(const OutputPlace& place, Compression compression,
+OutputTarget OutputTarget::Open(const OutputPlace& place, const CompressionSettings& compression,
                                 FileWriter& writer) {
+  // Before the place is opened: a compression that cannot be had is refused
+  // with nothing to undo.
+  std::unique_ptr<StreamEncoder> encoder = MakeEncoder(compression);
   switch (place.kind) {
     case OutputPlace::Kind::kDescriptor:
-      return OutputTarget(place, place.descriptor, false, std::string(), compression, writer);
+      return OutputTarget(place, place.descriptor, false, std::string(), std::move(encoder),
+                          writer);
     case OutputPlace::Kind::kStream:
-      return OutputTarget(place, OpenStream(place), true, std::string(), compression, writer);
+      return OutputTarget(place, OpenStream(place), true, std::string(), std::move(encoder),
+                          writer);
     case OutputPlace::Kind::kFile:
       break;
   }
@@ -88,7 +93,7 @@ OutputTarget OutputTarget::Open(const OutputPlace& place, Compression compressio
                           " takes no new file: " + std::strerror(errno),
                       ErrorCategory::kIo);
   }
-  return OutputTarget(place, descriptor, true, std::move(temporary), compression, writer);
+  return OutputTarget(place, descriptor, true, std::move(temporary), std::move(encoder), writer);
 }
 
 class OutputTarget::DescriptorSink final : public ByteSink {
@@ -101,14 +106,14 @@ class OutputTarget::DescriptorSink final : public ByteSink {
 };
 
 OutputTarget::OutputTarget(const OutputPlace& place, int descriptor, bool owns_descriptor,
-                           std::string temporary_path, Compression compression, FileWriter& writer)
+                           std::string temporary_path, std::unique_ptr<StreamEncoder> encoder,
+                           FileWriter& writer)
     : writer_(&writer),
       place_(place),
       descriptor_(descriptor),
       owns_descriptor_(owns_descriptor),
-      temporary_path_(std::move(temporary_path)) {
-  if (compression == Compression::kGzip) gzip_ = std::make_unique<GzipEncoder>();
-}
+      temporary_path_(std::move(temporary_path)),
+      encoder_(std::move(encoder)) {}
 
 OutputTarget::OutputTarget(OutputTarget&& other) noexcept
     : writer_(other.writer_),
@@ -116,7 +121,7 @@ OutputTarget::OutputTarget(OutputTarget&& other) noexcept
       descriptor_(std::exchange(other.descriptor_, -1)),
       owns_descriptor_(other.owns_descriptor_),
       temporary_path_(std::exchange(other.temporary_path_, std::string())),
-      gzip_(std::move(other.gzip_)),
+      encoder_(std::move(other.encoder_)),
       written_(other.written_),
       writeback_started_(other.writeback_started_) {}
 
@@ -137,9 +142,9 @@ void OutputTarget::RaiseWriteError(int error_number) const {
 }
 
 void OutputTarget::Write(const char* data, std::size_t size) {
-  if (gzip_ != nullptr) {
+  if (encoder_ != nullptr) {
     DescriptorSink out(*this);
-    gzip_->Add(data, size, out);
+    encoder_->Add(data, size, out);
   } else {
     WriteOut(data, size);
   }
@@ -164,9 +169,9 @@ void OutputTarget::WriteOut(const char* bytes, std::size_t length) {
 }
 
 void OutputTarget::Commit() {
-  if (gzip_ != nullptr) {
+  if (encoder_ != nullptr) {
     DescriptorSink out(*this);
-    gzip_->Finish(out);
+    encoder_->Finish(out);
   }
   if (temporary_path_.empty()) {
     // Writes go straight to the descriptor: a stream has nothing to flush,

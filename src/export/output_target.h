@@ -17,8 +17,8 @@
 
 #include "export/compression.h"
 #include "export/file_writer.h"
-#include "export/gzip_encoder.h"
 #include "export/output_path.h"
+#include "export/stream_encoder.h"
 #include "runtime/sink.h"
 
 namespace vornet {
@@ -29,7 +29,7 @@ class OutputTarget final : public ByteSink {
   // reader), a file gets its temporary file. The bytes go through writer,
   // which must outlive the target. Raises ExportError 30040, naming the file
   // or folder, when that fails.
-  static OutputTarget Open(const OutputPlace& place, Compression compression,
+  static OutputTarget Open(const OutputPlace& place, const CompressionSettings& compression,
                            FileWriter& writer = FileWriter::System());
 
   OutputTarget(OutputTarget&& other) noexcept;
@@ -54,17 +54,18 @@ class OutputTarget final : public ByteSink {
   class DescriptorSink;
 
   OutputTarget(const OutputPlace& place, int descriptor, bool owns_descriptor,
-               std::string temporary_path, Compression compression, FileWriter& writer);
+               std::string temporary_path, std::unique_ptr<StreamEncoder> encoder,
+               FileWriter& writer);
 
   void WriteOut(const char* bytes, std::size_t length);
   [[noreturn]] void RaiseWriteError(int error_number) const;
 
   FileWriter* writer_;
   OutputPlace place_;
-  int descriptor_;                     // -1 once closed
-  bool owns_descriptor_;               // false for an inherited descriptor
-  std::string temporary_path_;         // "" for a stream and once renamed
-  std::unique_ptr<GzipEncoder> gzip_;  // null without compression
+  int descriptor_;                          // -1 once closed
+  bool owns_descriptor_;                    // false for an inherited descriptor
+  std::string temporary_path_;              // "" for a stream and once renamed
+  std::unique_ptr<StreamEncoder> encoder_;  // null without compression
   // Bytes written to a temporary file, and how many of them the system was
   // asked to start putting on disk; asked again every kWritebackBytes.
   static constexpr std::size_t kWritebackBytes = std::size_t{8} << 20;

@@ -269,35 +269,43 @@ TEST(DocumentStream, FinishWritesWhatPersistXmlWrites) {
 }
 
 // A cancel from another thread stops an export without end: the old file
-// stays, and no temporary file is left.
+// stays, and no temporary file is left, compressed blocks in flight too.
 TEST_F(ExportApiTest, CancelFromAnotherThreadKeepsTheOldFile) {
-  std::ofstream(Path("out.xml")) << "old document";
-  Session session(database_.string());
-  std::atomic<std::int64_t> rows{0};
-  ExportOptions options;
-  options.on_row = [&rows](std::int64_t written) { rows.store(written); };
-  std::thread canceller([&] {
-    for (int i = 0; i < 2000 && rows.load() < 50000; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // Plain, gzip on several threads, zstd when built with it (by the name).
+  std::vector<std::string> names = {"out.xml", "out.xml.gz"};
+  if (HaveZstd()) names.push_back("out.xml.zst");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::ofstream(Path(name)) << "old document";
+    Session session(database_.string());
+    std::atomic<std::int64_t> rows{0};
+    ExportOptions options;
+    options.on_row = [&rows](std::int64_t written) { rows.store(written); };
+    std::thread canceller([&] {
+      for (int i = 0; i < 2000 && rows.load() < 50000; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      session.Cancel();
+    });
+    FileDestination file(Path(name));
+    try {
+      session.Export(kEndless, file, options);
+      ADD_FAILURE() << "an export without end returned";
+    } catch (const XmlError& error) {
+      EXPECT_EQ(error.Category(), ErrorCategory::kInterrupted) << error.what();
+      EXPECT_EQ(error.Number(), 3712);
     }
-    session.Cancel();
-  });
-  FileDestination file(Path("out.xml"));
-  try {
-    session.Export(kEndless, file, options);
-    ADD_FAILURE() << "an export without end returned";
-  } catch (const XmlError& error) {
-    EXPECT_EQ(error.Category(), ErrorCategory::kInterrupted) << error.what();
-    EXPECT_EQ(error.Number(), 3712);
+    canceller.join();
+    EXPECT_GE(rows.load(), 50000);
+    EXPECT_EQ(ReadFile(dir_ / name), "old document");
+    EXPECT_EQ(FilesIn(dir_.path()), (std::vector<std::string>{name, "shop.db"}));
+    std::filesystem::remove(dir_ / name);
+    if (name != names.back()) continue;
+    // Cancelled stays cancelled: the next export stops before it creates a file.
+    FileDestination again(Path("again.xml"));
+    EXPECT_THROW(session.Export(kQuery, again), XmlError);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "again.xml"));
   }
-  canceller.join();
-  EXPECT_GE(rows.load(), 50000);
-  EXPECT_EQ(ReadFile(dir_ / "out.xml"), "old document");
-  EXPECT_EQ(FilesIn(dir_.path()), (std::vector<std::string>{"out.xml", "shop.db"}));
-  // Cancelled stays cancelled: the next export stops before it creates a file.
-  FileDestination again(Path("again.xml"));
-  EXPECT_THROW(session.Export(kQuery, again), XmlError);
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "again.xml"));
 }
 
 // A statement that computes for long before its first row is stopped only
@@ -327,19 +335,37 @@ TEST_F(ExportApiTest, CancelStopsAStatementBeforeItsFirstRow) {
 }
 
 // The write seam fails as a full disk does, at the start and part way
-// through a large document: error 61, category kIo, the old file intact.
+// through a large document, plain and compressed: error 61, category kIo,
+// the old file intact.
 TEST_F(ExportApiTest, FullDiskKeepsTheOldFile) {
   std::ofstream(Path("out.xml")) << "old document";
   Session session(database_.string());
   const std::string large =
       "SELECT i, 'row ' || i FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION "
       "ALL SELECT i + 1 FROM n WHERE i < 200000) SELECT i FROM n)";
-  for (const std::size_t limit : {std::size_t{0}, std::size_t{3} << 20}) {
-    SCOPED_TRACE(limit);
-    FullDiskWriter full(limit);
+  const struct {
+    Compression compression;
+    unsigned threads;
+    std::size_t limit;  // a few blocks into the output
+  } kCases[] = {
+      {Compression::kNone, 0, 0},
+      {Compression::kNone, 0, std::size_t{3} << 20},
+      {Compression::kGzip, 1, 100000},
+      {Compression::kGzip, 0, 0},
+      {Compression::kGzip, 0, 100000},
+      {Compression::kZstd, 0, 100000},
+  };
+  for (const auto& c : kCases) {
+    if (c.compression == Compression::kZstd && !HaveZstd()) continue;
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.compression)) + ", " +
+                 std::to_string(c.threads) + " threads, " + std::to_string(c.limit));
+    ExportOptions options;
+    options.compression = c.compression;
+    options.compress_threads = c.threads;
+    FullDiskWriter full(c.limit);
     FileDestination file(Path("out.xml"), full);
     try {
-      session.Export(large, file);
+      session.Export(large, file, options);
       ADD_FAILURE() << "the export succeeded";
     } catch (const XmlError& error) {
       EXPECT_EQ(error.Number(), 61);
@@ -390,6 +416,10 @@ TEST_F(ExportApiTest, RefusedOptionsAndSourcesAreUsageErrors) {
          o.schema = "x.xsd";
        })},
       {"an unknown code page", options([](ExportOptions& o) { o.code_page = 437; })},
+      {"too many threads", options([](ExportOptions& o) {
+         o.compression = Compression::kGzip;
+         o.compress_threads = kMaxCompressThreads + 1;
+       })},
   };
   Session session(database_.string());
   for (const auto& c : kCases) {

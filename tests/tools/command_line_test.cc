@@ -106,9 +106,15 @@ TEST(CommandLine, BusyTimeoutAndCompression) {
       {"export", "shop.db", "SELECT 1", "--busy-timeout", "250", "--compress=GZIP"});
   EXPECT_EQ(line.options.busy_timeout_ms, 250);
   EXPECT_EQ(line.options.compression, Compression::kGzip);
+  const CommandLine zstd = ParseCommandLine(
+      {"export", "shop.db", "SELECT 1", "--compress", "zstd", "--compress-threads=3"});
+  EXPECT_EQ(zstd.options.compression, Compression::kZstd);
+  EXPECT_EQ(zstd.options.compress_threads, 3u);
+  EXPECT_EQ(LibraryOptionsOf(zstd.options).compress_threads, 3u);
   const CommandLine defaults = ParseCommandLine({"export", "shop.db", "SELECT 1"});
   EXPECT_EQ(defaults.options.busy_timeout_ms, 5000);
   EXPECT_FALSE(defaults.options.compression.has_value());  // chosen by the output's name
+  EXPECT_EQ(defaults.options.compress_threads, 0u);        // the library's default
 }
 
 // Parameters keep their order; a value is named only when it has the form
@@ -185,6 +191,8 @@ TEST(CommandLine, CanonicalArgumentsParseToTheSameOptions) {
       {"export", "--", "-db", "-- comment\nSELECT 2"},
       {"export", "shop.db", "SELECT ?, :a", "--param", ":a==", "--param-text", ":b=c",
        "--param-null", "--param", "", "--connect-timeout=0", "--read-timeout", "9"},
+      {"export", "shop.db", "SELECT 4", "--compress=zstd", "--compress-threads", "8"},
+      {"export", "shop.db", "SELECT 5", "--compress", "gzip", "--compress-threads", "1"},
   };
   for (const Arguments& arguments : kLines) {
     SCOPED_TRACE(arguments[1]);
@@ -269,7 +277,9 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
       {{"export", "shop.db", "SELECT 1", "--busy-timeout", "2147483648"},
        "option --busy-timeout needs a number of milliseconds, got '2147483648'"},
       {{"export", "shop.db", "SELECT 1", "--compress", "zip"},
-       "unknown compression 'zip' (use gzip or none)"},
+       "unknown compression 'zip' (use gzip, zstd or none)"},
+      {{"export", "shop.db", "SELECT 1", "--compress-threads", "four"},
+       "option --compress-threads needs a number of threads, got 'four'"},
       {{"export", "shop.db", "SELECT 1", "--connect-timeout", "1.5"},
        "option --connect-timeout needs a number of seconds, got '1.5'"},
       {{"export", "shop.db", "SELECT 1", "--read-timeout", ""},

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/decompress.h"
 #include "sqlite/sqlite_fixture.h"
 #include "tools/tool_runner.h"
 
@@ -27,11 +27,14 @@ namespace vornet {
 namespace {
 
 using testing::CreateDatabase;
+using testing::GzRead;
+using testing::Gunzip;
 using testing::ReadFile;
 using testing::RunSettings;
 using testing::RunTool;
 using testing::TempDir;
 using testing::ToolRun;
+using testing::Unzstd;
 
 constexpr uid_t kNobody = 65534;
 
@@ -386,26 +389,6 @@ TEST_F(ExportOutputTest, FileIsOnDiskBeforeTheRenameAndTheFolderAfter) {
   EXPECT_EQ(ReadFile(Path("out.xml")), kDocument);
 }
 
-std::string Gunzip(const std::string& compressed) {
-  z_stream stream{};
-  EXPECT_EQ(inflateInit2(&stream, 15 + 16), Z_OK);
-  std::string plain;
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-  stream.avail_in = static_cast<uInt>(compressed.size());
-  int result = Z_OK;
-  while (result == Z_OK) {
-    char buffer[4096];
-    stream.next_out = reinterpret_cast<Bytef*>(buffer);
-    stream.avail_out = sizeof buffer;
-    result = inflate(&stream, Z_NO_FLUSH);
-    plain.append(buffer, sizeof buffer - stream.avail_out);
-  }
-  EXPECT_EQ(result, Z_STREAM_END);
-  EXPECT_EQ(stream.avail_in, 0u);  // nothing after the end of the stream
-  inflateEnd(&stream);
-  return plain;
-}
-
 TEST_F(ExportOutputTest, CompressedOutputIsTheSameDocumentGzipped) {
   // Enough rows that the compressor hands its output on many times.
   CreateDatabase(dir_ / "big.db",
@@ -419,12 +402,20 @@ TEST_F(ExportOutputTest, CompressedOutputIsTheSameDocumentGzipped) {
     const char* label;
     std::vector<std::string> options;
     std::string file;  // "" for standard output
-    bool compressed;
+    char format;       // 'g'zip, 'z'std or 'n'one
   } kCases[] = {
-      {"asked for, to standard output", {"--compress", "gzip"}, "", true},
-      {"by the name", {"-o", Path("out.xml.gz")}, "out.xml.gz", true},
-      {"asked for, any name", {"--compress=gzip", "-o", Path("out.xml")}, "out.xml", true},
-      {"refused for a .gz name", {"--compress", "none", "-o", Path("plain.gz")}, "plain.gz", false},
+      {"asked for, to standard output", {"--compress", "gzip"}, "", 'g'},
+      {"by the name", {"-o", Path("out.xml.gz")}, "out.xml.gz", 'g'},
+      {"asked for, any name", {"--compress=gzip", "-o", Path("out.xml")}, "out.xml", 'g'},
+      {"on one thread", {"--compress-threads", "1", "-o", Path("one.xml.gz")}, "one.xml.gz", 'g'},
+      {"on eight threads", {"--compress-threads=8", "-o", Path("eight.xml.gz")}, "eight.xml.gz",
+       'g'},
+      {"refused for a .gz name", {"--compress", "none", "-o", Path("plain.gz")}, "plain.gz", 'n'},
+#if VORNET_HAVE_ZSTD
+      {"zstd by the name", {"-o", Path("out.xml.zst")}, "out.xml.zst", 'z'},
+      {"zstd asked for, on one thread", {"--compress", "zstd", "--compress-threads", "1"}, "",
+       'z'},
+#endif
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -433,11 +424,19 @@ TEST_F(ExportOutputTest, CompressedOutputIsTheSameDocumentGzipped) {
     const ToolRun run = RunTool(arguments, dir_);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const std::string written = c.file.empty() ? run.out : ReadFile(Path(c.file));
-    if (c.compressed) {
-      EXPECT_LT(written.size(), plain.size() / 2);
-      EXPECT_TRUE(Gunzip(written) == plain);
-    } else {
+    if (c.format == 'n') {
       EXPECT_TRUE(written == plain);
+      continue;
+    }
+    EXPECT_LT(written.size(), plain.size() / 2);
+    if (c.format == 'z') {
+      EXPECT_TRUE(Unzstd(written) == plain);
+      continue;
+    }
+    // One gzip stream (nothing after its end), which zlib's file reader reads too.
+    EXPECT_TRUE(Gunzip(written) == plain);
+    if (!c.file.empty()) {
+      EXPECT_TRUE(GzRead(Path(c.file)) == plain);
     }
   }
 }

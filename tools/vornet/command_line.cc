@@ -43,8 +43,9 @@ ValueForm ParseValues(const std::string& name) {
 Compression ParseCompression(const std::string& name) {
   const std::string lower = Lower(name);
   if (lower == "gzip") return Compression::kGzip;
+  if (lower == "zstd") return Compression::kZstd;
   if (lower == "none") return Compression::kNone;
-  throw UsageError("unknown compression '" + name + "' (use gzip or none)");
+  throw UsageError("unknown compression '" + name + "' (use gzip, zstd or none)");
 }
 
 // A count of milliseconds or seconds, 0 to 2^31 - 1.
@@ -122,6 +123,8 @@ void SetOption(std::string_view name, const std::string& value, ExportOptions& o
     options.parameters.push_back({std::nullopt, value});
   } else if (name == "--compress") {
     options.compression = ParseCompression(value);
+  } else if (name == "--compress-threads") {
+    options.compress_threads = static_cast<std::uint32_t>(ParseCount(name, value, "threads"));
   } else {  // --query-file
     options.query_file = value;
   }
@@ -132,8 +135,8 @@ bool TakesValue(std::string_view name) {
          name == "--output" || name == "-o" || name == "--encoding" || name == "--query-file" ||
          name == "--null" || name == "--invalid-chars" || name == "--values" ||
          name == "--schema" || name == "--busy-timeout" || name == "--compress" ||
-         name == "--connect-timeout" || name == "--read-timeout" || name == "--param" ||
-         name == "--param-text";
+         name == "--compress-threads" || name == "--connect-timeout" || name == "--read-timeout" ||
+         name == "--param" || name == "--param-text";
 }
 
 // Applies a flag; false when name is no flag of the tool.
@@ -305,6 +308,7 @@ vornet::ExportOptions LibraryOptionsOf(const ExportOptions& options) {
   library.code_page = options.code_page;
   library.schema = options.schema;
   library.compression = options.compression;
+  library.compress_threads = options.compress_threads;
   return library;
 }
 
@@ -357,8 +361,12 @@ std::vector<std::string> CanonicalArguments(const ExportOptions& options) {
     }
   }
   if (options.compression.has_value()) {
-    arguments.push_back(*options.compression == Compression::kGzip ? "--compress=gzip"
-                                                                   : "--compress=none");
+    constexpr const char* kCompressionNames[] = {"none", "gzip", "zstd"};
+    arguments.push_back(std::string("--compress=") +
+                        kCompressionNames[static_cast<int>(*options.compression)]);
+  }
+  if (options.compress_threads != 0) {
+    arguments.push_back("--compress-threads=" + std::to_string(options.compress_threads));
   }
   arguments.push_back("--");
   arguments.push_back(CanonicalSource(options.source));

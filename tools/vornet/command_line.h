@@ -52,8 +52,11 @@ struct ExportOptions {
   // seconds; 0 waits as long as the engine does.
   std::int32_t connect_timeout_seconds = 30;
   std::int32_t read_timeout_seconds = 0;
-  // None: gzip when the output's name ends in ".gz", otherwise none.
+  // None: gzip when the output's name ends in ".gz", zstd for ".zst",
+  // otherwise none.
   std::optional<Compression> compression;
+  // The threads that compress; 0: the library's default.
+  std::uint32_t compress_threads = 0;
 
   bool operator==(const ExportOptions&) const = default;
 };
