@@ -55,6 +55,9 @@ struct ExportOptions {
   // None: gzip when the output's name ends in ".gz", otherwise none.
   std::optional<Compression> compression;
 
+  // The rows' shape: --attributes, --paths, --group, --skip-null-rows.
+  vornet::ShapeOptions shape;
+
   bool operator==(const ExportOptions&) const = default;
 };
 
