@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "exporter/blank_text.h"
+#include "exporter/writable_type.h"
 #include "exporter/xml_names.h"
-#include "recordset/data_type.h"
 
 namespace vornet {
 namespace {
@@ -135,18 +135,6 @@ Text TagOf(const Text& tag, std::u16string_view what, MarkupCharset charset) {
 
 }  // namespace
 
-bool IsWritableDataType(std::int32_t data_type) {
-  switch (data_type) {
-    case adIDispatch:
-    case adIUnknown:
-    case adBinary:
-    case adUserDefined:
-      return false;
-    default:
-      return true;
-  }
-}
-
 RowPlan PlanRows(const RowShape& shape, const Text& row_tag, RecordsetSource& recordset,
                  MarkupCharset charset) {
   RowPlan plan;
@@ -155,7 +143,7 @@ RowPlan PlanRows(const RowShape& shape, const Text& row_tag, RecordsetSource& re
   std::vector<bool> writable;
   for (std::int32_t i = 0; i < count; ++i) {
     plan.field_names.push_back(recordset.FieldName(i));
-    writable.push_back(IsWritableDataType(recordset.FieldType(i)));
+    writable.push_back(IsWritableType(recordset.FieldType(i)));
     if (plan.field_names.back().empty()) {
       throw ShapeError(u"a column with an empty name has no XML form");
     }

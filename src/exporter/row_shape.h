@@ -90,10 +90,6 @@ struct RowPlan {
   std::size_t group_count() const { return levels.size() - 1; }
 };
 
-// Whether the rows write a field of the data type: not of an object, fixed
-// binary or user-defined type.
-bool IsWritableDataType(std::int32_t data_type);
-
 // The plan of shape over the recordset's fields, with row_tag the row
 // element's name (its blanks trimmed and spaces removed, as AddRow does) and
 // names in their XML form for charset. Fields of an object, fixed binary or

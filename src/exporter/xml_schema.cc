@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "exporter/blank_text.h"
+#include "exporter/writable_type.h"
 #include "exporter/xml_names.h"
 #include "recordset/data_type.h"
 
@@ -274,6 +275,16 @@ class SchemaWriter {
     Line(1, {u"</xs:simpleType>"});
   }
 
+  // The declaration, the schema's start tag and the named types in use.
+  void Begin(bool empty_type, bool long_decimal_type) {
+    Line(0, {u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"});
+    Line(0, {u"<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"});
+    if (empty_type) StringType(u"empty", u"<xs:length value=\"0\"/>");
+    if (long_decimal_type) {
+      StringType(u"longDecimal", u"<xs:pattern value=\"-?[0-9]+(\\.[0-9]+)?\"/>");
+    }
+  }
+
   Text Take() { return std::move(text_); }
 
  private:
@@ -315,12 +326,7 @@ class ShapedSchema {
   }
 
   Text Write(const Text& root, const std::vector<Text>& attributes) {
-    out_.Line(0, {u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"});
-    out_.Line(0, {u"<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"});
-    if ((used_ & Bit(kEmptyContent)) != 0) out_.StringType(u"empty", u"<xs:length value=\"0\"/>");
-    if ((used_ & Bit(kLongDecimal)) != 0) {
-      out_.StringType(u"longDecimal", u"<xs:pattern value=\"-?[0-9]+(\\.[0-9]+)?\"/>");
-    }
+    out_.Begin((used_ & Bit(kEmptyContent)) != 0, (used_ & Bit(kLongDecimal)) != 0);
     out_.Line(1, {u"<xs:element name=", SchemaWriter::Quoted(root), u">"});
     out_.Line(2, {u"<xs:complexType>"});
     out_.Line(3, {u"<xs:sequence>"});
@@ -465,13 +471,7 @@ Text XmlSchemaText(const SchemaShape& shape) {
   bool any_optional = shape.nulls == NullMarkup::kOmit;
   for (const SchemaField& field : shape.fields) {
     if (field.name.empty()) throw NameWithoutXmlFormError(u"A field with an empty name");
-    switch (field.data_type) {
-      case adIDispatch:
-      case adIUnknown:
-      case adBinary:
-      case adUserDefined:
-        continue;
-    }
+    if (!IsWritableType(field.data_type)) continue;
     fields.push_back(&field);
     names.push_back(EncodeXmlName(field.name, shape.charset));
     any_optional |= field.recorded && field.record.SawMissing();
@@ -500,12 +500,7 @@ Text XmlSchemaText(const SchemaShape& shape) {
   }
 
   SchemaWriter out;
-  out.Line(0, {u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"});
-  out.Line(0, {u"<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"});
-  if (empty_type) out.StringType(u"empty", u"<xs:length value=\"0\"/>");
-  if (long_decimal_type) {
-    out.StringType(u"longDecimal", u"<xs:pattern value=\"-?[0-9]+(\\.[0-9]+)?\"/>");
-  }
+  out.Begin(empty_type, long_decimal_type);
   const bool rows = !row.empty();
   // Without fields, the element that holds them holds the line break that
   // ends its start tag's line and nothing else: an empty sequence would
