@@ -16,6 +16,7 @@
 #include "markup/xml_reader.h"
 #include "schema_validation.h"
 #include "sqlite/sqlite_fixture.h"
+#include "tools/schema_export.h"
 #include "tools/tool_runner.h"
 #include "vornet.h"
 
@@ -376,6 +377,21 @@ TEST_F(ShapeExportTest, RefusalsNameTheColumnOrOption) {
   std::string document;
   MemoryDestination memory(document);
   EXPECT_THROW(Session(database_.string()).Export("SELECT 1 AS id", memory, blank_row), UsageError);
+}
+
+TEST_F(ShapeExportTest, TheToolsShapesValidateInEveryMode) {
+  // NULLs empty, nil and left out, CDATA, windows-1252; the markup in a
+  // name, a NULL attribute and a NULL key among the rows.
+  testing::ExpectEachModeValidates(
+      {"export", database_.string(), kJoined, "--attributes", "customer_id,status,line",
+       "--group", "Customer:customer_id,name", "--group", "Order:order_id,status,note"},
+      dir_);
+  testing::ExpectEachModeValidates(
+      {"export", database_.string(),
+       "SELECT id AS \"@id\", name AS \"who/@name\", name AS \"who/text\", 'Zoë 中' AS note "
+       "FROM c ORDER BY id",
+       "--paths", "--skip-null-rows"},
+      dir_);
 }
 
 TEST_F(ShapeExportTest, TheToolReportsARefusalAsOneLineWithUsageStatus) {
