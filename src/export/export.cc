@@ -79,7 +79,7 @@ void WriteSchema(const ExportShape& shape, std::uint32_t code_page, std::vector<
   if (out != nullptr) out->Write(text.data(), text.size());
 }
 
-[[noreturn]] void Refuse(const std::string& why) { throw UsageError(why); }
+[[noreturn]] void Refuse(const char* why) { throw UsageError(why); }
 
 // Raises the exception being handled again; a thread the system would not
 // give (std::system_error) as XmlError 57, category kIo.
@@ -169,12 +169,6 @@ void CheckExportOptions(const ExportOptions& options) {
     if (options.number_rows) {
       Refuse("--number-rows does not go with the shape options (--attributes, --paths, "
              "--group, --skip-null-rows)");
-    }
-    for (const std::string& name : options.shape.attributes) {
-      if (name.empty()) Refuse("--attributes names an empty column");
-    }
-    for (const ShapeOptions::Group& group : options.shape.groups) {
-      if (group.keys.empty()) Refuse("--group '" + group.tag + "' names no key column");
     }
   }
   if (options.schema.has_value()) {

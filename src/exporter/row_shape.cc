@@ -38,7 +38,6 @@ class LevelBuilder {
       if (shape_.paths && !steps.back().empty() && steps.back()[0] == u'@') {
         attribute = true;
         steps.back().erase(0, 1);
-        CheckStep(column, steps.back());
       }
       const std::size_t parents = steps.size() - 1;
       std::size_t shared = 0;
@@ -56,6 +55,7 @@ class LevelBuilder {
       }
       PlannedElement& target = plan_.elements[static_cast<std::size_t>(open.back())];
       const bool is_path = steps.size() > 1 || (shape_.paths && column[0] == u'@');
+      if (attribute && is_path) CheckStep(column, steps.back(), XmlNameUse::kAttribute);
       if (attribute) {
         // The level's own element takes its attributes from any column, since
         // its start tag is written once the row is read; a path element's
@@ -91,11 +91,12 @@ class LevelBuilder {
   }
 
   // A step must be a name as it stands: a path is the document's own markup.
-  void CheckStep(const Text& column, const Text& step) const {
+  void CheckStep(const Text& column, const Text& step,
+                 XmlNameUse use = XmlNameUse::kElement) const {
     if (step.empty()) {
       throw ShapeError(u"column " + Quote(column) + u" has an empty step in its path");
     }
-    if (NeedsXmlNameEncoding(step, charset_) || step.find(u'@') != Text::npos) {
+    if (NeedsXmlNameEncoding(step, charset_, use) || step.find(u'@') != Text::npos) {
       throw ShapeError(u"column " + Quote(column) + u" has the step " + Quote(step) +
                        u", which is no XML name");
     }

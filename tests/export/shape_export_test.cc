@@ -346,6 +346,8 @@ TEST_F(ShapeExportTest, RefusalsNameTheColumnOrOption) {
        "column 'a/1b' has the step '1b', which is no XML name"},
       {"SELECT 1 AS \"a b/c\"", shape_of({}, true, {}), false,
        "column 'a b/c' has the step 'a b', which is no XML name"},
+      {"SELECT 1 AS \"@xmlns\"", shape_of({}, true, {}), false,
+       "column '@xmlns' has the step 'xmlns', which is no XML name"},
       {"SELECT 1 AS \"a/x\", 2 AS \"a/@k\"", shape_of({}, true, {}), false,
        "column 'a/@k' is an attribute of an element whose content has begun with an earlier "
        "column; put it before that element's other columns"},
