@@ -285,7 +285,14 @@ class SchemaWriter {
     }
   }
 
-  Text Take() { return std::move(text_); }
+  // Closes the root element's type, the root element and the schema, and
+  // gives the text.
+  Text Finish() {
+    Line(2, {u"</xs:complexType>"});
+    Line(1, {u"</xs:element>"});
+    Line(0, {u"</xs:schema>"});
+    return std::move(text_);
+  }
 
  private:
   Text text_;
@@ -333,10 +340,7 @@ class ShapedSchema {
     Level(4, 0, u" minOccurs=\"0\" maxOccurs=\"unbounded\"");
     out_.Line(3, {u"</xs:sequence>"});
     WriteAttributes(out_, attributes, 3);
-    out_.Line(2, {u"</xs:complexType>"});
-    out_.Line(1, {u"</xs:element>"});
-    out_.Line(0, {u"</xs:schema>"});
-    return out_.Take();
+    return out_.Finish();
   }
 
  private:
@@ -558,10 +562,7 @@ Text XmlSchemaText(const SchemaShape& shape) {
     }
     WriteAttributes(out, attributes, 3);
   }
-  out.Line(2, {u"</xs:complexType>"});
-  out.Line(1, {u"</xs:element>"});
-  out.Line(0, {u"</xs:schema>"});
-  return out.Take();
+  return out.Finish();
 }
 
 }  // namespace vornet
