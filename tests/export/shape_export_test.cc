@@ -319,6 +319,63 @@ TEST_F(ShapeExportTest, PathsShareConsecutivePrefixesAndOpenAgainAfterAnotherCol
             "</Row>\r\n</Recordset>\r\n");
 }
 
+TEST_F(ShapeExportTest, AGroupWithAPathAndAttributesIsWrittenAndDescribedWhole) {
+  testing::CreateDatabase(database_,
+                          "CREATE TABLE t(cid INTEGER, city TEXT, oid INTEGER, note TEXT);"
+                          "INSERT INTO t VALUES (1, 'Leeds', 10, 'a&b'), (1, 'Leeds', 11, NULL),"
+                          "(2, NULL, NULL, NULL);");
+  ShapeOptions shape;
+  shape.paths = true;
+  shape.attributes = {"cid", "oid"};
+  shape.groups = {{"C", {"cid", "address/city"}}};
+  shape.skip_null_rows = true;
+  EXPECT_EQ(Export("SELECT cid, city AS \"address/city\", oid, note FROM t ORDER BY rowid", shape,
+                   NullMarkup::kNil),
+            "<?xml version=\"1.0\"?>\r\n"
+            "<Recordset xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\r\n"
+            "<C cid='1'>\r\n<address>\r\n<city>Leeds</city>\r\n</address>\r\n"
+            "<Row oid='10'>\r\n<note>a&amp;b</note>\r\n</Row>\r\n"
+            "<Row oid='11'>\r\n<note xsi:nil=\"true\"/>\r\n</Row>\r\n</C>\r\n"
+            "<C cid='2'>\r\n<address>\r\n<city xsi:nil=\"true\"/>\r\n</address>\r\n</C>\r\n"
+            "</Recordset>\r\n");
+  const char* const kLines[] = {
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+      "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">",
+      "  <xs:element name=\"Recordset\">",
+      "    <xs:complexType>",
+      "      <xs:sequence>",
+      "        <xs:element name=\"C\" minOccurs=\"0\" maxOccurs=\"unbounded\">",
+      "          <xs:complexType>",
+      "            <xs:sequence>",
+      "              <xs:element name=\"address\">",
+      "                <xs:complexType>",
+      "                  <xs:sequence>",
+      "                    <xs:element name=\"city\" type=\"xs:string\" nillable=\"true\"/>",
+      "                  </xs:sequence>",
+      "                </xs:complexType>",
+      "              </xs:element>",
+      "              <xs:element name=\"Row\" minOccurs=\"0\" maxOccurs=\"unbounded\">",
+      "                <xs:complexType>",
+      "                  <xs:sequence>",
+      "                    <xs:element name=\"note\" type=\"xs:string\" nillable=\"true\"/>",
+      "                  </xs:sequence>",
+      "                  <xs:attribute name=\"oid\" type=\"xs:long\" use=\"required\"/>",
+      "                </xs:complexType>",
+      "              </xs:element>",
+      "            </xs:sequence>",
+      "            <xs:attribute name=\"cid\" type=\"xs:long\" use=\"required\"/>",
+      "          </xs:complexType>",
+      "        </xs:element>",
+      "      </xs:sequence>",
+      "    </xs:complexType>",
+      "  </xs:element>",
+      "</xs:schema>",
+  };
+  std::string schema;
+  for (const char* line : kLines) schema += std::string(line) + "\r\n";
+  EXPECT_EQ(testing::ReadFile(dir_ / "out.xsd"), schema);
+}
+
 TEST_F(ShapeExportTest, RefusalsNameTheColumnOrOption) {
   const auto shape_of = [](std::vector<std::string> attributes, bool paths,
                            std::vector<ShapeOptions::Group> groups) {
