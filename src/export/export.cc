@@ -35,7 +35,9 @@ ExportShape ShapeOf(const ExportOptions& options) {
 // result cannot take is the caller's usage error.
 RowPlan PlanOf(const ExportOptions& options, RecordsetSource& recordset) {
   RowShape shape;
-  for (const std::string& name : options.shape.attributes) shape.attributes.push_back(FromUtf8(name));
+  for (const std::string& name : options.shape.attributes) {
+    shape.attributes.push_back(FromUtf8(name));
+  }
   shape.paths = options.shape.paths;
   for (const ShapeOptions::Group& group : options.shape.groups) {
     GroupLevel level{FromUtf8(group.tag), {}};
@@ -163,12 +165,14 @@ void CheckExportOptions(const ExportOptions& options) {
   }
   if (!options.shape.Flat()) {
     if (!options.markup.well_formed) {
-      Refuse("the shape options (--attributes, --paths, --group, --skip-null-rows) write "
-             "markup, which is off (--raw)");
+      Refuse(
+          "the shape options (--attributes, --paths, --group, --skip-null-rows) write "
+          "markup, which is off (--raw)");
     }
     if (options.number_rows) {
-      Refuse("--number-rows does not go with the shape options (--attributes, --paths, "
-             "--group, --skip-null-rows)");
+      Refuse(
+          "--number-rows does not go with the shape options (--attributes, --paths, "
+          "--group, --skip-null-rows)");
     }
   }
   if (options.schema.has_value()) {

@@ -41,7 +41,8 @@ class LevelBuilder {
       }
       const std::size_t parents = steps.size() - 1;
       std::size_t shared = 0;
-      while (shared < parents && shared < open_steps.size() && open_steps[shared] == steps[shared]) {
+      while (shared < parents && shared < open_steps.size() &&
+             open_steps[shared] == steps[shared]) {
         ++shared;
       }
       // A prefix that comes back after another column opens a new element.
@@ -65,8 +66,8 @@ class LevelBuilder {
                            u" is an attribute of an element whose content has begun with an "
                            u"earlier column; put it before that element's other columns");
         }
-        Text name = is_path ? steps.back()
-                            : EncodeXmlName(steps.back(), charset_, XmlNameUse::kAttribute);
+        Text name =
+            is_path ? steps.back() : EncodeXmlName(steps.back(), charset_, XmlNameUse::kAttribute);
         for (const PlannedValue& other : target.attributes) {
           if (other.name == name) {
             throw ShapeError(u"columns " +
@@ -207,8 +208,8 @@ RowPlan PlanRows(const RowShape& shape, const Text& row_tag, RecordsetSource& re
       inner.push_back(i);
     }
   }
-  builder.Level(TagOf(row_tag, u"the row element of a shaped export (--row-tag)", charset),
-                inner, {});
+  builder.Level(TagOf(row_tag, u"the row element of a shaped export (--row-tag)", charset), inner,
+                {});
   for (std::int32_t i = 0; i < count; ++i) {
     if (writable[static_cast<std::size_t>(i)]) plan.fields.push_back(i);
   }

@@ -62,9 +62,9 @@ class ShapedRows {
 
   clsVornet& builder_;
   const RowPlan& plan_;
-  std::vector<Cell> cells_;               // by field position
-  std::vector<std::vector<Key>> keys_;    // by group level, of the open groups
-  std::size_t open_ = 0;                  // group levels open
+  std::vector<Cell> cells_;             // by field position
+  std::vector<std::vector<Key>> keys_;  // by group level, of the open groups
+  std::size_t open_ = 0;                // group levels open
   MarkupCharset charset_ = MarkupCharset::kUnicode;
   bool record_ = false;  // whether the builder keeps ColumnRecords
 };

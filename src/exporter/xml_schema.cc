@@ -327,7 +327,8 @@ class ShapedSchema {
         Use(value.field, FieldMembers(FieldOf(value.field), NullMarkup::kOmit));
       }
       for (const PlannedElement::Item& item : element.content) {
-        if (item.child < 0) Use(item.value.field, FieldMembers(FieldOf(item.value.field), shape.nulls));
+        if (item.child >= 0) continue;
+        Use(item.value.field, FieldMembers(FieldOf(item.value.field), shape.nulls));
       }
     }
   }

@@ -246,7 +246,8 @@ TEST_F(ShapeExportTest, EachShapeReadsBackAsTheRowsGroupedAndValidates) {
   const Table table = ReadTable(database_, kJoined);
   ASSERT_EQ(table.rows.size(), 6u);
   for (const auto& c : kCases) {
-    for (const NullMarkup nulls : {NullMarkup::kEmptyElement, NullMarkup::kNil, NullMarkup::kOmit}) {
+    for (const NullMarkup nulls :
+         {NullMarkup::kEmptyElement, NullMarkup::kNil, NullMarkup::kOmit}) {
       SCOPED_TRACE(std::string(c.label) + ", null mode " + std::to_string(static_cast<int>(nulls)));
       const std::string document = Export(kJoined, c.shape, nulls);
       const testing::ParsedDocument parsed = testing::ParseXml(document);
@@ -263,7 +264,8 @@ TEST_F(ShapeExportTest, RandomKeysNullsAndGapsNestAsTheTestGroupsThem) {
     // Keys in runs, which may come back after another key; NULLs anywhere;
     // gaps where a row's inner columns are all NULL.
     std::string script =
-        "PRAGMA synchronous = OFF; DROP TABLE IF EXISTS t; CREATE TABLE t(a INTEGER, b TEXT, x INTEGER, y TEXT); "
+        "PRAGMA synchronous = OFF; DROP TABLE IF EXISTS t; CREATE TABLE t(a INTEGER, b TEXT, x "
+        "INTEGER, y TEXT); "
         "BEGIN;";
     int a = 0;
     int b = 0;
@@ -311,8 +313,8 @@ TEST_F(ShapeExportTest, PathsShareConsecutivePrefixesAndOpenAgainAfterAnotherCol
   std::string document;
   MemoryDestination memory(document);
   Session(database_.string())
-      .Export("SELECT 'Leeds' AS \"address/city\", 'Ann' AS name, 'LS1' AS \"address/zip\"",
-              memory, options);
+      .Export("SELECT 'Leeds' AS \"address/city\", 'Ann' AS name, 'LS1' AS \"address/zip\"", memory,
+              options);
   EXPECT_EQ(document,
             "<?xml version=\"1.0\"?>\r\n<Recordset>\r\n<Row>\r\n<address>\r\n<city>Leeds</city>\r\n"
             "</address>\r\n<name>Ann</name>\r\n<address>\r\n<zip>LS1</zip>\r\n</address>\r\n"
@@ -442,8 +444,8 @@ TEST_F(ShapeExportTest, TheToolsShapesValidateInEveryMode) {
   // NULLs empty, nil and left out, CDATA, windows-1252; the markup in a
   // name, a NULL attribute and a NULL key among the rows.
   testing::ExpectEachModeValidates(
-      {"export", database_.string(), kJoined, "--attributes", "customer_id,status,line",
-       "--group", "Customer:customer_id,name", "--group", "Order:order_id,status,note"},
+      {"export", database_.string(), kJoined, "--attributes", "customer_id,status,line", "--group",
+       "Customer:customer_id,name", "--group", "Order:order_id,status,note"},
       dir_);
   testing::ExpectEachModeValidates(
       {"export", database_.string(),

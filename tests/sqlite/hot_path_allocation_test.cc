@@ -64,7 +64,8 @@ TEST(SqliteHotPath, ShapedRowsAllocateNothingPerRow) {
       dir / "rows.db",
       "CREATE TABLE t(g INTEGER, h TEXT, id INTEGER, city TEXT, zip TEXT, note TEXT);"
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
-      "INSERT INTO t SELECT i / 10, 'the group numbered ' || (i / 3), i, 'Leeds & ' || i, NULL, 'caf' || "
+      "INSERT INTO t SELECT i / 10, 'the group numbered ' || (i / 3), i, 'Leeds & ' || i, NULL, "
+      "'caf' || "
       "char(233) FROM n;");
   auto recordset = std::make_shared<SqliteRecordset>(
       FromUtf8((dir / "rows.db").string()),

@@ -92,7 +92,8 @@ std::vector<std::string> ColumnList(std::string_view option, const std::string& 
   std::size_t from = 0;
   while (true) {
     const std::size_t comma = text.find(',', from);
-    names.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    names.push_back(
+        text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
     if (names.back().empty()) {
       throw UsageError("option " + std::string(option) + " names an empty column in '" + text +
                        "'");
