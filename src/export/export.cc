@@ -31,9 +31,33 @@ ExportShape ShapeOf(const ExportOptions& options) {
   return shape;
 }
 
-// The schema of the document the export wrote, from what each field held.
+// The plan of the rows' shape over the open recordset's fields; what the
+// result cannot take is the caller's usage error.
+RowPlan PlanOf(const ExportOptions& options, RecordsetSource& recordset) {
+  RowShape shape;
+  for (const std::string& name : options.shape.attributes) {
+    shape.attributes.push_back(FromUtf8(name));
+  }
+  shape.paths = options.shape.paths;
+  for (const ShapeOptions::Group& group : options.shape.groups) {
+    GroupLevel level{FromUtf8(group.tag), {}};
+    for (const std::string& key : group.keys) level.keys.push_back(FromUtf8(key));
+    shape.groups.push_back(std::move(level));
+  }
+  shape.skip_null_rows = options.shape.skip_null_rows;
+  try {
+    return PlanRows(shape, FromUtf8(options.row_tag), recordset,
+                    MarkupCharsetFor(options.code_page));
+  } catch (const ShapeError& error) {
+    throw UsageError(error.what());
+  }
+}
+
+// The schema of the document the export wrote, from what each field held;
+// without out, only the check that the shape has a schema, which is a usage
+// error found before the export runs.
 void WriteSchema(const ExportShape& shape, std::uint32_t code_page, std::vector<SchemaField> fields,
-                 const std::vector<ColumnRecord>& records, ByteSink& out) {
+                 const std::vector<ColumnRecord>& records, ByteSink* out) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     // Every record is written in full, so a field that wrote nothing yet
     // was never reached: there were no rows.
@@ -47,8 +71,14 @@ void WriteSchema(const ExportShape& shape, std::uint32_t code_page, std::vector<
   schema.fields = std::move(fields);
   schema.nulls = shape.markup.null_markup;
   schema.charset = MarkupCharsetFor(code_page);
-  const std::string text = ToUtf8(XmlSchemaText(schema));
-  out.Write(text.data(), text.size());
+  schema.rows = shape.rows;
+  std::string text;
+  try {
+    text = ToUtf8(XmlSchemaText(schema));
+  } catch (const ShapeError& error) {
+    throw UsageError(error.what());
+  }
+  if (out != nullptr) out->Write(text.data(), text.size());
 }
 
 [[noreturn]] void Refuse(const char* why) { throw UsageError(why); }
@@ -87,11 +117,16 @@ ExportResult Stream(const std::function<std::shared_ptr<RecordsetSource>()>& mak
     std::vector<SchemaField> fields;
     if (schema_out != nullptr) fields = SchemaFieldsOf(*recordset, {});
     std::vector<ColumnRecord> records;
-    const ExportShape shape = ShapeOf(options);
+    ExportShape shape = ShapeOf(options);
+    std::optional<RowPlan> plan;
+    if (!options.shape.Flat()) {
+      shape.rows = &plan.emplace(PlanOf(options, *recordset));
+      if (schema_out != nullptr) WriteSchema(shape, options.code_page, fields, {}, nullptr);
+    }
     result.rows = StreamExport(recordset, shape, out, options.code_page, on_row, &result.replaced,
                                schema_out != nullptr ? &records : nullptr, &result.bytes);
     if (schema_out != nullptr) {
-      WriteSchema(shape, options.code_page, std::move(fields), records, *schema_out);
+      WriteSchema(shape, options.code_page, std::move(fields), records, schema_out);
     }
     if (cancellation != nullptr && cancellation->Cancelled()) throw CancelledError();
   } catch (const XmlError&) {
@@ -125,6 +160,18 @@ void CheckExportOptions(const ExportOptions& options) {
     if (options.markup.null_markup != defaults.null_markup ||
         options.markup.invalid_characters != defaults.invalid_characters) {
       Refuse("the NULL form and the invalid-character mode shape the markup, which is off");
+    }
+  }
+  if (!options.shape.Flat()) {
+    if (!options.markup.well_formed) {
+      Refuse(
+          "the shape options (--attributes, --paths, --group, --skip-null-rows) write "
+          "markup, which is off (--raw)");
+    }
+    if (options.number_rows) {
+      Refuse(
+          "--number-rows does not go with the shape options (--attributes, --paths, "
+          "--group, --skip-null-rows)");
     }
   }
   if (options.schema.has_value()) {

@@ -29,6 +29,31 @@
 
 namespace vornet {
 
+// The shape of the rows (docs/shapes.md); the default, one element per
+// column, is the flat form. Any other shape needs markup on.
+struct ShapeOptions {
+  // Columns written as attributes of their element; "*" names every column.
+  std::vector<std::string> attributes;
+  // Column names read as paths: "address/city" a city element inside an
+  // address element, "@id" and "address/@kind" attributes.
+  bool paths = false;
+  // Nesting, outermost first: consecutive rows whose key columns are equal
+  // share one element named tag that holds the keys once.
+  struct Group {
+    std::string tag;
+    std::vector<std::string> keys;
+    bool operator==(const Group&) const = default;
+  };
+  std::vector<Group> groups;
+  // A row whose columns inside the outermost group (every column, without
+  // groups) are all NULL writes nothing there: a LEFT JOIN's row without a
+  // match leaves its group empty.
+  bool skip_null_rows = false;
+
+  bool Flat() const { return attributes.empty() && !paths && groups.empty() && !skip_null_rows; }
+  bool operator==(const ShapeOptions&) const = default;
+};
+
 // How the document looks; text in UTF-8. The defaults are the tool's.
 struct ExportOptions {
   std::string start_tag = "Recordset";  // "" writes no root element (markup off only)
@@ -55,6 +80,9 @@ struct ExportOptions {
   // takes DefaultCompressThreads(), 1 compresses on the output's writer
   // thread as a single gzip stream (or zstd frame).
   unsigned compress_threads = 0;
+
+  // The shape of the rows; the flat default unless set.
+  ShapeOptions shape;
 
   // Called on the exporting thread once the source is open, before any row
   // is written (to look at its fields or its login), and after each row

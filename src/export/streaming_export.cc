@@ -1,6 +1,7 @@
 #include "export/streaming_export.h"
 
 #include "export/document_stream.h"
+#include "exporter/shaped_rows.h"
 
 namespace vornet {
 
@@ -27,7 +28,11 @@ std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
   // out's work (the system's writes, compression) runs on a thread of its
   // own beside the builder and the encoder; joined on every path.
   DocumentStream stream(builder, out, code_page);
-  builder.AddRecordset(shape.start_tag, shape.row_tag, shape.number_rows);
+  if (shape.rows != nullptr) {
+    ShapedRows(builder, *shape.rows).AddRecordset(shape.start_tag);
+  } else {
+    builder.AddRecordset(shape.start_tag, shape.row_tag, shape.number_rows);
+  }
   stream.Finish();
   if (replaced != nullptr) *replaced = builder.InvalidCharacters();
   if (records != nullptr) *records = builder.ColumnRecords();

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "exporter/row_shape.h"
 #include "vornet.h"
 
 namespace vornet {
@@ -26,6 +27,8 @@ struct ExportShape {
   std::vector<std::pair<Text, Text>> attributes;
   MarkupSettings markup;
   ValueForm values = ValueForm::kClassic;
+  // The rows in a shape (markup on only); none: AddRecordset's own rows.
+  const RowPlan* rows = nullptr;
 };
 
 // Exports every record from the first into out, encoded in code_page, and

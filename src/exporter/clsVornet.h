@@ -189,6 +189,10 @@ class clsVornet {
   std::u16string_view PersistedDeclarationLine() const;
 
  private:
+  // Writes rows in a shape (shaped_rows.h) through the builder's own body,
+  // markup rules and records.
+  friend class ShapedRows;
+
   // Raises ERR_NO_RECORDSET when unbound, ERR_NOT_OPEN when a closed
   // recordset fails to open; otherwise true.
   bool RecordsetReady();

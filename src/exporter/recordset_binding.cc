@@ -3,6 +3,7 @@
 
 #include "exporter/clsVornet.h"
 #include "exporter/field_line.h"
+#include "exporter/writable_type.h"
 #include "recordset/data_type.h"
 
 namespace vornet {
@@ -43,22 +44,6 @@ bool clsVornet::RecordsetReady() {
   }
   return true;
 }
-
-namespace {
-
-bool IsWritableType(std::int32_t type) {
-  switch (type) {
-    case adIDispatch:
-    case adIUnknown:
-    case adBinary:
-    case adUserDefined:
-      return false;
-    default:
-      return true;
-  }
-}
-
-}  // namespace
 
 inline bool clsVornet::IsWritableField(std::int32_t field) {
   return !m_oRS->FieldHoldsObject(field) && IsWritableType(m_oRS->FieldType(field));

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "exporter/blank_text.h"
+#include "exporter/writable_type.h"
 #include "exporter/xml_names.h"
 #include "recordset/data_type.h"
 
@@ -234,9 +235,10 @@ class SchemaWriter {
     return quoted += u'"';
   }
 
-  // One field's element declaration.
+  // One field's element declaration, or with tag "xs:attribute" its
+  // attribute's (occurs then saying its use).
   void Field(int depth, const Text& name, Members members, std::u16string_view occurs,
-             bool nillable) {
+             bool nillable, std::u16string_view tag = u"xs:element") {
     const Text quoted = Quoted(name);
     const std::u16string_view nil = nillable ? u" nillable=\"true\"" : u"";
     int count = 0;
@@ -247,7 +249,7 @@ class SchemaWriter {
       only = static_cast<Member>(m);
     }
     if (count == 1) {
-      Line(depth, {u"<xs:element name=", quoted, u" type=\"", kMemberNames[only], u"\"", occurs,
+      Line(depth, {u"<", tag, u" name=", quoted, u" type=\"", kMemberNames[only], u"\"", occurs,
                    nil, u"/>"});
       return;
     }
@@ -257,11 +259,11 @@ class SchemaWriter {
       if (!member_types.empty()) member_types += u' ';
       member_types += kMemberNames[m];
     }
-    Line(depth, {u"<xs:element name=", quoted, occurs, nil, u">"});
+    Line(depth, {u"<", tag, u" name=", quoted, occurs, nil, u">"});
     Line(depth + 1, {u"<xs:simpleType>"});
     Line(depth + 2, {u"<xs:union memberTypes=\"", member_types, u"\"/>"});
     Line(depth + 1, {u"</xs:simpleType>"});
-    Line(depth, {u"</xs:element>"});
+    Line(depth, {u"</", tag, u">"});
   }
 
   // A named simple type: xs:string restricted by the facet.
@@ -273,7 +275,24 @@ class SchemaWriter {
     Line(1, {u"</xs:simpleType>"});
   }
 
-  Text Take() { return std::move(text_); }
+  // The declaration, the schema's start tag and the named types in use.
+  void Begin(bool empty_type, bool long_decimal_type) {
+    Line(0, {u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"});
+    Line(0, {u"<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"});
+    if (empty_type) StringType(u"empty", u"<xs:length value=\"0\"/>");
+    if (long_decimal_type) {
+      StringType(u"longDecimal", u"<xs:pattern value=\"-?[0-9]+(\\.[0-9]+)?\"/>");
+    }
+  }
+
+  // Closes the root element's type, the root element and the schema, and
+  // gives the text.
+  Text Finish() {
+    Line(2, {u"</xs:complexType>"});
+    Line(1, {u"</xs:element>"});
+    Line(0, {u"</xs:schema>"});
+    return std::move(text_);
+  }
 
  private:
   Text text_;
@@ -294,6 +313,125 @@ bool IsBlankName(const Text& name) { return TrimBlanks(name).empty(); }
 Text TagName(const Text& tag, MarkupCharset charset) {
   return EncodeXmlName(RemoveSpaces(tag), charset);
 }
+
+// The schema of rows in a shape: every planned element a complex type, its
+// field and path elements in a sequence, a group's next level after its
+// keys, and its attributes last.
+class ShapedSchema {
+ public:
+  explicit ShapedSchema(const SchemaShape& shape)
+      : shape_(shape), plan_(*shape.rows), members_(plan_.field_names.size()) {
+    for (const PlannedElement& element : plan_.elements) {
+      // A NULL leaves an attribute out rather than writing it empty.
+      for (const PlannedValue& value : element.attributes) {
+        Use(value.field, FieldMembers(FieldOf(value.field), NullMarkup::kOmit));
+      }
+      for (const PlannedElement::Item& item : element.content) {
+        if (item.child >= 0) continue;
+        Use(item.value.field, FieldMembers(FieldOf(item.value.field), shape.nulls));
+      }
+    }
+  }
+
+  Text Write(const Text& root, const std::vector<Text>& attributes) {
+    out_.Begin((used_ & Bit(kEmptyContent)) != 0, (used_ & Bit(kLongDecimal)) != 0);
+    out_.Line(1, {u"<xs:element name=", SchemaWriter::Quoted(root), u">"});
+    out_.Line(2, {u"<xs:complexType>"});
+    out_.Line(3, {u"<xs:sequence>"});
+    Level(4, 0, u" minOccurs=\"0\" maxOccurs=\"unbounded\"");
+    out_.Line(3, {u"</xs:sequence>"});
+    WriteAttributes(out_, attributes, 3);
+    return out_.Finish();
+  }
+
+ private:
+  const SchemaField& FieldOf(std::int32_t field) const {
+    return shape_.fields[static_cast<std::size_t>(field)];
+  }
+
+  void Use(std::int32_t field, Members members) {
+    members_[static_cast<std::size_t>(field)] = members;
+    used_ |= members;
+  }
+
+  // The element of a level, holding the next level's after its content.
+  void Level(int depth, std::size_t level, std::u16string_view occurs) {
+    const std::size_t next = level + 1 < plan_.levels.size() ? level + 1 : 0;
+    const PlannedElement& element =
+        plan_.elements[static_cast<std::size_t>(plan_.levels[level].element)];
+    out_.Line(depth, {u"<xs:element name=", SchemaWriter::Quoted(element.name), occurs, u">"});
+    // Each group holds one row at least, unless its rows may be left out.
+    Body(depth + 1, element, next,
+         plan_.skip_null_rows ? u" minOccurs=\"0\" maxOccurs=\"unbounded\""
+                              : u" maxOccurs=\"unbounded\"");
+    out_.Line(depth, {u"</xs:element>"});
+  }
+
+  void Body(int depth, const PlannedElement& element, std::size_t next,
+            std::u16string_view next_occurs) {
+    if (element.content.empty() && next == 0 && element.attributes.empty()) {
+      out_.Line(depth, {u"<xs:complexType/>"});
+      return;
+    }
+    out_.Line(depth, {u"<xs:complexType>"});
+    if (!element.content.empty() || next != 0) {
+      CheckNames(element, next);
+      out_.Line(depth + 1, {u"<xs:sequence>"});
+      for (const PlannedElement::Item& item : element.content) {
+        if (item.child >= 0) {
+          const PlannedElement& child = plan_.elements[static_cast<std::size_t>(item.child)];
+          out_.Line(depth + 2, {u"<xs:element name=", SchemaWriter::Quoted(child.name), u">"});
+          Body(depth + 3, child, 0, {});
+          out_.Line(depth + 2, {u"</xs:element>"});
+          continue;
+        }
+        const std::int32_t field = item.value.field;
+        const std::u16string_view occurs =
+            shape_.nulls == NullMarkup::kOmit ? u" minOccurs=\"0\"" : u"";
+        out_.Field(depth + 2, item.value.name, members_[static_cast<std::size_t>(field)], occurs,
+                   shape_.nulls == NullMarkup::kNil);
+      }
+      if (next != 0) Level(depth + 2, next, next_occurs);
+      out_.Line(depth + 1, {u"</xs:sequence>"});
+    }
+    for (const PlannedValue& attribute : element.attributes) {
+      const SchemaField& field = FieldOf(attribute.field);
+      const bool required = field.recorded && !field.record.SawNull() && !field.record.SawMissing();
+      out_.Field(depth + 1, attribute.name, members_[static_cast<std::size_t>(attribute.field)],
+                 required ? u" use=\"required\"" : u" use=\"optional\"", false, u"xs:attribute");
+    }
+    out_.Line(depth, {u"</xs:complexType>"});
+  }
+
+  // Two elements of one name in one sequence must have one type, which a
+  // field and a path element, or two path elements, need not have.
+  void CheckNames(const PlannedElement& element, std::size_t next) const {
+    std::vector<const Text*> names;
+    for (const PlannedElement::Item& item : element.content) {
+      names.push_back(item.child >= 0 ? &plan_.elements[static_cast<std::size_t>(item.child)].name
+                                      : &item.value.name);
+    }
+    if (next != 0) {
+      names.push_back(&plan_.elements[static_cast<std::size_t>(plan_.levels[next].element)].name);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      for (std::size_t j = i + 1; j < names.size(); ++j) {
+        if (*names[i] == *names[j]) {
+          throw ShapeError(u"--schema cannot describe the two elements named '" + *names[i] +
+                           u"' inside one '" + element.name +
+                           u"' element; give the columns distinct names, or keep a path's "
+                           u"columns together");
+        }
+      }
+    }
+  }
+
+  const SchemaShape& shape_;
+  const RowPlan& plan_;
+  std::vector<Members> members_;  // by field position
+  Members used_ = 0;
+  SchemaWriter out_;
+};
 
 }  // namespace
 
@@ -329,6 +467,7 @@ Text XmlSchemaText(const SchemaShape& shape) {
       attributes.push_back(std::move(encoded));
     }
   }
+  if (shape.rows != nullptr) return ShapedSchema(shape).Write(root, attributes);
   // The builder writes no element for a field of an object, fixed binary or
   // user-defined type, and leaves out the element of a value it could not
   // write: the first are not described, the second are optional.
@@ -337,13 +476,7 @@ Text XmlSchemaText(const SchemaShape& shape) {
   bool any_optional = shape.nulls == NullMarkup::kOmit;
   for (const SchemaField& field : shape.fields) {
     if (field.name.empty()) throw NameWithoutXmlFormError(u"A field with an empty name");
-    switch (field.data_type) {
-      case adIDispatch:
-      case adIUnknown:
-      case adBinary:
-      case adUserDefined:
-        continue;
-    }
+    if (!IsWritableType(field.data_type)) continue;
     fields.push_back(&field);
     names.push_back(EncodeXmlName(field.name, shape.charset));
     any_optional |= field.recorded && field.record.SawMissing();
@@ -372,12 +505,7 @@ Text XmlSchemaText(const SchemaShape& shape) {
   }
 
   SchemaWriter out;
-  out.Line(0, {u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"});
-  out.Line(0, {u"<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"});
-  if (empty_type) out.StringType(u"empty", u"<xs:length value=\"0\"/>");
-  if (long_decimal_type) {
-    out.StringType(u"longDecimal", u"<xs:pattern value=\"-?[0-9]+(\\.[0-9]+)?\"/>");
-  }
+  out.Begin(empty_type, long_decimal_type);
   const bool rows = !row.empty();
   // Without fields, the element that holds them holds the line break that
   // ends its start tag's line and nothing else: an empty sequence would
@@ -435,10 +563,7 @@ Text XmlSchemaText(const SchemaShape& shape) {
     }
     WriteAttributes(out, attributes, 3);
   }
-  out.Line(2, {u"</xs:complexType>"});
-  out.Line(1, {u"</xs:element>"});
-  out.Line(0, {u"</xs:schema>"});
-  return out.Take();
+  return out.Finish();
 }
 
 }  // namespace vornet

@@ -18,6 +18,7 @@
 
 #include "exporter/markup_charset.h"
 #include "exporter/markup_settings.h"
+#include "exporter/row_shape.h"
 #include "recordset/recordset_source.h"
 #include "runtime/text.h"
 #include "runtime/xsd_conversion.h"
@@ -92,6 +93,9 @@ struct SchemaShape {
   std::vector<SchemaField> fields;
   NullMarkup nulls = NullMarkup::kEmptyElement;
   MarkupCharset charset = MarkupCharset::kUnicode;
+  // The rows in a shape (row_shape.h), which then takes the place of
+  // row_tag; its elements are named in charset's XML form already.
+  const RowPlan* rows = nullptr;
 };
 
 // The fields of a recordset as a schema describes them: names and data types
@@ -103,7 +107,8 @@ std::vector<SchemaField> SchemaFieldsOf(RecordsetSource& recordset,
 // The schema text, beginning with its XML declaration (UTF-8), lines ended by
 // CR LF. Raises the markup mode's NameWithoutXmlFormError for a blank start
 // tag (rows without a root element are no document), an empty field or
-// attribute name.
+// attribute name; ShapeError for a shape whose one element holds two
+// elements of one name, which a schema cannot tell apart.
 Text XmlSchemaText(const SchemaShape& shape);
 
 }  // namespace vornet

@@ -163,6 +163,20 @@ TEST(CommandLine, OptionsReachTheExportApi) {
   EXPECT_FALSE(library.schema.has_value());
 }
 
+TEST(CommandLine, ShapeOptions) {
+  const ExportOptions options =
+      ParseCommandLine({"export", "shop.db", "SELECT 1", "--attributes", "id,code", "--attributes",
+                        "*", "--paths", "--group", "Customer:customer_id,name", "--group",
+                        "Order:order_id", "--skip-null-rows"})
+          .options;
+  const vornet::ShapeOptions expected{
+      {"id", "code", "*"}, true, {{"Customer", {"customer_id", "name"}}, {"Order", {"order_id"}}},
+      true};
+  EXPECT_EQ(options.shape, expected);
+  EXPECT_EQ(LibraryOptionsOf(options).shape, expected);
+  EXPECT_TRUE(ParseCommandLine({"export", "shop.db", "SELECT 1"}).options.shape.Flat());
+}
+
 TEST(CommandLine, CanonicalArgumentsParseToTheSameOptions) {
   const Arguments kLines[] = {
       {"export", "shop.db", "SELECT 1"},
@@ -193,6 +207,8 @@ TEST(CommandLine, CanonicalArgumentsParseToTheSameOptions) {
        "--param-null", "--param", "", "--connect-timeout=0", "--read-timeout", "9"},
       {"export", "shop.db", "SELECT 4", "--compress=zstd", "--compress-threads", "8"},
       {"export", "shop.db", "SELECT 5", "--compress", "gzip", "--compress-threads", "1"},
+      {"export", "shop.db", "SELECT 4", "--attributes", "id,a:b", "--attributes=*", "--paths",
+       "--group", "C:x:y,z", "--group=O:w", "--skip-null-rows"},
   };
   for (const Arguments& arguments : kLines) {
     SCOPED_TRACE(arguments[1]);
@@ -286,6 +302,18 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
        "option --read-timeout needs a number of seconds, got ''"},
       {{"export", "shop.db", "SELECT 1", "--param"}, "option --param needs a value"},
       {{"export", "shop.db", "SELECT 1", "--param-null=x"}, "option --param-null takes no value"},
+      {{"export", "shop.db", "SELECT 1", "--attributes", "id,,name"},
+       "option --attributes names an empty column in 'id,,name'"},
+      {{"export", "shop.db", "SELECT 1", "--group", "Customer"},
+       "--group needs TAG:KEY[,KEY...], got 'Customer'"},
+      {{"export", "shop.db", "SELECT 1", "--group", ":id"}, "--group needs TAG:KEY[,KEY...], got ':id'"},
+      {{"export", "shop.db", "SELECT 1", "--group", "C:"}, "option --group names an empty column in ''"},
+      {{"export", "shop.db", "SELECT 1", "--paths", "--raw"},
+       "the shape options (--attributes, --paths, --group, --skip-null-rows) write markup, which "
+       "is off (--raw)"},
+      {{"export", "shop.db", "SELECT 1", "--skip-null-rows", "--number-rows"},
+       "--number-rows does not go with the shape options (--attributes, --paths, --group, "
+       "--skip-null-rows)"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.message);

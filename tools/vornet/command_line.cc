@@ -87,6 +87,38 @@ std::pair<std::string, std::string> ParseAttribute(const std::string& text) {
   return {text.substr(0, equals), text.substr(equals + 1)};
 }
 
+// "a,b,c" as its names; an empty name is refused, naming the option.
+std::vector<std::string> ColumnList(std::string_view option, const std::string& text) {
+  std::vector<std::string> names;
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', from);
+    names.push_back(
+        text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    if (names.back().empty()) {
+      throw UsageError("option " + std::string(option) + " names an empty column in '" + text +
+                       "'");
+    }
+    if (comma == std::string::npos) return names;
+    from = comma + 1;
+  }
+}
+
+// --group TAG:KEY,KEY...
+vornet::ShapeOptions::Group ParseGroup(const std::string& text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos || colon == 0) {
+    throw UsageError("--group needs TAG:KEY[,KEY...], got '" + text + "'");
+  }
+  return {text.substr(0, colon), ColumnList("--group", text.substr(colon + 1))};
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : ",") + name;
+  return joined;
+}
+
 // Applies one option that takes a value.
 void SetOption(std::string_view name, const std::string& value, ExportOptions& options,
                bool& values_given) {
@@ -125,6 +157,12 @@ void SetOption(std::string_view name, const std::string& value, ExportOptions& o
     options.compression = ParseCompression(value);
   } else if (name == "--compress-threads") {
     options.compress_threads = static_cast<std::uint32_t>(ParseCount(name, value, "threads"));
+  } else if (name == "--attributes") {
+    for (std::string& column : ColumnList(name, value)) {
+      options.shape.attributes.push_back(std::move(column));
+    }
+  } else if (name == "--group") {
+    options.shape.groups.push_back(ParseGroup(value));
   } else {  // --query-file
     options.query_file = value;
   }
@@ -136,7 +174,8 @@ bool TakesValue(std::string_view name) {
          name == "--null" || name == "--invalid-chars" || name == "--values" ||
          name == "--schema" || name == "--busy-timeout" || name == "--compress" ||
          name == "--compress-threads" || name == "--connect-timeout" || name == "--read-timeout" ||
-         name == "--param" || name == "--param-text";
+         name == "--param" || name == "--param-text" || name == "--attributes" ||
+         name == "--group";
 }
 
 // Applies a flag; false when name is no flag of the tool.
@@ -151,6 +190,10 @@ bool SetFlag(std::string_view name, ExportOptions& options) {
     options.markup.well_formed = false;
   } else if (name == "--param-null") {
     options.parameters.push_back({std::nullopt, std::nullopt});
+  } else if (name == "--paths") {
+    options.shape.paths = true;
+  } else if (name == "--skip-null-rows") {
+    options.shape.skip_null_rows = true;
   } else {
     return false;
   }
@@ -257,6 +300,8 @@ CommandLine ParseExport(const std::vector<std::string>& arguments) {
   if (wanted == 2) options.query = positional[1];
   CheckSchemaOptions(options);
   CheckMarkupOptions(options, values_given);
+  // The rest (the shape options' company) is the library's rule.
+  vornet::CheckExportOptions(LibraryOptionsOf(options));
   return command_line;
 }
 
@@ -309,6 +354,7 @@ vornet::ExportOptions LibraryOptionsOf(const ExportOptions& options) {
   library.schema = options.schema;
   library.compression = options.compression;
   library.compress_threads = options.compress_threads;
+  library.shape = options.shape;
   return library;
 }
 
@@ -368,6 +414,14 @@ std::vector<std::string> CanonicalArguments(const ExportOptions& options) {
   if (options.compress_threads != 0) {
     arguments.push_back("--compress-threads=" + std::to_string(options.compress_threads));
   }
+  if (!options.shape.attributes.empty()) {
+    arguments.push_back("--attributes=" + Joined(options.shape.attributes));
+  }
+  if (options.shape.paths) arguments.push_back("--paths");
+  for (const vornet::ShapeOptions::Group& group : options.shape.groups) {
+    arguments.push_back("--group=" + group.tag + ":" + Joined(group.keys));
+  }
+  if (options.shape.skip_null_rows) arguments.push_back("--skip-null-rows");
   arguments.push_back("--");
   arguments.push_back(CanonicalSource(options.source));
   if (options.query.has_value()) arguments.push_back(*options.query);

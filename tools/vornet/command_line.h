@@ -58,6 +58,9 @@ struct ExportOptions {
   // The threads that compress; 0: the library's default.
   std::uint32_t compress_threads = 0;
 
+  // The rows' shape: --attributes, --paths, --group, --skip-null-rows.
+  vornet::ShapeOptions shape;
+
   bool operator==(const ExportOptions&) const = default;
 };
 
