@@ -16,6 +16,7 @@
 #include <limits>
 #include <vector>
 
+#include "exporter/charset_fallback.h"
 #include "exporter/markup_charset.h"
 #include "exporter/markup_settings.h"
 #include "recordset/recordset_source.h"
@@ -80,6 +81,8 @@ struct SchemaField {
   // admits its declared type, and empty content unless Nulls are left out.
   bool recorded = false;
   ColumnRecord record;
+  // Embedded XML: any content, typed xs:anyType.
+  bool xml = false;
 };
 
 // The export in the terms of AddRecordset and the markup mode: names as
@@ -92,6 +95,11 @@ struct SchemaShape {
   std::vector<SchemaField> fields;
   NullMarkup nulls = NullMarkup::kEmptyElement;
   MarkupCharset charset = MarkupCharset::kUnicode;
+  // The namespace of the elements, made the schema's target; "" for none.
+  Text target_namespace;
+  // A charset whose fallback forms the names took (charset_fallback.h), for
+  // a document encoded beyond the code pages; none for charset alone.
+  CharacterSet* name_charset = nullptr;
 };
 
 // The fields of a recordset as a schema describes them: names and data types

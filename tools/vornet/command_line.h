@@ -55,6 +55,16 @@ struct ExportOptions {
   // None: gzip when the output's name ends in ".gz", otherwise none.
   std::optional<Compression> compression;
 
+  // Namespaces, embedded XML, layout and charsets, as vornet::ExportOptions
+  // has them; encoding is set for a charset other than the code pages.
+  std::vector<std::pair<std::string, std::string>> namespaces;
+  std::string prefix;
+  std::string schema_location;
+  std::vector<std::string> xml_columns;
+  InvalidXmlMarkup invalid_xml = InvalidXmlMarkup::kError;
+  DocumentLayout layout;
+  std::string encoding;
+
   bool operator==(const ExportOptions&) const = default;
 };
 
