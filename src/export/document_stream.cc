@@ -7,7 +7,11 @@ DocumentStream::DocumentStream(clsVornet& builder, ByteSink& out, std::uint32_t 
     : builder_(builder), beside_(out), counted_(beside_), text_(counted_, code_page) {
   TextSink* front = &text_;
   if (charset != nullptr) {
-    charset_text_.emplace(counted_, *charset);
+    if (charset->utf16()) {
+      counted_.Write(IconvCharset::kUtf16ByteOrderMark.data(),
+                     IconvCharset::kUtf16ByteOrderMark.size());
+    }
+    charset_text_.emplace(counted_, static_cast<TextEncoder&>(*charset));
     fallback_.emplace(*charset_text_, *charset);
     front = &*fallback_;
   }

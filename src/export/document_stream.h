@@ -16,7 +16,6 @@
 #include <optional>
 
 #include "export/background_writer.h"
-#include "export/charset_sink.h"
 #include "export/compression.h"
 #include "export/destination.h"
 #include "export/document_layout.h"
@@ -71,7 +70,7 @@ class DocumentStream {
   EncodingSink text_;
   // The sinks before the encoder, when asked for; the builder writes into
   // the first of them.
-  std::optional<CharsetSink> charset_text_;
+  std::optional<EncodingSink> charset_text_;
   std::optional<CharsetFallbackSink> fallback_;
   std::optional<LayoutSink> layout_;
   bool attached_ = false;

@@ -2,7 +2,7 @@
 // iconv: any that it knows and that writes ASCII as ASCII (ISO-8859-*,
 // windows-125*, KOI8-R, Shift_JIS, GB18030, ...), so that the markup and
 // the declaration read the same in it, and UTF-16, written with a byte-order
-// mark. Which characters it lacks is asked of iconv once per character and
+// mark. It encodes for EncodingSink. Which characters it lacks is asked of iconv once per character and
 // kept.
 #ifndef VORNET_EXPORT_ICONV_CHARSET_H_
 #define VORNET_EXPORT_ICONV_CHARSET_H_
@@ -11,13 +11,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exporter/charset_fallback.h"
+#include "runtime/encoding_sink.h"
 
 namespace vornet {
 
-class IconvCharset final : public CharacterSet {
+class IconvCharset final : public CharacterSet, public TextEncoder {
  public:
   // Opens the charset named (in any case). Raises UsageError naming
   // --encoding for a name that iconv does not know, or a charset that
@@ -32,8 +34,10 @@ class IconvCharset final : public CharacterSet {
   bool utf16() const { return utf16_; }
 
   // Appends text[0, length) encoded to out; every character of it is one
-  // that Holds, and no surrogate pair is cut. UTF-16 is little-endian.
-  void Encode(const char16_t* text, std::size_t length, std::string& out);
+  // that Holds, and no surrogate pair is cut. UTF-16 is little-endian, and
+  // its byte-order mark (kUtf16ByteOrderMark) is the writer's to put first.
+  void Encode(const char16_t* text, std::size_t length, std::string& out) override;
+  static constexpr std::string_view kUtf16ByteOrderMark = "\xFF\xFE";
 
  private:
   // Converts text[0, length) into out; false when iconv refuses or cannot

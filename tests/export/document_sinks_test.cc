@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "export/charset_sink.h"
+#include "runtime/encoding_sink.h"
 #include "export/iconv_charset.h"
 #include "export/layout_sink.h"
 #include "exporter/charset_fallback.h"
@@ -146,15 +146,16 @@ TEST(IconvCharset, KnowsWhatItHoldsAndNamesItselfAsIanaDoes) {
       EXPECT_FALSE(charset.Holds(c.lacking));
     }
   }
-  // UTF-16 holds everything and begins with its byte-order mark.
+  // Through the encoding sink, a pair cut between two Writes stays whole.
   IconvCharset utf16("utf-16");
   CollectBytes bytes;
-  CharsetSink sink(bytes, utf16);
+  EncodingSink sink(bytes, static_cast<TextEncoder&>(utf16));
   const Text text = u"A😀";
-  sink.Write(text.data(), 2);  // the pair cut between two Writes
+  sink.Write(text.data(), 2);
   sink.Write(text.data() + 2, 1);
   sink.Flush();
-  EXPECT_EQ(bytes.bytes(), std::string("\xFF\xFE" "A\0\x3D\xD8\x00\xDE", 8));
+  EXPECT_EQ(bytes.bytes(), std::string("A\0\x3D\xD8\x00\xDE", 6));
+  EXPECT_EQ(sink.EncodingCodePage(), kCodePageUtf8);
 }
 
 }  // namespace
