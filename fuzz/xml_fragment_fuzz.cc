@@ -40,7 +40,7 @@ bool LibxmlAccepts(const std::string& fragment) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const vornet::Text text =
       vornet::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
-  static vornet::XmlFragmentChecker checker({u"p"});
+  static vornet::XmlFragmentChecker checker({{u"p", u"urn:p"}});
   const vornet::FragmentCheck check = checker.Check(text);
   if (check.well_formed != LibxmlAccepts(vornet::ToUtf8(text))) std::abort();
   if (!check.well_formed && check.offset > text.size()) std::abort();

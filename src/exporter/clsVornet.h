@@ -380,7 +380,8 @@ class clsVornet {
   Text declaration_line_;
   std::vector<bool> xml_fields_;
   InvalidXmlMarkup invalid_xml_ = InvalidXmlMarkup::kError;
-  // Made for the document's prefixes as SetXmlFields is called.
+  // Made again for the prefixes in scope when they change: those the
+  // namespaces declare, and xsi once the start tag declares it.
   XmlFragmentChecker fragment_checker_;
   bool fragment_checker_current_ = false;
   bool fragment_checker_xsi_ = false;

@@ -51,9 +51,10 @@ std::string NamespaceProblem(const DocumentNamespaces& namespaces);
 // instead.
 bool DeclaresNamespace(std::u16string_view attribute_name);
 
-// Appends the start element's declarations (" xmlns=...", " xmlns:p=...")
-// and, after declare_xsi's xsi declaration written by the caller, the
-// schema link; characters the charset lacks as references.
+// Append the start element's declarations (" xmlns=...", " xmlns:p=...")
+// and its schema link (" xsi:schemaLocation=..."), which needs the xsi
+// declaration that the builder writes between the two; characters the
+// charset lacks as references.
 void AppendNamespaceDeclarations(const DocumentNamespaces& namespaces, MarkupCharset charset,
                                  TextBuffer& out);
 void AppendSchemaLocation(const DocumentNamespaces& namespaces, MarkupCharset charset,

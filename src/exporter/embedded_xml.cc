@@ -42,13 +42,13 @@ void clsVornet::CompleteEmbeddedXmlLine(std::size_t line_start, std::u16string_v
   if (null || content.empty()) return CompleteMarkupFieldLine(line_start, content, null, kField, line);
   // A fragment may use the prefixes that the start element declares.
   if (!fragment_checker_current_ || fragment_checker_xsi_ != XsiInScope()) {
-    std::vector<Text> prefixes;
+    XmlFragmentChecker::Declarations declared;
     for (const NamespaceDeclaration& declaration : namespaces_.declarations) {
-      if (!declaration.prefix.empty()) prefixes.push_back(declaration.prefix);
+      declared.emplace_back(declaration.prefix, declaration.uri);
     }
     fragment_checker_xsi_ = XsiInScope();
-    if (fragment_checker_xsi_) prefixes.push_back(u"xsi");
-    fragment_checker_ = XmlFragmentChecker(std::move(prefixes));
+    if (fragment_checker_xsi_) declared.emplace_back(u"xsi", Text(kXsiNamespace));
+    fragment_checker_ = XmlFragmentChecker(std::move(declared));
     fragment_checker_current_ = true;
   }
   const FragmentCheck check = fragment_checker_.Check(content);

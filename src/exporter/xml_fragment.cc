@@ -24,11 +24,9 @@ bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == 
 // raises Fault.
 class XmlFragmentChecker::Reader {
  public:
-  explicit Reader(const std::vector<Text>& prefixes) {
+  explicit Reader(const Declarations& declared) {
     bindings_.push_back({u"xml", kXmlNamespace});
-    // The document's own declarations; their URIs matter only for
-    // attributes of one name in one namespace, which they cannot meet.
-    for (const Text& prefix : prefixes) bindings_.push_back({prefix, u""});
+    for (const auto& [prefix, uri] : declared) bindings_.push_back({prefix, uri});
     outer_bindings_ = bindings_.size();
   }
 
@@ -348,8 +346,8 @@ class XmlFragmentChecker::Reader {
   std::vector<Attribute> attributes_;
 };
 
-XmlFragmentChecker::XmlFragmentChecker(std::vector<Text> declared_prefixes)
-    : prefixes_(std::move(declared_prefixes)), reader_(std::make_unique<Reader>(prefixes_)) {}
+XmlFragmentChecker::XmlFragmentChecker(Declarations declared)
+    : declared_(std::move(declared)), reader_(std::make_unique<Reader>(declared_)) {}
 XmlFragmentChecker::~XmlFragmentChecker() = default;
 XmlFragmentChecker::XmlFragmentChecker(XmlFragmentChecker&&) noexcept = default;
 XmlFragmentChecker& XmlFragmentChecker::operator=(XmlFragmentChecker&&) noexcept = default;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/text.h"
@@ -33,14 +34,15 @@ struct FragmentCheck {
   const char* fault = "";  // what it is, in a few words
 };
 
-// Checks texts as content inside an element in whose scope the prefixes
-// given (and "xml") are declared. A check runs in time linear in the text,
+// Checks texts as content inside an element in whose scope the namespaces
+// given, (prefix, URI), and "xml" are declared. A check runs in time linear in the text,
 // without recursion whatever the nesting, and reuses the checker's room, so
 // that checking value after value allocates nothing once it has grown.
 class XmlFragmentChecker {
  public:
-  XmlFragmentChecker() : XmlFragmentChecker(std::vector<Text>()) {}
-  explicit XmlFragmentChecker(std::vector<Text> declared_prefixes);
+  using Declarations = std::vector<std::pair<Text, Text>>;
+  XmlFragmentChecker() : XmlFragmentChecker(Declarations()) {}
+  explicit XmlFragmentChecker(Declarations declared);
   ~XmlFragmentChecker();
   XmlFragmentChecker(XmlFragmentChecker&&) noexcept;
   XmlFragmentChecker& operator=(XmlFragmentChecker&&) noexcept;
@@ -49,7 +51,7 @@ class XmlFragmentChecker {
 
  private:
   class Reader;
-  std::vector<Text> prefixes_;
+  Declarations declared_;
   std::unique_ptr<Reader> reader_;
 };
 
