@@ -21,8 +21,9 @@ using vornet::Text;
 Text Fragment(int repeats) {
   Text text;
   for (int i = 0; i < repeats; ++i) {
-    text += u"<p class=\"note\">Order <b>42</b> shipped &amp; paid; see <a href='x?id=1'>it</a>"
-            u"</p><!-- n --><br/>";
+    text +=
+        u"<p class=\"note\">Order <b>42</b> shipped &amp; paid; see <a href='x?id=1'>it</a>"
+        u"</p><!-- n --><br/>";
   }
   return text;
 }
@@ -63,8 +64,9 @@ void Libxml2(benchmark::State& state) {
     document = "<r>";
     document += vornet::ToUtf8(text);
     document += "</r>";
-    xmlDocPtr doc = xmlReadMemory(document.data(), static_cast<int>(document.size()), nullptr,
-                                  "UTF-8", XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDocPtr doc =
+        xmlReadMemory(document.data(), static_cast<int>(document.size()), nullptr, "UTF-8",
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (doc == nullptr) state.SkipWithError("not well-formed");
     xmlFreeDoc(doc);
   }

@@ -117,11 +117,11 @@ void WriteSchema(const ExportShape& shape, const DocumentForm& form, std::uint32
 void CheckDocumentForm(const ExportOptions& options) {
   const ExportOptions defaults;
   if (!options.markup.well_formed) {
-    const char* given = !options.namespaces.empty()        ? "--namespace"
-                        : !options.prefix.empty()          ? "--prefix"
-                        : !options.schema_location.empty() ? "--schema-location"
-                        : !options.xml_columns.empty()     ? "--xml-columns"
-                        : options.invalid_xml != defaults.invalid_xml ? "--invalid-xml"
+    const char* given = !options.namespaces.empty()                         ? "--namespace"
+                        : !options.prefix.empty()                           ? "--prefix"
+                        : !options.schema_location.empty()                  ? "--schema-location"
+                        : !options.xml_columns.empty()                      ? "--xml-columns"
+                        : options.invalid_xml != defaults.invalid_xml       ? "--invalid-xml"
                         : options.layout.newline != defaults.layout.newline ? "--newline"
                         : options.layout.indent != 0                        ? "--indent"
                         : !options.encoding.empty()                         ? "--encoding"
@@ -143,8 +143,7 @@ void CheckDocumentForm(const ExportOptions& options) {
     if (column.empty()) Refuse("--xml-columns: an empty column name");
   }
   if (options.layout.indent < 0 || options.layout.indent > DocumentLayout::kMaxIndent) {
-    Refuse("--indent: the spaces per level are 0 to " +
-           std::to_string(DocumentLayout::kMaxIndent));
+    Refuse("--indent: the spaces per level are 0 to " + std::to_string(DocumentLayout::kMaxIndent));
   }
   if (!options.encoding.empty()) {
     if (options.code_page != 65001) Refuse("--encoding is given twice: a charset and a code page");

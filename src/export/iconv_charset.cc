@@ -12,8 +12,8 @@
 namespace vornet {
 namespace {
 
-constexpr const char* kUtf16Native = std::endian::native == std::endian::little ? "UTF-16LE"
-                                                                                 : "UTF-16BE";
+constexpr const char* kUtf16Native =
+    std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 
 iconv_t ConverterOf(void* converter) { return static_cast<iconv_t>(converter); }
 
@@ -28,12 +28,23 @@ std::string Lower(std::string_view text) {
 std::string CanonicalCharsetName(const std::string& name) {
   // The spellings of the IANA registry for the names people type.
   static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
-      {"utf-16", "UTF-16"},          {"us-ascii", "US-ASCII"},     {"ascii", "US-ASCII"},
-      {"latin1", "ISO-8859-1"},      {"koi8-r", "KOI8-R"},         {"koi8-u", "KOI8-U"},
-      {"shift_jis", "Shift_JIS"},    {"shift-jis", "Shift_JIS"},   {"sjis", "Shift_JIS"},
-      {"euc-jp", "EUC-JP"},          {"euc-kr", "EUC-KR"},         {"gb18030", "GB18030"},
-      {"gbk", "GBK"},                {"gb2312", "GB2312"},         {"big5", "Big5"},
-      {"tis-620", "TIS-620"},        {"iso-2022-jp", "ISO-2022-JP"},
+      {"utf-16", "UTF-16"},
+      {"us-ascii", "US-ASCII"},
+      {"ascii", "US-ASCII"},
+      {"latin1", "ISO-8859-1"},
+      {"koi8-r", "KOI8-R"},
+      {"koi8-u", "KOI8-U"},
+      {"shift_jis", "Shift_JIS"},
+      {"shift-jis", "Shift_JIS"},
+      {"sjis", "Shift_JIS"},
+      {"euc-jp", "EUC-JP"},
+      {"euc-kr", "EUC-KR"},
+      {"gb18030", "GB18030"},
+      {"gbk", "GBK"},
+      {"gb2312", "GB2312"},
+      {"big5", "Big5"},
+      {"tis-620", "TIS-620"},
+      {"iso-2022-jp", "ISO-2022-JP"},
   };
   const std::string lower = Lower(name);
   for (const auto& [given, canonical] : kNames) {
@@ -55,8 +66,7 @@ std::string CanonicalCharsetName(const std::string& name) {
   return upper;
 }
 
-IconvCharset::IconvCharset(const std::string& name)
-    : name_(FromUtf8(CanonicalCharsetName(name))) {
+IconvCharset::IconvCharset(const std::string& name) : name_(FromUtf8(CanonicalCharsetName(name))) {
   if (name_ == u"UTF-16") {
     utf16_ = true;
     return;

@@ -2,8 +2,8 @@
 // iconv: any that it knows and that writes ASCII as ASCII (ISO-8859-*,
 // windows-125*, KOI8-R, Shift_JIS, GB18030, ...), so that the markup and
 // the declaration read the same in it, and UTF-16, written with a byte-order
-// mark. It encodes for EncodingSink. Which characters it lacks is asked of iconv once per character and
-// kept.
+// mark. It encodes for EncodingSink. Which characters it lacks is asked of iconv once per character
+// and kept.
 #ifndef VORNET_EXPORT_ICONV_CHARSET_H_
 #define VORNET_EXPORT_ICONV_CHARSET_H_
 

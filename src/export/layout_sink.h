@@ -44,8 +44,8 @@ class LayoutSink final : public TextSink {
   TextBuffer out_;
   Place place_ = Place::kLineStart;
   bool pending_cr_ = false;
-  bool counts_ = false;    // the line is an element line whose kind is told at its end
-  bool has_close_ = false; // "</" after the line's start
+  bool counts_ = false;     // the line is an element line whose kind is told at its end
+  bool has_close_ = false;  // "</" after the line's start
   char16_t last_ = 0;
   char16_t before_last_ = 0;
   std::int64_t depth_ = 0;

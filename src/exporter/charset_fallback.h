@@ -81,8 +81,8 @@ class CharsetFallback {
 
   CharacterSet& charset_;
   Place place_ = Place::kContent;
-  char16_t quote_ = 0;      // of the attribute value in kQuoted
-  int run_ = 0;             // "-", "]" or "?" just before, by place
+  char16_t quote_ = 0;  // of the attribute value in kQuoted
+  int run_ = 0;         // "-", "]" or "?" just before, by place
   char16_t pending_high_ = 0;
 };
 

@@ -51,9 +51,9 @@ std::string NamespaceProblem(const DocumentNamespaces& namespaces) {
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (namespaces.declarations[j].prefix == declaration.prefix) {
-        return declaration.prefix.empty() ? "--namespace: the default namespace is given twice"
-                                          : "--namespace: the prefix '" + prefix +
-                                                "' is declared twice";
+        return declaration.prefix.empty()
+                   ? "--namespace: the default namespace is given twice"
+                   : "--namespace: the prefix '" + prefix + "' is declared twice";
       }
     }
   }

@@ -39,7 +39,8 @@ void clsVornet::InsertElementPrefix(std::size_t name_at, TextBuffer& line) {
 void clsVornet::CompleteEmbeddedXmlLine(std::size_t line_start, std::u16string_view content,
                                         bool null, TextBuffer& line) {
   constexpr MarkupPlace::Kind kField = MarkupPlace::Kind::kField;
-  if (null || content.empty()) return CompleteMarkupFieldLine(line_start, content, null, kField, line);
+  if (null || content.empty())
+    return CompleteMarkupFieldLine(line_start, content, null, kField, line);
   // A fragment may use the prefixes that the start element declares.
   if (!fragment_checker_current_ || fragment_checker_xsi_ != XsiInScope()) {
     XmlFragmentChecker::Declarations declared;

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "runtime/encoding_sink.h"
 #include "export/iconv_charset.h"
 #include "export/layout_sink.h"
 #include "exporter/charset_fallback.h"
+#include "runtime/encoding_sink.h"
 #include "runtime/text.h"
 
 namespace vornet {
@@ -83,11 +83,10 @@ TEST(LayoutSink, IndentsByDepthAndEndsLinesAsAsked) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.layout.indent);
-    EXPECT_EQ(ThroughEveryCut(kDocument,
-                              [&](TextSink& out) {
-                                return std::make_unique<LayoutSink>(out, c.layout);
-                              }),
-              c.expected);
+    EXPECT_EQ(
+        ThroughEveryCut(kDocument,
+                        [&](TextSink& out) { return std::make_unique<LayoutSink>(out, c.layout); }),
+        c.expected);
   }
 }
 
@@ -104,12 +103,10 @@ class FallbackWithFlush {
 // The charset's fallback at each place, in a charset with nothing beyond
 // ASCII; 😀 is a surrogate pair.
 TEST(CharsetFallback, WritesWhatTheCharsetLacksAsItsPlaceAllows) {
-  const Text text =
-      u"<a\u00E9 b='\u00E9'>\u00E9😀<![CDATA[\u00E9]]]><?p x?>&amp;</a\u00E9>";
+  const Text text = u"<a\u00E9 b='\u00E9'>\u00E9😀<![CDATA[\u00E9]]]><?p x?>&amp;</a\u00E9>";
   MarkupCharacterSet ascii(MarkupCharset::kAscii);
-  const Text written = ThroughEveryCut(text, [&](TextSink& out) {
-    return std::make_unique<FallbackWithFlush>(out, ascii);
-  });
+  const Text written = ThroughEveryCut(
+      text, [&](TextSink& out) { return std::make_unique<FallbackWithFlush>(out, ascii); });
   EXPECT_EQ(written,
             u"<a_x00E9_ b='&#xE9;'>&#xE9;&#x1F600;<![CDATA[]]>&#xE9;<![CDATA[]]]><?p x?>&amp;"
             u"</a_x00E9_>");
@@ -132,8 +129,8 @@ TEST(IconvCharset, KnowsWhatItHoldsAndNamesItselfAsIanaDoes) {
     char32_t held;
     char32_t lacking;
   } kCases[] = {
-      {"iso-8859-5", "ISO-8859-5", U'Ж', U'é'},  {"CP1250", "windows-1250", U'Ł', U'Ж'},
-      {"koi8-r", "KOI8-R", U'Ж', U'é'},          {"sjis", "Shift_JIS", U'名', U'é'},
+      {"iso-8859-5", "ISO-8859-5", U'Ж', U'é'}, {"CP1250", "windows-1250", U'Ł', U'Ж'},
+      {"koi8-r", "KOI8-R", U'Ж', U'é'},         {"sjis", "Shift_JIS", U'名', U'é'},
       {"gb18030", "GB18030", U'😀', 0},          {"big5-hkscs", "BIG5-HKSCS", U'名', 0},
   };
   for (const auto& c : kCases) {

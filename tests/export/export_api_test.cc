@@ -256,7 +256,10 @@ TEST(ExportApi, DocumentFormsAreOptionsOfTheLibrary) {
     void (*change)(ExportOptions&);
     const char* refusal;
   } kRefused[] = {
-      {"xmlns attribute", [](ExportOptions& o) { o.attributes = {{"xmlns", "urn:x"}}; },
+      {"xmlns attribute",
+       [](ExportOptions& o) {
+         o.attributes = {{"xmlns", "urn:x"}};
+       },
        "--attribute xmlns: namespaces are declared with --namespace URI or --namespace "
        "PREFIX=URI"},
       {"charset and code page", [](ExportOptions& o) { o.code_page = 1252; },

@@ -41,7 +41,7 @@ struct ReadBack {
   bool ok = false;
   std::string errors;
   std::string root_ns, root, row_ns, row;
-  std::vector<Field> fields;  // of the first row
+  std::vector<Field> fields;                                         // of the first row
   std::vector<std::pair<std::string, std::string>> root_attributes;  // qualified name, value
 };
 
@@ -92,17 +92,19 @@ ReadBack Read(const std::string& bytes) {
 class DocumentFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CreateDatabase(database_, std::string("CREATE TABLE t(id INTEGER, note TEXT, wide TEXT, doc TEXT);"
-                              "INSERT INTO t VALUES(1, '") + kNote + "', '" + kWide + "', '" +
-                                  kFragment + "');"
-                              "INSERT INTO t VALUES(2, NULL, NULL, NULL);");
+    CreateDatabase(database_,
+                   std::string("CREATE TABLE t(id INTEGER, note TEXT, wide TEXT, doc TEXT);"
+                               "INSERT INTO t VALUES(1, '") +
+                       kNote + "', '" + kWide + "', '" + kFragment +
+                       "');"
+                       "INSERT INTO t VALUES(2, NULL, NULL, NULL);");
   }
 
   // Runs the export with a schema; the document's bytes, or "" when it failed.
   std::string Export(std::vector<std::string> options, const std::string& query = kQuery) {
-    std::vector<std::string> arguments = {"export", database_.string(), query,
-                                          "-o",     (dir_ / "out.xml").string(),
-                                          "--schema", (dir_ / "out.xsd").string(), "-q"};
+    std::vector<std::string> arguments = {
+        "export",   database_.string(),          query, "-o", (dir_ / "out.xml").string(),
+        "--schema", (dir_ / "out.xsd").string(), "-q"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     const ToolRun run = RunTool(arguments, dir_);
     EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -128,27 +130,48 @@ TEST_F(DocumentFormTest, EachFormReadsBackExactlyAndValidates) {
     const char* written;  // in the bytes, when given (UTF-8 forms only)
     std::vector<std::pair<std::string, std::string>> root_attributes;
   } kCases[] = {
-      {"default namespace", {"--namespace", "urn:x"}, "urn:x", "<Recordset xmlns=\"urn:x\">\r\n",
+      {"default namespace",
+       {"--namespace", "urn:x"},
+       "urn:x",
+       "<Recordset xmlns=\"urn:x\">\r\n",
        {}},
-      {"prefix", {"--namespace", "p=urn:x", "--prefix", "p"}, "urn:x", "<p:Row>\r\n<p:id>1</p:id>",
+      {"prefix",
+       {"--namespace", "p=urn:x", "--prefix", "p"},
+       "urn:x",
+       "<p:Row>\r\n<p:id>1</p:id>",
        {}},
       {"a second prefix beside the default",
-       {"--namespace", "urn:x", "--namespace", "q=urn:q"}, "urn:x", "xmlns:q=\"urn:q\"", {}},
+       {"--namespace", "urn:x", "--namespace", "q=urn:q"},
+       "urn:x",
+       "xmlns:q=\"urn:q\"",
+       {}},
       {"schema location in a namespace",
-       {"--namespace", "urn:x", "--schema-location", "out.xsd"}, "urn:x", nullptr,
+       {"--namespace", "urn:x", "--schema-location", "out.xsd"},
+       "urn:x",
+       nullptr,
        {{"xsi:schemaLocation", "urn:x out.xsd"}}},
-      {"schema location without a namespace", {"--schema-location", "out.xsd"}, "", nullptr,
+      {"schema location without a namespace",
+       {"--schema-location", "out.xsd"},
+       "",
+       nullptr,
        {{"xsi:noNamespaceSchemaLocation", "out.xsd"}}},
       {"schema location and nil share one xsi declaration",
        {"--schema-location", "out.xsd", "--null", "nil", "--namespace", "p=urn:x", "--prefix", "p"},
-       "urn:x", "<p:note xsi:nil=\"true\"/>", {{"xsi:schemaLocation", "urn:x out.xsd"}}},
-      {"newline lf", {"--newline", "lf"}, "", "<Row>\n<id>1</id>\n<note>a&#13;\nb\nc&#13;d</note>",
+       "urn:x",
+       "<p:note xsi:nil=\"true\"/>",
+       {{"xsi:schemaLocation", "urn:x out.xsd"}}},
+      {"newline lf",
+       {"--newline", "lf"},
+       "",
+       "<Row>\n<id>1</id>\n<note>a&#13;\nb\nc&#13;d</note>",
        {}},
       {"indent 2", {"--indent", "2"}, "", "<Recordset>\r\n  <Row>\r\n    <id>1</id>\r\n", {}},
       {"indent, lf, prefix, nil",
        {"--indent", "3", "--newline", "lf", "--namespace", "p=urn:x", "--prefix", "p", "--null",
         "nil"},
-       "urn:x", "<p:id>2</p:id>\n      <p:note xsi:nil=\"true\"/>\n", {}},
+       "urn:x",
+       "<p:id>2</p:id>\n      <p:note xsi:nil=\"true\"/>\n",
+       {}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -175,9 +198,8 @@ TEST_F(DocumentFormTest, EachFormReadsBackExactlyAndValidates) {
 
 TEST_F(DocumentFormTest, EmbeddedXmlIsMarkupOnceWellFormed) {
   const std::string document = Export({"--xml-columns", "doc", "--namespace", "p=urn:x"});
-  EXPECT_NE(document.find(
-                "<doc><b x=\"1\">bold</b> &amp; <!--c--><?pi x?><![CDATA[<raw>]]>\n<p:q "
-                "xmlns:p=\"urn:p\">t</p:q></doc>"),
+  EXPECT_NE(document.find("<doc><b x=\"1\">bold</b> &amp; <!--c--><?pi x?><![CDATA[<raw>]]>\n<p:q "
+                          "xmlns:p=\"urn:p\">t</p:q></doc>"),
             std::string::npos)
       << document;
   const ReadBack back = Read(document);
@@ -186,13 +208,12 @@ TEST_F(DocumentFormTest, EmbeddedXmlIsMarkupOnceWellFormed) {
   EXPECT_EQ(back.fields[3].text, "bold & <raw>\nt");
   EXPECT_EQ(back.fields[3].children, 2);
   // The schema types it xs:anyType; the empty value and NULL stay empty.
-  EXPECT_NE(ReadFile(dir_ / "out.xsd").find("name=\"doc\" type=\"xs:anyType\""),
-            std::string::npos);
+  EXPECT_NE(ReadFile(dir_ / "out.xsd").find("name=\"doc\" type=\"xs:anyType\""), std::string::npos);
 
   // A fragment that uses the document's prefixes, under an indent.
-  const std::string prefixed = Export(
-      {"--xml-columns", "doc", "--namespace", "p=urn:x", "--prefix", "p", "--indent", "2"},
-      "SELECT '<p:b>1</p:b>' || char(10) || '<c/>' AS doc");
+  const std::string prefixed =
+      Export({"--xml-columns", "doc", "--namespace", "p=urn:x", "--prefix", "p", "--indent", "2"},
+             "SELECT '<p:b>1</p:b>' || char(10) || '<c/>' AS doc");
   EXPECT_NE(prefixed.find("    <p:doc><p:b>1</p:b>\n<c/></p:doc>\r\n"), std::string::npos)
       << prefixed;
 }
@@ -207,7 +228,8 @@ TEST_F(DocumentFormTest, InvalidXmlStopsTheExportOrIsEscaped) {
       {"<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><a>&e;</a>",
        "a declaration (DOCTYPE, ENTITY), at character 1"},
       {"<?xml version=\"1.0\"?><a/>", "an XML declaration, at character 1"},
-      {"<a>&nbsp;</a>", "a reference to an entity other than amp, lt, gt, apos, quot, at character 4"},
+      {"<a>&nbsp;</a>",
+       "a reference to an entity other than amp, lt, gt, apos, quot, at character 4"},
       {"<x:a/>", "an element prefix that is not declared, at character 1"},
       {"<a b=\"1\" b=\"2\"/>", "an attribute given twice, at character 10"},
       {"a ]]> b", "\"]]>\" in text, at character 3"},

@@ -33,8 +33,7 @@ void ParseEncoding(const std::string& name, ExportOptions& options) {
 // with an "=" in it has before it.
 std::pair<std::string, std::string> ParseNamespace(const std::string& text) {
   const std::size_t equals = text.find('=');
-  if (equals == std::string::npos ||
-      text.find_first_of(":/") < equals) {
+  if (equals == std::string::npos || text.find_first_of(":/") < equals) {
     return {std::string(), text};
   }
   if (equals == 0) throw UsageError("--namespace needs URI or PREFIX=URI, got '" + text + "'");
@@ -402,8 +401,8 @@ std::vector<std::string> CanonicalArguments(const ExportOptions& options) {
   }
   if (options.output.has_value()) arguments.push_back("--output=" + *options.output);
   arguments.push_back("--encoding=" + (options.encoding.empty()
-                                            ? std::string(EncodingName(options.code_page))
-                                            : options.encoding));
+                                           ? std::string(EncodingName(options.code_page))
+                                           : options.encoding));
   if (options.quiet) arguments.push_back("--quiet");
   if (!options.markup.well_formed) {
     arguments.push_back("--raw");
