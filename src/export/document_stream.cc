@@ -2,9 +2,24 @@
 
 namespace vornet {
 
-DocumentStream::DocumentStream(clsVornet& builder, ByteSink& out, std::uint32_t code_page)
+DocumentStream::DocumentStream(clsVornet& builder, ByteSink& out, std::uint32_t code_page,
+                               const DocumentLayout& layout, IconvCharset* charset)
     : builder_(builder), beside_(out), counted_(beside_), text_(counted_, code_page) {
-  builder_.AttachSink(text_);
+  TextSink* front = &text_;
+  if (charset != nullptr) {
+    if (charset->utf16()) {
+      counted_.Write(IconvCharset::kUtf16ByteOrderMark.data(),
+                     IconvCharset::kUtf16ByteOrderMark.size());
+    }
+    charset_text_.emplace(counted_, static_cast<TextEncoder&>(*charset));
+    fallback_.emplace(*charset_text_, *charset);
+    front = &*fallback_;
+  }
+  if (!layout.flat()) {
+    layout_.emplace(*front, layout);
+    front = &*layout_;
+  }
+  builder_.AttachSink(*front);
   attached_ = true;
 }
 
@@ -30,6 +45,8 @@ void DocumentStream::Finish() {
   // last bytes to the writer thread, the thread's buffers to the destination.
   attached_ = false;
   builder_.DetachSink();
+  if (layout_.has_value()) layout_->Flush();
+  if (charset_text_.has_value()) charset_text_->Flush();
   text_.Flush();
   beside_.Flush();
   if (destination_ != nullptr) destination_->Finish();

@@ -18,6 +18,10 @@
 #include "export/background_writer.h"
 #include "export/compression.h"
 #include "export/destination.h"
+#include "export/document_layout.h"
+#include "export/iconv_charset.h"
+#include "export/layout_sink.h"
+#include "exporter/charset_fallback.h"
 #include "exporter/clsVornet.h"
 #include "runtime/encoding_sink.h"
 #include "runtime/sink.h"
@@ -27,7 +31,11 @@ namespace vornet {
 class DocumentStream {
  public:
   // Attaches builder to out; raises what out raises for the declaration.
-  DocumentStream(clsVornet& builder, ByteSink& out, std::uint32_t code_page);
+  // A layout other than the flat one puts a LayoutSink before the encoder;
+  // a charset encodes in it instead of the code page, behind its fallback
+  // forms (charset_fallback.h). The charset must outlive the stream.
+  DocumentStream(clsVornet& builder, ByteSink& out, std::uint32_t code_page,
+                 const DocumentLayout& layout = {}, IconvCharset* charset = nullptr);
   // Opens destination, compressed as compression says or else as the
   // destination's default, and attaches builder to it; raises its errors.
   DocumentStream(clsVornet& builder, Destination& destination, std::uint32_t code_page,
@@ -60,6 +68,11 @@ class DocumentStream {
   BackgroundWriter beside_;
   Counted counted_;
   EncodingSink text_;
+  // The sinks before the encoder, when asked for; the builder writes into
+  // the first of them.
+  std::optional<EncodingSink> charset_text_;
+  std::optional<CharsetFallbackSink> fallback_;
+  std::optional<LayoutSink> layout_;
   bool attached_ = false;
 };
 

@@ -1,12 +1,14 @@
 #include "export/export.h"
 
 #include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 
 #include "export/database_file.h"
 #include "export/export_error.h"
 #include "export/export_run.h"
+#include "export/iconv_charset.h"
 #include "export/output_path.h"
 #include "export/streaming_export.h"
 #include "exporter/markup_charset.h"
@@ -16,6 +18,16 @@
 
 namespace vornet {
 namespace {
+
+DocumentNamespaces NamespacesOf(const ExportOptions& options) {
+  DocumentNamespaces namespaces;
+  for (const auto& [prefix, uri] : options.namespaces) {
+    namespaces.declarations.push_back({FromUtf8(prefix), FromUtf8(uri)});
+  }
+  namespaces.prefix = FromUtf8(options.prefix);
+  namespaces.schema_location = FromUtf8(options.schema_location);
+  return namespaces;
+}
 
 ExportShape ShapeOf(const ExportOptions& options) {
   ExportShape shape;
@@ -53,11 +65,49 @@ RowPlan PlanOf(const ExportOptions& options, RecordsetSource& recordset) {
   }
 }
 
+DocumentForm FormOf(const ExportOptions& options) {
+  DocumentForm form;
+  form.namespaces = NamespacesOf(options);
+  form.invalid_xml = options.invalid_xml;
+  form.layout = options.layout;
+  form.encoding = options.encoding;
+  return form;
+}
+
+// The fields, by position, whose values are embedded XML: those named, and
+// those the source types as XML. Raises UsageError for a name that no
+// column has, which would otherwise be left out without a word.
+std::vector<bool> XmlFieldsOf(RecordsetSource& recordset, const ExportOptions& options) {
+  if (!options.markup.well_formed) return {};
+  const std::int32_t count = recordset.FieldCount();
+  std::vector<bool> fields(static_cast<std::size_t>(count), false);
+  bool any = false;
+  std::vector<bool> found(options.xml_columns.size(), false);
+  for (std::int32_t i = 0; i < count; ++i) {
+    bool xml = options.xml_types && recordset.FieldHoldsXml(i);
+    const std::string name = ToUtf8(recordset.FieldName(i));
+    for (std::size_t j = 0; j < options.xml_columns.size(); ++j) {
+      if (options.xml_columns[j] != name) continue;
+      xml = true;
+      found[j] = true;
+    }
+    fields[static_cast<std::size_t>(i)] = xml;
+    any |= xml;
+  }
+  for (std::size_t j = 0; j < found.size(); ++j) {
+    if (!found[j]) {
+      throw UsageError("--xml-columns: the result has no column '" + options.xml_columns[j] + "'");
+    }
+  }
+  return any ? fields : std::vector<bool>();
+}
+
 // The schema of the document the export wrote, from what each field held;
 // without out, only the check that the shape has a schema, which is a usage
 // error found before the export runs.
-void WriteSchema(const ExportShape& shape, std::uint32_t code_page, std::vector<SchemaField> fields,
-                 const std::vector<ColumnRecord>& records, ByteSink* out) {
+void WriteSchema(const ExportShape& shape, const DocumentForm& form, std::uint32_t code_page,
+                 std::vector<SchemaField> fields, const std::vector<ColumnRecord>& records,
+                 ByteSink* out) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     // Every record is written in full, so a field that wrote nothing yet
     // was never reached: there were no rows.
@@ -72,6 +122,15 @@ void WriteSchema(const ExportShape& shape, std::uint32_t code_page, std::vector<
   schema.nulls = shape.markup.null_markup;
   schema.charset = MarkupCharsetFor(code_page);
   schema.rows = shape.rows;
+  schema.target_namespace = form.namespaces.ElementNamespace();
+  for (std::size_t i = 0; i < schema.fields.size() && i < form.xml_fields.size(); ++i) {
+    schema.fields[i].xml = form.xml_fields[i];
+  }
+  std::optional<IconvCharset> charset;
+  if (!form.encoding.empty()) {
+    charset.emplace(form.encoding);
+    schema.name_charset = &*charset;
+  }
   std::string text;
   try {
     text = ToUtf8(XmlSchemaText(schema));
@@ -81,7 +140,48 @@ void WriteSchema(const ExportShape& shape, std::uint32_t code_page, std::vector<
   if (out != nullptr) out->Write(text.data(), text.size());
 }
 
-[[noreturn]] void Refuse(const char* why) { throw UsageError(why); }
+[[noreturn]] void Refuse(const std::string& why) { throw UsageError(why); }
+
+// The namespaces, embedded XML, layout and charset: each shapes the
+// well-formed output only, and each has its own rules.
+void CheckDocumentForm(const ExportOptions& options) {
+  const ExportOptions defaults;
+  if (!options.markup.well_formed) {
+    const char* given = !options.namespaces.empty()                         ? "--namespace"
+                        : !options.prefix.empty()                           ? "--prefix"
+                        : !options.schema_location.empty()                  ? "--schema-location"
+                        : !options.xml_columns.empty()                      ? "--xml-columns"
+                        : options.invalid_xml != defaults.invalid_xml       ? "--invalid-xml"
+                        : options.layout.newline != defaults.layout.newline ? "--newline"
+                        : options.layout.indent != 0                        ? "--indent"
+                        : !options.encoding.empty()                         ? "--encoding"
+                                                                            : nullptr;
+    if (given != nullptr) {
+      Refuse(std::string(given) + " shapes the well-formed output and cannot go with --raw");
+    }
+    return;
+  }
+  const std::string problem = NamespaceProblem(NamespacesOf(options));
+  if (!problem.empty()) Refuse(problem);
+  for (const auto& attribute : options.attributes) {
+    if (DeclaresNamespace(FromUtf8(attribute.first))) {
+      Refuse("--attribute " + attribute.first +
+             ": namespaces are declared with --namespace URI or --namespace PREFIX=URI");
+    }
+  }
+  for (const std::string& column : options.xml_columns) {
+    if (column.empty()) Refuse("--xml-columns: an empty column name");
+  }
+  if (options.layout.indent < 0 || options.layout.indent > DocumentLayout::kMaxIndent) {
+    Refuse("--indent: the spaces per level are 0 to " + std::to_string(DocumentLayout::kMaxIndent));
+  }
+  if (!options.encoding.empty()) {
+    if (options.code_page != 65001) Refuse("--encoding is given twice: a charset and a code page");
+    // Opening the charset is the test that iconv knows it and that it
+    // writes ASCII as ASCII; it raises the refusal itself.
+    IconvCharset charset(options.encoding);
+  }
+}
 
 // Raises the exception being handled again; a thread the system would not
 // give (std::system_error) as XmlError 57, category kIo.
@@ -118,15 +218,17 @@ ExportResult Stream(const std::function<std::shared_ptr<RecordsetSource>()>& mak
     if (schema_out != nullptr) fields = SchemaFieldsOf(*recordset, {});
     std::vector<ColumnRecord> records;
     ExportShape shape = ShapeOf(options);
+    DocumentForm form = FormOf(options);
+    form.xml_fields = XmlFieldsOf(*recordset, options);
     std::optional<RowPlan> plan;
     if (!options.shape.Flat()) {
       shape.rows = &plan.emplace(PlanOf(options, *recordset));
-      if (schema_out != nullptr) WriteSchema(shape, options.code_page, fields, {}, nullptr);
+      if (schema_out != nullptr) WriteSchema(shape, form, options.code_page, fields, {}, nullptr);
     }
     result.rows = StreamExport(recordset, shape, out, options.code_page, on_row, &result.replaced,
-                               schema_out != nullptr ? &records : nullptr, &result.bytes);
+                               schema_out != nullptr ? &records : nullptr, &result.bytes, &form);
     if (schema_out != nullptr) {
-      WriteSchema(shape, options.code_page, std::move(fields), records, schema_out);
+      WriteSchema(shape, form, options.code_page, std::move(fields), records, schema_out);
     }
     if (cancellation != nullptr && cancellation->Cancelled()) throw CancelledError();
   } catch (const XmlError&) {
@@ -174,6 +276,7 @@ void CheckExportOptions(const ExportOptions& options) {
           "--group, --skip-null-rows)");
     }
   }
+  CheckDocumentForm(options);
   if (options.schema.has_value()) {
     if (!options.markup.well_formed || options.values != ValueForm::kXsd || options.number_rows) {
       Refuse("a schema describes markup on, the xsd value forms and rows that are not numbered");

@@ -23,8 +23,10 @@
 #include "export/cancellation.h"
 #include "export/compression.h"
 #include "export/destination.h"
+#include "export/document_layout.h"
 #include "exporter/markup_settings.h"
 #include "exporter/value_form.h"
+#include "exporter/xml_fragment.h"
 #include "recordset/recordset_source.h"
 
 namespace vornet {
@@ -83,6 +85,29 @@ struct ExportOptions {
 
   // The shape of the rows; the flat default unless set.
   ShapeOptions shape;
+
+  // Namespaces, embedded XML, layout and charsets; markup on only, and the
+  // document is the one above when they keep their defaults.
+  // Namespaces declared on the start element, (prefix, URI); the prefix ""
+  // declares the default namespace, which the elements are then in.
+  std::vector<std::pair<std::string, std::string>> namespaces;
+  // The elements' prefix, one of those declared: p:Recordset, p:Row, p:id.
+  std::string prefix;
+  // The schema's URL for xsi:schemaLocation (elements in a namespace) or
+  // xsi:noNamespaceSchemaLocation.
+  std::string schema_location;
+  // Columns, by name, whose values are XML fragments written as markup;
+  // xml_types adds every column that the source types as XML (PostgreSQL's
+  // xml). A value that is not well-formed stops the export, or is written
+  // as text with InvalidXmlMarkup::kEscape.
+  std::vector<std::string> xml_columns;
+  bool xml_types = true;
+  InvalidXmlMarkup invalid_xml = InvalidXmlMarkup::kError;
+  // Line ends and indentation (document_layout.h).
+  DocumentLayout layout;
+  // A charset by name, in place of code_page: any that iconv knows and that
+  // writes ASCII as ASCII, or UTF-16 (iconv_charset.h); "" for code_page.
+  std::string encoding;
 
   // Called on the exporting thread once the source is open, before any row
   // is written (to look at its fields or its login), and after each row

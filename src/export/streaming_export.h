@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "export/document_layout.h"
 #include "exporter/row_shape.h"
 #include "vornet.h"
 
@@ -31,7 +33,18 @@ struct ExportShape {
   const RowPlan* rows = nullptr;
 };
 
-// Exports every record from the first into out, encoded in code_page, and
+// What the markup mode adds to the shape: namespaces, embedded XML fields
+// by position, the layout, and a charset by name ("" for the code page).
+struct DocumentForm {
+  DocumentNamespaces namespaces;
+  std::vector<bool> xml_fields;
+  InvalidXmlMarkup invalid_xml = InvalidXmlMarkup::kError;
+  DocumentLayout layout;
+  std::string encoding;
+};
+
+// Exports every record from the first into out, encoded in code_page (or
+// in form's encoding, which raises UsageError when iconv cannot write it), and
 // returns how many were written; on_row, when set, is called after each row
 // with the count so far (an exception it raises stops the export); bytes,
 // when given, receives the number of bytes written; replaced receives the
@@ -49,7 +62,7 @@ std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
                           const std::function<void(std::int64_t rows)>& on_row,
                           InvalidCharacterReport* replaced = nullptr,
                           std::vector<ColumnRecord>* records = nullptr,
-                          std::uint64_t* bytes = nullptr);
+                          std::uint64_t* bytes = nullptr, const DocumentForm* form = nullptr);
 
 }  // namespace vornet
 

@@ -20,11 +20,13 @@
 
 #include "exporter/attribute_set.h"
 #include "exporter/document_body.h"
+#include "exporter/document_namespaces.h"
 #include "exporter/field_line.h"
 #include "exporter/markup_escape.h"
 #include "exporter/markup_settings.h"
 #include "exporter/value_form.h"
 #include "exporter/xml_errs.h"
+#include "exporter/xml_fragment.h"
 #include "exporter/xml_schema.h"
 #include "recordset/object.h"
 #include "recordset/recordset_source.h"
@@ -188,6 +190,27 @@ class clsVornet {
   // the markup mode under Windows-1252, one that names that encoding.
   std::u16string_view PersistedDeclarationLine() const;
 
+  // Namespaces, the declared encoding and embedded XML, for the markup mode
+  // only and outside the automation members; none of them is set by
+  // default, and each applies to the lines written while it is set.
+  //
+  // The namespaces (document_namespaces.h) are declared on the outermost
+  // start tag, and their prefix goes on every element name written (an
+  // end tag repeats its start tag's); the caller checks them first
+  // (NamespaceProblem). The xsi prefix of a schema location is the one
+  // --null nil declares.
+  void SetNamespaces(const DocumentNamespaces& namespaces);
+  const DocumentNamespaces& Namespaces() const { return namespaces_; }
+  // The encoding that the declaration names instead of the code page's
+  // (for a sink that encodes in a charset of its own); "" for none.
+  void SetDeclaredEncoding(std::u16string_view name);
+  // The fields, by position, whose values are XML fragments written as
+  // markup (xml_fragment.h) once checked, with the line breaks a reader
+  // would make of them; a value that is not well-formed raises
+  // MarkupError kErrInvalidXml (kError) or is written as text (kEscape).
+  // Empty: no field.
+  void SetXmlFields(std::vector<bool> fields, InvalidXmlMarkup invalid);
+
  private:
   // Writes rows in a shape (shaped_rows.h) through the builder's own body,
   // markup rules and records.
@@ -243,8 +266,25 @@ class clsVornet {
   void AddFieldAt(std::int32_t field);
   // Completes a field line whose "<" stands at line[line_start], followed by
   // the name as given; raises MarkupError, leaving line as it was.
+  // markup_content: the content is checked markup, written as it is.
   void CompleteMarkupFieldLine(std::size_t line_start, std::u16string_view content, bool null,
-                               MarkupPlace::Kind kind, TextBuffer& line);
+                               MarkupPlace::Kind kind, TextBuffer& line,
+                               bool markup_content = false);
+  // The element prefix put before the name that stands at line[name_at,
+  // line.size()), when there is one.
+  void PrefixFieldName(std::size_t name_at, TextBuffer& line) {
+    if (!element_prefix_.empty()) [[unlikely]]
+      InsertElementPrefix(name_at, line);
+  }
+  void InsertElementPrefix(std::size_t name_at, TextBuffer& line);
+  // The field at a position of SetXmlFields.
+  bool IsXmlField(std::int32_t field) const {
+    return !xml_fields_.empty() && static_cast<std::size_t>(field) < xml_fields_.size() &&
+           xml_fields_[static_cast<std::size_t>(field)];
+  }
+  // CompleteMarkupFieldLine for a field of SetXmlFields (embedded_xml.cc).
+  void CompleteEmbeddedXmlLine(std::size_t line_start, std::u16string_view content, bool null,
+                               TextBuffer& line);
   // The start tag of TagName with the pending attributes, written to
   // markup_text_; raises MarkupError. Returns the slot's markup flags.
   std::uint8_t BuildMarkupStartTag(std::u16string_view TagName);
@@ -336,6 +376,20 @@ class clsVornet {
   std::function<void(std::int64_t)> row_callback_;
   // The name of the field being written, read before the line is begun.
   TextBuffer field_name_;
+
+  DocumentNamespaces namespaces_;
+  // The prefix and ":" in their XML form; "" without a prefix.
+  Text element_prefix_;
+  // The declaration naming SetDeclaredEncoding's encoding; "" for none.
+  Text declaration_line_;
+  std::vector<bool> xml_fields_;
+  InvalidXmlMarkup invalid_xml_ = InvalidXmlMarkup::kError;
+  // Made again for the prefixes in scope when they change: those the
+  // namespaces declare, and xsi once the start tag declares it.
+  XmlFragmentChecker fragment_checker_;
+  bool fragment_checker_current_ = false;
+  bool fragment_checker_xsi_ = false;
+  TextBuffer fragment_text_;
 };
 
 }  // namespace vornet

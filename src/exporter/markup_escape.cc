@@ -178,6 +178,10 @@ std::size_t markup_escape_internal::FindMarkupWorkInBlocks(std::u16string_view t
 #endif
 }
 
+void AppendCharacterReference(char32_t code, MarkupContext context, TextBuffer& out) {
+  AppendReference(code, context, out);
+}
+
 void AppendMarkup(std::u16string_view text, MarkupContext context, MarkupCharset charset,
                   TextBuffer& out, Replacements& replacements, std::size_t plain) {
   if (context == MarkupContext::kCData) out.AppendLiteral(u"<![CDATA[");

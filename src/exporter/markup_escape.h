@@ -103,6 +103,10 @@ inline std::size_t FindMarkupWork(std::u16string_view text, MarkupContext contex
 void AppendMarkup(std::u16string_view text, MarkupContext context, MarkupCharset charset,
                   TextBuffer& out, Replacements& replacements, std::size_t plain = 0);
 
+// Appends the reference of a character, "&#xHHHH;", as the context can hold
+// it: inside a CDATA section between two sections.
+void AppendCharacterReference(char32_t code, MarkupContext context, TextBuffer& out);
+
 }  // namespace vornet
 
 #endif  // VORNET_EXPORTER_MARKUP_ESCAPE_H_

@@ -5,6 +5,7 @@
 
 #include "exporter/blank_text.h"
 #include "exporter/clsVornet.h"
+#include "exporter/document_namespaces.h"
 #include "exporter/field_line.h"
 #include "exporter/xml_names.h"
 
@@ -21,6 +22,8 @@ constexpr std::uint8_t kMarkupDeclaresXsi = 4;
 // end tag copies it without a second look. Row names are mostly such.
 constexpr std::uint8_t kMarkupPlainName = 8;
 constexpr std::uint8_t kMarkupAscii = 16;
+// The name carries the element prefix of the document's namespaces.
+constexpr std::uint8_t kMarkupPrefixed = 32;
 
 constexpr std::u16string_view kXsiDeclaration =
     u" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
@@ -62,6 +65,7 @@ std::u16string_view clsVornet::PersistedDeclarationLine() const {
 }
 
 std::u16string_view clsVornet::DeclarationLineFor(MarkupCharset charset) const {
+  if (markup_.well_formed && !declaration_line_.empty()) return declaration_line_;
   if (markup_.well_formed && charset == MarkupCharset::kWindows1252) return kDeclaration1252Line;
   return DeclarationLine();
 }
@@ -90,7 +94,8 @@ void clsVornet::Account(const Replacements& replacements, MarkupPlace::Kind kind
 }
 
 void clsVornet::CompleteMarkupFieldLine(std::size_t line_start, std::u16string_view content,
-                                        bool null, MarkupPlace::Kind kind, TextBuffer& line) {
+                                        bool null, MarkupPlace::Kind kind, TextBuffer& line,
+                                        bool markup_content) {
   const std::size_t name_at = line_start + 1;
   if (line.size() == name_at) {
     line.Truncate(line_start);
@@ -112,16 +117,22 @@ void clsVornet::CompleteMarkupFieldLine(std::size_t line_start, std::u16string_v
 
   if (null && markup_.null_markup == NullMarkup::kOmit) return line.Truncate(line_start);
   if (null && markup_.null_markup == NullMarkup::kNil) {
+    PrefixFieldName(name_at, line);
     line.AppendLiteral(u" xsi:nil=\"true\"");
     if (!XsiInScope()) line.Append(kXsiDeclaration);
     line.AppendLiteral(u"/>\r\n");
     return;
   }
 
+  if (markup_content) [[unlikely]] {
+    PrefixFieldName(name_at, line);
+    return FinishFieldLine(name_at, content, false, line);
+  }
   const bool cdata = m_bCData == True;
   const MarkupContext context = cdata ? MarkupContext::kCData : MarkupContext::kContent;
   const std::size_t plain = FindMarkupWork(content, context, charset);
   if (plain == content.size()) [[likely]] {
+    PrefixFieldName(name_at, line);
     return FinishFieldLine(name_at, content, cdata, line);
   }
   Replacements replacements;
@@ -137,6 +148,7 @@ void clsVornet::CompleteMarkupFieldLine(std::size_t line_start, std::u16string_v
     }
   }
   // The section markers, when wrapped, are part of the written text already.
+  PrefixFieldName(name_at, line);
   FinishFieldLine(name_at, markup_text_.view(), false, line);
 }
 
@@ -154,6 +166,10 @@ std::uint8_t clsVornet::BuildMarkupStartTag(std::u16string_view TagName) {
   if (charset == MarkupCharset::kAscii) flags |= kMarkupAscii;
   markup_text_.clear();
   markup_text_.Append(u'<');
+  if (!element_prefix_.empty()) [[unlikely]] {
+    markup_text_.Append(element_prefix_);
+    flags |= kMarkupPrefixed;
+  }
   if (!NeedsXmlNameEncoding(TagName, charset)) {
     markup_text_.Append(TagName);
     flags |= kMarkupPlainName;
@@ -174,9 +190,16 @@ std::uint8_t clsVornet::BuildMarkupStartTag(std::u16string_view TagName) {
     Account(replacements, MarkupPlace::Kind::kAttribute, name);
     markup_text_.Append(u'\'');
   }
-  if (markup_.null_markup == NullMarkup::kNil && StackIsEmpty()) {
+  const bool root = StackIsEmpty();
+  if (root && !namespaces_.empty()) [[unlikely]] {
+    AppendNamespaceDeclarations(namespaces_, charset, markup_text_);
+  }
+  if (root && (markup_.null_markup == NullMarkup::kNil || !namespaces_.schema_location.empty())) {
     markup_text_.Append(kXsiDeclaration);
     flags |= kMarkupDeclaresXsi;
+  }
+  if (root && !namespaces_.empty()) [[unlikely]] {
+    AppendSchemaLocation(namespaces_, charset, markup_text_);
   }
   markup_text_.AppendLiteral(u">\r\n");
   return flags;
@@ -184,6 +207,7 @@ std::uint8_t clsVornet::BuildMarkupStartTag(std::u16string_view TagName) {
 
 void clsVornet::AppendMarkupEndTag(const Text& TagName, std::uint8_t flags, TextBuffer& body) {
   body.AppendLiteral(u"</");
+  if ((flags & kMarkupPrefixed) != 0) body.Append(element_prefix_);
   if ((flags & kMarkupPlainName) != 0) {
     body.Append(TagName);
   } else {

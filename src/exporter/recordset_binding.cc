@@ -87,6 +87,9 @@ inline void clsVornet::FieldToXML(std::int32_t field, std::int32_t type) {
   line.Append(u'<');
   line.Append(field_name_.view());
   if (markup_.well_formed) [[unlikely]] {
+    if (IsXmlField(field)) [[unlikely]] {
+      return CompleteEmbeddedXmlLine(line_start, field_text_.view(), markup_null, line);
+    }
     return CompleteMarkupFieldLine(line_start, field_text_.view(), markup_null,
                                    MarkupPlace::Kind::kField, line);
   }

@@ -147,6 +147,20 @@ void AppendXmlName(std::u16string_view name, MarkupCharset charset, TextBuffer& 
   }
 }
 
+bool IsNcNameCharacter(char32_t c, bool first) {
+  return StandsAsIs({c, c > 0xFFFF ? std::size_t{2} : std::size_t{1}}, first,
+                    MarkupCharset::kUnicode);
+}
+
+bool IsNcName(std::u16string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const Character character = CharacterAt(text, at);
+    if (!StandsAsIs(character, at == 0, MarkupCharset::kUnicode)) return false;
+    at += character.units;
+  }
+  return !text.empty();
+}
+
 Text EncodeXmlName(std::u16string_view name, MarkupCharset charset, XmlNameUse use) {
   TextBuffer out;
   AppendXmlName(name, charset, out, use);

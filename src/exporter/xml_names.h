@@ -79,6 +79,13 @@ void AppendXmlName(std::u16string_view name, MarkupCharset charset, TextBuffer& 
 Text EncodeXmlName(std::u16string_view name, MarkupCharset charset = MarkupCharset::kUnicode,
                    XmlNameUse use = XmlNameUse::kElement);
 
+// Whether text is an XML 1.0 Name without ":" (an NCName of the namespaces
+// recommendation), as a namespace prefix must be.
+bool IsNcName(std::u16string_view text);
+// Whether the character may stand in an NCName, at its start (first) or
+// after it.
+bool IsNcNameCharacter(char32_t c, bool first);
+
 // The original name of an encoded one: every _xHHHH_ and _xHHHHHHHH_ (hex in
 // either case) becomes its character; everything else stays as it is.
 Text DecodeXmlName(std::u16string_view xml_name);

@@ -238,9 +238,13 @@ class SchemaWriter {
   // One field's element declaration, or with tag "xs:attribute" its
   // attribute's (occurs then saying its use).
   void Field(int depth, const Text& name, Members members, std::u16string_view occurs,
-             bool nillable, std::u16string_view tag = u"xs:element") {
+             bool nillable, bool xml = false, std::u16string_view tag = u"xs:element") {
     const Text quoted = Quoted(name);
     const std::u16string_view nil = nillable ? u" nillable=\"true\"" : u"";
+    if (xml) {
+      Line(depth, {u"<xs:element name=", quoted, u" type=\"xs:anyType\"", occurs, nil, u"/>"});
+      return;
+    }
     int count = 0;
     Member only = kString;
     for (unsigned m = 0; m < kMemberCount; ++m) {
@@ -276,9 +280,19 @@ class SchemaWriter {
   }
 
   // The declaration, the schema's start tag and the named types in use.
-  void Begin(bool empty_type, bool long_decimal_type) {
+  // The schema's opening lines; target_namespace "" for elements in no
+  // namespace.
+  void Begin(bool empty_type, bool long_decimal_type, const Text& target_namespace) {
     Line(0, {u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"});
-    Line(0, {u"<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"});
+    if (target_namespace.empty()) {
+      Line(0, {u"<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"});
+    } else {
+      // The default namespace makes the schema's own type names (empty,
+      // blank, longDecimal) resolve in the target namespace they are made in.
+      const Text uri = Quoted(target_namespace);
+      Line(0, {u"<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=", uri,
+               u" xmlns=", uri, u" elementFormDefault=\"qualified\">"});
+    }
     if (empty_type) StringType(u"empty", u"<xs:length value=\"0\"/>");
     if (long_decimal_type) {
       StringType(u"longDecimal", u"<xs:pattern value=\"-?[0-9]+(\\.[0-9]+)?\"/>");
@@ -308,10 +322,19 @@ void WriteAttributes(SchemaWriter& out, const std::vector<Text>& attributes, int
 
 bool IsBlankName(const Text& name) { return TrimBlanks(name).empty(); }
 
+// A name in the form the document has it in a charset beyond the code
+// pages: the fallback of the characters it lacks.
+Text InCharset(const Text& xml_name, CharacterSet* charset) {
+  if (charset == nullptr) return xml_name;
+  TextBuffer out;
+  AppendNameInCharset(xml_name, *charset, out);
+  return Text(out.view());
+}
+
 // A tag as TagStart writes it in the markup mode: without its spaces, in its
 // XML form.
-Text TagName(const Text& tag, MarkupCharset charset) {
-  return EncodeXmlName(RemoveSpaces(tag), charset);
+Text TagName(const Text& tag, MarkupCharset charset, CharacterSet* name_charset) {
+  return InCharset(EncodeXmlName(RemoveSpaces(tag), charset), name_charset);
 }
 
 // The schema of rows in a shape: every planned element a complex type, its
@@ -334,7 +357,8 @@ class ShapedSchema {
   }
 
   Text Write(const Text& root, const std::vector<Text>& attributes) {
-    out_.Begin((used_ & Bit(kEmptyContent)) != 0, (used_ & Bit(kLongDecimal)) != 0);
+    out_.Begin((used_ & Bit(kEmptyContent)) != 0, (used_ & Bit(kLongDecimal)) != 0,
+               shape_.target_namespace);
     out_.Line(1, {u"<xs:element name=", SchemaWriter::Quoted(root), u">"});
     out_.Line(2, {u"<xs:complexType>"});
     out_.Line(3, {u"<xs:sequence>"});
@@ -398,7 +422,8 @@ class ShapedSchema {
       const SchemaField& field = FieldOf(attribute.field);
       const bool required = field.recorded && !field.record.SawNull() && !field.record.SawMissing();
       out_.Field(depth + 1, attribute.name, members_[static_cast<std::size_t>(attribute.field)],
-                 required ? u" use=\"required\"" : u" use=\"optional\"", false, u"xs:attribute");
+                 required ? u" use=\"required\"" : u" use=\"optional\"", false, false,
+                 u"xs:attribute");
     }
     out_.Line(depth, {u"</xs:complexType>"});
   }
@@ -454,15 +479,16 @@ Text XmlSchemaText(const SchemaShape& shape) {
   if (IsBlankName(shape.start_tag)) {
     throw NameWithoutXmlFormError(u"The start element of a schema's document");
   }
-  const Text root = TagName(shape.start_tag, shape.charset);
+  const Text root = TagName(shape.start_tag, shape.charset, shape.name_charset);
   // AddRow trims the row name before TagStart writes it.
   const Text row_tag = TrimBlanks(shape.row_tag);
-  const Text row = row_tag.empty() ? Text() : TagName(row_tag, shape.charset);
+  const Text row = row_tag.empty() ? Text() : TagName(row_tag, shape.charset, shape.name_charset);
   std::vector<Text> attributes;
   for (const Text& name : shape.attribute_names) {
     if (name.empty()) throw NameWithoutXmlFormError(u"An attribute with an empty name");
     // A name given twice keeps its first value, as AddAttribute does.
-    Text encoded = EncodeXmlName(name, shape.charset, XmlNameUse::kAttribute);
+    Text encoded =
+        InCharset(EncodeXmlName(name, shape.charset, XmlNameUse::kAttribute), shape.name_charset);
     if (std::find(attributes.begin(), attributes.end(), encoded) == attributes.end()) {
       attributes.push_back(std::move(encoded));
     }
@@ -478,7 +504,7 @@ Text XmlSchemaText(const SchemaShape& shape) {
     if (field.name.empty()) throw NameWithoutXmlFormError(u"A field with an empty name");
     if (!IsWritableType(field.data_type)) continue;
     fields.push_back(&field);
-    names.push_back(EncodeXmlName(field.name, shape.charset));
+    names.push_back(InCharset(EncodeXmlName(field.name, shape.charset), shape.name_charset));
     any_optional |= field.recorded && field.record.SawMissing();
   }
 
@@ -486,12 +512,18 @@ Text XmlSchemaText(const SchemaShape& shape) {
   // fields of a name take the union of their types.
   const std::size_t count = fields.size();
   std::vector<Members> members(count);
+  std::vector<bool> xml(count);
   bool repeated_name = false;
-  for (std::size_t i = 0; i < count; ++i) members[i] = FieldMembers(*fields[i], shape.nulls);
+  for (std::size_t i = 0; i < count; ++i) {
+    members[i] = FieldMembers(*fields[i], shape.nulls);
+    xml[i] = fields[i]->xml;
+  }
   for (std::size_t i = 0; i < count; ++i) {
     for (std::size_t j = i + 1; j < count; ++j) {
       if (names[i] != names[j]) continue;
       repeated_name = true;
+      // Any content takes in every simple type's.
+      xml[i] = xml[j] = xml[i] || xml[j];
       members[i] |= members[j];
       if ((members[i] & Bit(kString)) != 0) members[i] = Bit(kString);
       members[j] = members[i];
@@ -505,7 +537,7 @@ Text XmlSchemaText(const SchemaShape& shape) {
   }
 
   SchemaWriter out;
-  out.Begin(empty_type, long_decimal_type);
+  out.Begin(empty_type, long_decimal_type, shape.target_namespace);
   const bool rows = !row.empty();
   // Without fields, the element that holds them holds the line break that
   // ends its start tag's line and nothing else: an empty sequence would
@@ -530,7 +562,7 @@ Text XmlSchemaText(const SchemaShape& shape) {
         written_before |= names[j] == names[i];
       }
       if (written_before) continue;
-      out.Field(depth + 1, names[i], members[i], occurs, shape.nulls == NullMarkup::kNil);
+      out.Field(depth + 1, names[i], members[i], occurs, shape.nulls == NullMarkup::kNil, xml[i]);
     }
     out.Line(depth, {any_order ? u"</xs:choice>" : u"</xs:sequence>"});
   };

@@ -16,6 +16,7 @@
 #include <limits>
 #include <vector>
 
+#include "exporter/charset_fallback.h"
 #include "exporter/markup_charset.h"
 #include "exporter/markup_settings.h"
 #include "exporter/row_shape.h"
@@ -81,6 +82,8 @@ struct SchemaField {
   // admits its declared type, and empty content unless Nulls are left out.
   bool recorded = false;
   ColumnRecord record;
+  // Embedded XML: any content, typed xs:anyType.
+  bool xml = false;
 };
 
 // The export in the terms of AddRecordset and the markup mode: names as
@@ -96,6 +99,11 @@ struct SchemaShape {
   // The rows in a shape (row_shape.h), which then takes the place of
   // row_tag; its elements are named in charset's XML form already.
   const RowPlan* rows = nullptr;
+  // The namespace of the elements, made the schema's target; "" for none.
+  Text target_namespace;
+  // A charset whose fallback forms the names took (charset_fallback.h), for
+  // a document encoded beyond the code pages; none for charset alone.
+  CharacterSet* name_charset = nullptr;
 };
 
 // The fields of a recordset as a schema describes them: names and data types

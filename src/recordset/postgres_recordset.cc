@@ -700,6 +700,11 @@ void PostgresRecordset::RequireValue(std::int32_t index) const {
   if (!HasRow()) throw NoCurrentRecordError();
 }
 
+bool PostgresRecordset::FieldHoldsXml(std::int32_t index) {
+  RequireField(index);
+  return types_[static_cast<std::size_t>(index)].xml;
+}
+
 bool PostgresRecordset::FieldHoldsObject(std::int32_t index) {
   RequireValue(index);
   return false;

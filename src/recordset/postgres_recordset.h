@@ -132,6 +132,7 @@ class PostgresRecordset : public RecordsetSource {
   std::int32_t FieldType(std::int32_t index) override;
   Value FieldValue(std::int32_t index) override;
   bool FieldHoldsObject(std::int32_t index) override;
+  bool FieldHoldsXml(std::int32_t index) override;
   void AppendFieldText(std::int32_t index, TextBuffer& out) override;
   XsdContent AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
                                 TextBuffer& out) override;

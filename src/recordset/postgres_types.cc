@@ -24,6 +24,7 @@ enum : unsigned {
   kInt8Oid = 20,
   kInt2Oid = 21,
   kInt4Oid = 23,
+  kXmlOid = 142,
   kFloat4Oid = 700,
   kFloat8Oid = 701,
   kMoneyOid = 790,
@@ -205,8 +206,10 @@ PostgresColumnType ColumnTypeOfOid(unsigned oid) {
       return {adDBTimeStamp, PostgresReading::kTimestamp};
     case kTimeOid:
       return {adDBTime, PostgresReading::kTime};
+    case kXmlOid:
+      return {adVarWChar, PostgresReading::kText, true};
     default:
-      // text, varchar, bpchar, name, citext, uuid, json, xml, arrays, ...
+      // text, varchar, bpchar, name, citext, uuid, json, arrays, ...
       return {adVarWChar, PostgresReading::kText};
   }
 }

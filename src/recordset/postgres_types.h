@@ -41,6 +41,7 @@ enum class PostgresReading : std::uint8_t {
 struct PostgresColumnType {
   std::int32_t data_type;  // DataTypeEnum
   PostgresReading reading;
+  bool xml = false;  // the xml type: text to the builder, XML to an export
 };
 
 // The reading of a column from its type OID, as PQftype reports it.

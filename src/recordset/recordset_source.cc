@@ -4,6 +4,8 @@ namespace vornet {
 
 bool RecordsetSource::FieldHoldsObject(std::int32_t index) { return FieldValue(index).IsObject(); }
 
+bool RecordsetSource::FieldHoldsXml(std::int32_t) { return false; }
+
 void RecordsetSource::AppendFieldText(std::int32_t index, TextBuffer& out) {
   const Value value = FieldValue(index);
   if (!value.IsNull()) AppendText(value, out);

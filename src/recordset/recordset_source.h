@@ -89,6 +89,10 @@ class RecordsetSource : public Object {
 
   // Operations the builder never calls, for the program that runs an export.
 
+  // Whether the engine types the field as XML (PostgreSQL's xml), which its
+  // data type, text for every other caller, does not say; false by default.
+  virtual bool FieldHoldsXml(std::int32_t index);
+
   // Asks the engine to stop the statement that runs, if any; the read under
   // way then raises an error of category kInterrupted. Never throws, and may
   // be called from another thread while the recordset is in use; a source

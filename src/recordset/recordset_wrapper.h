@@ -48,6 +48,7 @@ class RecordsetWrapper : public RecordsetSource {
   void AppendFieldName(std::int32_t index, TextBuffer& out) override {
     target_->AppendFieldName(index, out);
   }
+  bool FieldHoldsXml(std::int32_t index) override { return target_->FieldHoldsXml(index); }
   void Cancel() noexcept override { target_->Cancel(); }
   bool ConnectedAsSuperuser() override { return target_->ConnectedAsSuperuser(); }
 

@@ -18,6 +18,10 @@ inline char16_t AsciiLower(char16_t c) {
   return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
 
+inline char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // Whether text starts with prefix, ignoring ASCII case; prefix is in lower
 // case.
 inline bool StartsWithFolded(std::string_view text, std::string_view prefix) {

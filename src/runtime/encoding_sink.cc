@@ -9,6 +9,11 @@ EncodingSink::EncodingSink(ByteSink& bytes, std::uint32_t code_page)
   held_.reserve(kPieceCharacters * 2);
 }
 
+EncodingSink::EncodingSink(ByteSink& bytes, TextEncoder& encoder)
+    : bytes_(bytes), code_page_(kCodePageUtf8), encoder_(&encoder) {
+  held_.reserve(kPieceCharacters * 2);
+}
+
 void EncodingSink::Write(const char16_t* text, std::size_t length) {
   if (length == 0) return;
   if (pending_high_ != 0) {
@@ -44,13 +49,17 @@ void EncodingSink::Flush() {
   if (pending_high_ != 0) {
     const char16_t alone = pending_high_;
     pending_high_ = 0;
-    AppendEncoded(code_page_, &alone, 1, held_);
+    Encode(&alone, 1);
   }
   WriteHeld();
 }
 
 void EncodingSink::Encode(const char16_t* text, std::size_t length) {
-  AppendEncoded(code_page_, text, length, held_);
+  if (encoder_ != nullptr) [[unlikely]] {
+    encoder_->Encode(text, length, held_);
+  } else {
+    AppendEncoded(code_page_, text, length, held_);
+  }
   if (held_.size() >= kPieceCharacters) WriteHeld();
 }
 

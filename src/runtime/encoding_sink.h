@@ -15,12 +15,29 @@
 
 namespace vornet {
 
+// An encoding beyond the code pages (export/iconv_charset.h): appends the
+// bytes of text[0, length), which never ends inside a surrogate pair and
+// holds only characters the encoding has.
+class TextEncoder {
+ public:
+  TextEncoder() = default;
+  TextEncoder(const TextEncoder&) = delete;
+  TextEncoder& operator=(const TextEncoder&) = delete;
+  virtual ~TextEncoder() = default;
+
+  virtual void Encode(const char16_t* text, std::size_t length, std::string& out) = 0;
+};
+
 class EncodingSink final : public TextSink {
  public:
   // The code page is resolved here: kCodePageAnsi takes the process-wide
   // code page as it stands now. Raises 5 for a code page that
   // CheckCodePage refuses.
   EncodingSink(ByteSink& bytes, std::uint32_t code_page);
+  // Encodes through encoder, which must outlive the sink. To its writer the
+  // sink takes Unicode text (EncodingCodePage is UTF-8's): the encoder's
+  // caller sees to the characters it lacks.
+  EncodingSink(ByteSink& bytes, TextEncoder& encoder);
 
   // Encodes text, writing bytes on to the byte sink whenever a piece is
   // full; raises what the byte sink raises.
@@ -43,6 +60,7 @@ class EncodingSink final : public TextSink {
 
   ByteSink& bytes_;
   std::uint32_t code_page_;
+  TextEncoder* encoder_ = nullptr;  // none: the code page's
   char16_t pending_high_ = 0;  // a high surrogate that ended the last Write
   std::string held_;           // encoded bytes not yet written on
 };

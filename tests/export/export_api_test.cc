@@ -229,6 +229,61 @@ TEST(ExportApi, InMemorySourceWritesWhatPersistXmlWrites) {
   }
 }
 
+// The document forms are fields of the options, for every caller: a
+// program gets what the tool's options give, and the same refusals.
+TEST(ExportApi, DocumentFormsAreOptionsOfTheLibrary) {
+  auto recordset = std::make_shared<MemoryRecordset>();
+  recordset->AppendField(u"id", adInteger);
+  recordset->AppendField(u"body", adVarWChar);
+  recordset->AddRow({Value::FromInteger(1), Value::FromText(u"<b>\u00E9</b>")});
+  ExportOptions options;
+  options.namespaces = {{"s", "urn:shop"}};
+  options.prefix = "s";
+  options.xml_columns = {"body"};
+  options.layout = {Newline::kLf, 1};
+  options.encoding = "us-ascii";
+  std::string text;
+  MemoryDestination memory(text);
+  const ExportResult result = Export(recordset, memory, options);
+  EXPECT_EQ(text,
+            "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<s:Recordset xmlns:s=\"urn:shop\">\n"
+            " <s:Row>\n  <s:id>1</s:id>\n  <s:body><b>&#xE9;</b></s:body>\n </s:Row>\n"
+            "</s:Recordset>\n");
+  EXPECT_EQ(result.bytes, text.size());
+
+  const struct {
+    const char* label;
+    void (*change)(ExportOptions&);
+    const char* refusal;
+  } kRefused[] = {
+      {"xmlns attribute",
+       [](ExportOptions& o) {
+         o.attributes = {{"xmlns", "urn:x"}};
+       },
+       "--attribute xmlns: namespaces are declared with --namespace URI or --namespace "
+       "PREFIX=URI"},
+      {"charset and code page", [](ExportOptions& o) { o.code_page = 1252; },
+       "--encoding is given twice: a charset and a code page"},
+      {"markup off",
+       [](ExportOptions& o) {
+         o.markup.well_formed = false;
+         o.values = ValueForm::kClassic;
+       },
+       "--namespace shapes the well-formed output and cannot go with --raw"},
+  };
+  for (const auto& c : kRefused) {
+    SCOPED_TRACE(c.label);
+    ExportOptions refused = options;
+    c.change(refused);
+    try {
+      CheckExportOptions(refused);
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& error) {
+      EXPECT_STREQ(error.what(), c.refusal);
+    }
+  }
+}
+
 // A builder of the program's own streams through one object: Finish writes
 // everything PersistXML would; a document abandoned before Finish leaves the
 // destination as it was.

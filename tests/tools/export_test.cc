@@ -430,8 +430,9 @@ TEST_F(ExportTest, BadUsageExitsTwoWithTheUsage) {
       {{}, "vornet: no command given\n"},
       {{"export", database_.string()}, "vornet: export needs a QUERY or --query-file FILE\n"},
       {{"export", database_.string(), "SELECT 1", "--bogus"}, "vornet: unknown option '--bogus'\n"},
-      {{"export", database_.string(), "SELECT 1", "--encoding", "ascii"},
-       "vornet: unknown encoding 'ascii' (use utf-8 or windows-1252)\n"},
+      {{"export", database_.string(), "SELECT 1", "--encoding", "no-such-charset"},
+       "vornet: --encoding: the C library's iconv does not know the charset "
+       "'no-such-charset'\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -578,7 +579,7 @@ TEST_F(ExportTest, HostileTableValidatesAgainstItsSchema) {
             "--attribute",
             "from=Côte d'Ivoire & co",
             "--attribute",
-            "xmlns=x",
+            "xml:lang=x",
             "--start-tag",
             "Sample Set",
             "--row-tag",

@@ -229,6 +229,35 @@ TEST_F(PostgresExportTest, EveryTypeValidatesAgainstItsOwnSchema) {
   }
 }
 
+// The server's xml type is embedded as markup without being asked for, in
+// every mode a schema describes (its element typed xs:anyType); a value
+// that is a document with a DOCTYPE is no fragment and stops the export.
+TEST_F(PostgresExportTest, XmlColumnsAreEmbeddedAsMarkup) {
+  const std::string query =
+      "SELECT * FROM (VALUES (1, '<a x=\"1\">t</a><!--c-->'::xml, '<b/>'::text),"
+      " (2, 'text &amp; more'::xml, NULL), (3, NULL::xml, NULL)) AS t(id, doc, plain)";
+  const std::string document =
+      testing::ExpectEachModeValidates({"export", server_.SocketUri(), query}, dir_);
+  for (const char* element : {"<doc><a x=\"1\">t</a><!--c--></doc>", "<doc>text &amp; more</doc>",
+                              "<plain>&lt;b/&gt;</plain>", "<doc></doc>"}) {
+    EXPECT_NE(document.find(element), std::string::npos) << element << "\n" << document;
+  }
+  EXPECT_NE(ReadFile(dir_ / "out.xsd").find("<xs:element name=\"doc\" type=\"xs:anyType\""),
+            std::string::npos);
+
+  const std::string doctype = "SELECT '<!DOCTYPE a><a/>'::xml AS doc";
+  const ToolRun refused = RunTool({"export", server_.SocketUri(), doctype, "-q"}, dir_);
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(WithoutSuperuserWarning(refused.err),
+            "vornet: error 30080: The XML of row 1, column \"doc\" is not well-formed: a "
+            "declaration (DOCTYPE, ENTITY), at character 1\n");
+  const ToolRun escaped =
+      RunTool({"export", server_.SocketUri(), doctype, "--invalid-xml", "escape", "-q"}, dir_);
+  EXPECT_EQ(escaped.exit_code, 0) << escaped.err;
+  EXPECT_NE(escaped.out.find("<doc>&lt;!DOCTYPE a&gt;&lt;a/&gt;</doc>"), std::string::npos)
+      << escaped.out;
+}
+
 TEST_F(PostgresExportTest, AStatementThatGivesNoRowsIsRefusedBeforeItRuns) {
   // The server runs as a user of its own, which could write here.
   std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);

@@ -14,11 +14,55 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-std::uint32_t ParseEncoding(const std::string& name) {
+// The two code pages by their names; any other name is a charset, which
+// the export checks.
+void ParseEncoding(const std::string& name, ExportOptions& options) {
   const std::string lower = Lower(name);
-  if (lower == "utf-8" || lower == "utf8") return 65001;
-  if (lower == "windows-1252" || lower == "cp1252") return 1252;
-  throw UsageError("unknown encoding '" + name + "' (use utf-8 or windows-1252)");
+  options.code_page = 65001;
+  options.encoding.clear();
+  if (lower == "utf-8" || lower == "utf8") return;
+  if (lower == "windows-1252" || lower == "cp1252") {
+    options.code_page = 1252;
+    return;
+  }
+  if (name.empty()) throw UsageError("option --encoding needs a charset name");
+  options.encoding = name;
+}
+
+// URI, or PREFIX=URI: a prefix holds neither ":" nor "/", which every URI
+// with an "=" in it has before it.
+std::pair<std::string, std::string> ParseNamespace(const std::string& text) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string::npos || text.find_first_of(":/") < equals) {
+    return {std::string(), text};
+  }
+  if (equals == 0) throw UsageError("--namespace needs URI or PREFIX=URI, got '" + text + "'");
+  return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
+void ParseXmlColumns(const std::string& text, std::vector<std::string>& columns) {
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', from);
+    const std::string name = text.substr(from, comma - from);
+    if (name.empty()) throw UsageError("--xml-columns needs NAME,..., got '" + text + "'");
+    columns.push_back(name);
+    if (comma == std::string::npos) return;
+    from = comma + 1;
+  }
+}
+
+InvalidXmlMarkup ParseInvalidXml(const std::string& name) {
+  if (name == "error") return InvalidXmlMarkup::kError;
+  if (name == "escape") return InvalidXmlMarkup::kEscape;
+  throw UsageError("unknown --invalid-xml '" + name + "' (use error or escape)");
+}
+
+Newline ParseNewline(const std::string& name) {
+  const std::string lower = Lower(name);
+  if (lower == "crlf") return Newline::kCrLf;
+  if (lower == "lf") return Newline::kLf;
+  throw UsageError("unknown --newline '" + name + "' (use crlf or lf)");
 }
 
 NullMarkup ParseNull(const std::string& name) {
@@ -132,7 +176,7 @@ void SetOption(std::string_view name, const std::string& value, ExportOptions& o
     if (value.empty()) throw UsageError("option " + std::string(name) + " needs a file name");
     options.output = value;
   } else if (name == "--encoding") {
-    options.code_page = ParseEncoding(value);
+    ParseEncoding(value, options);
   } else if (name == "--null") {
     options.markup.null_markup = ParseNull(value);
   } else if (name == "--invalid-chars") {
@@ -163,6 +207,22 @@ void SetOption(std::string_view name, const std::string& value, ExportOptions& o
     }
   } else if (name == "--group") {
     options.shape.groups.push_back(ParseGroup(value));
+  } else if (name == "--namespace") {
+    options.namespaces.push_back(ParseNamespace(value));
+  } else if (name == "--prefix") {
+    if (value.empty()) throw UsageError("option --prefix needs a prefix");
+    options.prefix = value;
+  } else if (name == "--schema-location") {
+    if (value.empty()) throw UsageError("option --schema-location needs a URL");
+    options.schema_location = value;
+  } else if (name == "--xml-columns") {
+    ParseXmlColumns(value, options.xml_columns);
+  } else if (name == "--invalid-xml") {
+    options.invalid_xml = ParseInvalidXml(value);
+  } else if (name == "--newline") {
+    options.layout.newline = ParseNewline(value);
+  } else if (name == "--indent") {
+    options.layout.indent = ParseCount(name, value, "spaces");
   } else {  // --query-file
     options.query_file = value;
   }
@@ -175,7 +235,9 @@ bool TakesValue(std::string_view name) {
          name == "--schema" || name == "--busy-timeout" || name == "--compress" ||
          name == "--compress-threads" || name == "--connect-timeout" || name == "--read-timeout" ||
          name == "--param" || name == "--param-text" || name == "--attributes" ||
-         name == "--group";
+         name == "--group" || name == "--namespace" || name == "--prefix" ||
+         name == "--schema-location" || name == "--xml-columns" || name == "--invalid-xml" ||
+         name == "--newline" || name == "--indent";
 }
 
 // Applies a flag; false when name is no flag of the tool.
@@ -300,7 +362,9 @@ CommandLine ParseExport(const std::vector<std::string>& arguments) {
   if (wanted == 2) options.query = positional[1];
   CheckSchemaOptions(options);
   CheckMarkupOptions(options, values_given);
-  // The rest (the shape options' company) is the library's rule.
+  // The rest (the shape options' company, the namespaces, the layout and
+  // the charset) is the library's rule, so that every front end meets the
+  // same ones.
   vornet::CheckExportOptions(LibraryOptionsOf(options));
   return command_line;
 }
@@ -355,6 +419,13 @@ vornet::ExportOptions LibraryOptionsOf(const ExportOptions& options) {
   library.compression = options.compression;
   library.compress_threads = options.compress_threads;
   library.shape = options.shape;
+  library.namespaces = options.namespaces;
+  library.prefix = options.prefix;
+  library.schema_location = options.schema_location;
+  library.xml_columns = options.xml_columns;
+  library.invalid_xml = options.invalid_xml;
+  library.layout = options.layout;
+  library.encoding = options.encoding;
   return library;
 }
 
@@ -378,7 +449,9 @@ std::vector<std::string> CanonicalArguments(const ExportOptions& options) {
     arguments.push_back("--attribute=" + name + "=" + value);
   }
   if (options.output.has_value()) arguments.push_back("--output=" + *options.output);
-  arguments.push_back(std::string("--encoding=") + EncodingName(options.code_page));
+  arguments.push_back("--encoding=" + (options.encoding.empty()
+                                           ? std::string(EncodingName(options.code_page))
+                                           : options.encoding));
   if (options.quiet) arguments.push_back("--quiet");
   if (!options.markup.well_formed) {
     arguments.push_back("--raw");
@@ -422,6 +495,21 @@ std::vector<std::string> CanonicalArguments(const ExportOptions& options) {
     arguments.push_back("--group=" + group.tag + ":" + Joined(group.keys));
   }
   if (options.shape.skip_null_rows) arguments.push_back("--skip-null-rows");
+  for (const auto& [prefix, uri] : options.namespaces) {
+    arguments.push_back("--namespace=" + (prefix.empty() ? uri : prefix + "=" + uri));
+  }
+  if (!options.prefix.empty()) arguments.push_back("--prefix=" + options.prefix);
+  if (!options.schema_location.empty()) {
+    arguments.push_back("--schema-location=" + options.schema_location);
+  }
+  for (const std::string& column : options.xml_columns) {
+    arguments.push_back("--xml-columns=" + column);
+  }
+  if (options.invalid_xml == InvalidXmlMarkup::kEscape) arguments.push_back("--invalid-xml=escape");
+  if (options.layout.newline == Newline::kLf) arguments.push_back("--newline=lf");
+  if (options.layout.indent != 0) {
+    arguments.push_back("--indent=" + std::to_string(options.layout.indent));
+  }
   arguments.push_back("--");
   arguments.push_back(CanonicalSource(options.source));
   if (options.query.has_value()) arguments.push_back(*options.query);

@@ -61,6 +61,16 @@ struct ExportOptions {
   // The rows' shape: --attributes, --paths, --group, --skip-null-rows.
   vornet::ShapeOptions shape;
 
+  // Namespaces, embedded XML, layout and charsets, as vornet::ExportOptions
+  // has them; encoding is set for a charset other than the code pages.
+  std::vector<std::pair<std::string, std::string>> namespaces;
+  std::string prefix;
+  std::string schema_location;
+  std::vector<std::string> xml_columns;
+  InvalidXmlMarkup invalid_xml = InvalidXmlMarkup::kError;
+  DocumentLayout layout;
+  std::string encoding;
+
   bool operator==(const ExportOptions&) const = default;
 };
 
