@@ -315,7 +315,8 @@ void CheckMarkupOptions(ExportOptions& options, bool values_given) {
 }
 
 CommandLine ParseExport(const std::vector<std::string>& arguments) {
-  CommandLine command_line{Command::kExport, {}};
+  CommandLine command_line;
+  command_line.command = Command::kExport;
   ExportOptions& options = command_line.options;
   bool values_given = false;
   std::vector<std::string> positional;
