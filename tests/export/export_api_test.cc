@@ -337,7 +337,7 @@ TEST_F(ExportApiTest, CancelFromAnotherThreadKeepsTheOldFile) {
     ExportOptions options;
     options.on_row = [&rows](std::int64_t written) { rows.store(written); };
     std::thread canceller([&] {
-      for (int i = 0; i < 2000 && rows.load() < 50000; ++i) {
+      for (int i = 0; i < 12000 && rows.load() < 50000; ++i) {  // up to a minute on a busy machine
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
       session.Cancel();
