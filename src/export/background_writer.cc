@@ -1,30 +1,15 @@
 #include "export/background_writer.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
+
+#include "export/quiet_thread.h"
 
 namespace vornet {
 
 BackgroundWriter::BackgroundWriter(ByteSink& out) : out_(out) {
   current_ = &buffers_[0];
   for (std::size_t i = 1; i < kBuffers; ++i) free_[free_count_++] = &buffers_[i];
-  // The thread takes the mask of the thread that starts it.
-  sigset_t blocked;
-  sigset_t before;
-  sigfillset(&blocked);
-  for (int directed : {SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
-    sigdelset(&blocked, directed);
-  }
-  ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
-  try {
-    thread_ = std::thread([this] { Run(); });
-  } catch (...) {
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    throw;
-  }
-  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  thread_ = StartQuietThread([this] { Run(); });
 }
 
 BackgroundWriter::~BackgroundWriter() {

@@ -15,7 +15,6 @@
 #include "runtime/runtime_errors.h"
 
 namespace vornet {
-namespace {
 
 ExportShape ShapeOf(const ExportOptions& options) {
   ExportShape shape;
@@ -31,7 +30,6 @@ ExportShape ShapeOf(const ExportOptions& options) {
   return shape;
 }
 
-// The schema of the document the export wrote, from what each field held.
 void WriteSchema(const ExportShape& shape, std::uint32_t code_page, std::vector<SchemaField> fields,
                  const std::vector<ColumnRecord>& records, ByteSink& out) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -50,6 +48,8 @@ void WriteSchema(const ExportShape& shape, std::uint32_t code_page, std::vector<
   const std::string text = ToUtf8(XmlSchemaText(schema));
   out.Write(text.data(), text.size());
 }
+
+namespace {
 
 [[noreturn]] void Refuse(const char* why) { throw UsageError(why); }
 
@@ -139,6 +139,16 @@ void CheckExportOptions(const ExportOptions& options) {
 ExportResult RunExport(const std::function<std::shared_ptr<RecordsetSource>()>& make_recordset,
                        const std::string* database_file, Destination& destination,
                        const ExportOptions& options, Cancellation* cancellation) {
+  return RunExportBody(
+      database_file, destination, options, cancellation,
+      [&make_recordset, &options, cancellation](ByteSink& out, ByteSink* schema_out) {
+        return Stream(make_recordset, out, schema_out, options, cancellation);
+      });
+}
+
+ExportResult RunExportBody(const std::string* database_file, Destination& destination,
+                           const ExportOptions& options, Cancellation* cancellation,
+                           const ExportBody& body) {
   CheckExportOptions(options);
   if (cancellation != nullptr && cancellation->Cancelled()) throw CancelledError();
   // Everything about the files is checked before anything runs: it costs
@@ -165,7 +175,7 @@ ExportResult RunExport(const std::function<std::shared_ptr<RecordsetSource>()>& 
     // The schema goes beside the document the same way: written under a
     // temporary name, in place only once the export has succeeded.
     ByteSink* schema_out = schema.has_value() ? &schema->Open(Compression::kNone) : nullptr;
-    ExportResult result = Stream(make_recordset, out, schema_out, options, cancellation);
+    ExportResult result = body(out, schema_out);
     destination.Finish();
     if (schema.has_value()) schema->Finish();
     return result;

@@ -86,6 +86,57 @@ std::pair<std::string, std::string> ParseAttribute(const std::string& text) {
   return {text.substr(0, equals), text.substr(equals + 1)};
 }
 
+// The options of a partitioned export; false for another option.
+bool SetPartitionOption(std::string_view name, const std::string& value, ExportOptions& options) {
+  const auto at_least_one = [&name](std::int32_t count) {
+    if (count < 1) throw UsageError("option " + std::string(name) + " needs 1 or more");
+    return count;
+  };
+  if (name == "--partition-column") {
+    if (value.empty()) throw UsageError("option --partition-column needs a column name");
+    options.partition_column = value;
+  } else if (name == "--partitions") {
+    options.partitions = at_least_one(ParseCount(name, value, "ranges"));
+  } else if (name == "--lower-bound") {
+    options.lower_bound = value;
+  } else if (name == "--upper-bound") {
+    options.upper_bound = value;
+  } else if (name == "--jobs") {
+    options.jobs = at_least_one(ParseCount(name, value, "connections"));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool TakesPartitionValue(std::string_view name) {
+  return name == "--partition-column" || name == "--partitions" || name == "--lower-bound" ||
+         name == "--upper-bound" || name == "--jobs";
+}
+
+// The options of a partitioned export need its column, and go together as
+// the library has them.
+void CheckPartitionArguments(const ExportOptions& options) {
+  const ExportOptions defaults;
+  if (!options.partition_column.has_value()) {
+    if (options.partitions != defaults.partitions || options.lower_bound.has_value() ||
+        options.upper_bound.has_value() || options.jobs != defaults.jobs) {
+      throw UsageError(
+          "--partitions, --lower-bound, --upper-bound and --jobs split the query by a key: give "
+          "--partition-column COLUMN");
+    }
+    return;
+  }
+  if (options.lower_bound.has_value() != options.upper_bound.has_value()) {
+    throw UsageError("give both --lower-bound and --upper-bound, or neither (read from the data)");
+  }
+  if (options.number_rows) {
+    throw UsageError(
+        "--number-rows cannot go with --partition-column: each range would number its rows "
+        "from 1 while the ranges before it are still being read");
+  }
+}
+
 // Applies one option that takes a value.
 void SetOption(std::string_view name, const std::string& value, ExportOptions& options,
                bool& values_given) {
@@ -122,6 +173,7 @@ void SetOption(std::string_view name, const std::string& value, ExportOptions& o
     options.parameters.push_back({std::nullopt, value});
   } else if (name == "--compress") {
     options.compression = ParseCompression(value);
+  } else if (SetPartitionOption(name, value, options)) {
   } else {  // --query-file
     options.query_file = value;
   }
@@ -133,7 +185,7 @@ bool TakesValue(std::string_view name) {
          name == "--null" || name == "--invalid-chars" || name == "--values" ||
          name == "--schema" || name == "--busy-timeout" || name == "--compress" ||
          name == "--connect-timeout" || name == "--read-timeout" || name == "--param" ||
-         name == "--param-text";
+         name == "--param-text" || TakesPartitionValue(name);
 }
 
 // Applies a flag; false when name is no flag of the tool.
@@ -254,6 +306,7 @@ CommandLine ParseExport(const std::vector<std::string>& arguments) {
   if (wanted == 2) options.query = positional[1];
   CheckSchemaOptions(options);
   CheckMarkupOptions(options, values_given);
+  CheckPartitionArguments(options);
   return command_line;
 }
 
@@ -308,6 +361,16 @@ vornet::ExportOptions LibraryOptionsOf(const ExportOptions& options) {
   return library;
 }
 
+PartitionOptions PartitionOptionsOf(const ExportOptions& options) {
+  PartitionOptions partition;
+  partition.column = options.partition_column.value_or("");
+  partition.partitions = options.partitions;
+  partition.lower_bound = options.lower_bound;
+  partition.upper_bound = options.upper_bound;
+  partition.jobs = options.jobs;
+  return partition;
+}
+
 SourceOptions SourceOptionsOf(const ExportOptions& options) {
   SourceOptions source;
   source.parameters = options.parameters;
@@ -359,6 +422,13 @@ std::vector<std::string> CanonicalArguments(const ExportOptions& options) {
   if (options.compression.has_value()) {
     arguments.push_back(*options.compression == Compression::kGzip ? "--compress=gzip"
                                                                    : "--compress=none");
+  }
+  if (options.partition_column.has_value()) {
+    arguments.push_back("--partition-column=" + *options.partition_column);
+    arguments.push_back("--partitions=" + std::to_string(options.partitions));
+    if (options.lower_bound.has_value()) arguments.push_back("--lower-bound=" + *options.lower_bound);
+    if (options.upper_bound.has_value()) arguments.push_back("--upper-bound=" + *options.upper_bound);
+    arguments.push_back("--jobs=" + std::to_string(options.jobs));
   }
   arguments.push_back("--");
   arguments.push_back(CanonicalSource(options.source));

@@ -14,6 +14,7 @@
 #include "export/compression.h"
 #include "export/export.h"
 #include "export/export_error.h"
+#include "export/partition.h"
 #include "export/source_location.h"
 #include "exporter/markup_settings.h"
 #include "exporter/value_form.h"
@@ -55,6 +56,14 @@ struct ExportOptions {
   // None: gzip when the output's name ends in ".gz", otherwise none.
   std::optional<Compression> compression;
 
+  // A partitioned export (--partition-column and the options with it): the
+  // query split by an integer key into ranges, jobs of them read at once.
+  std::optional<std::string> partition_column;
+  std::int32_t partitions = 1;
+  std::optional<std::string> lower_bound;
+  std::optional<std::string> upper_bound;
+  std::int32_t jobs = 1;
+
   bool operator==(const ExportOptions&) const = default;
 };
 
@@ -85,6 +94,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // source's (parameters, timeouts; --busy-timeout is the lock timeout).
 vornet::ExportOptions LibraryOptionsOf(const ExportOptions& options);
 SourceOptions SourceOptionsOf(const ExportOptions& options);
+// The split of a partitioned export; meaningful when partition_column is set.
+PartitionOptions PartitionOptionsOf(const ExportOptions& options);
 
 // The arguments of an export command line that parses to exactly options:
 // every option in its "--name=value" form, in a fixed order, the positional

@@ -20,6 +20,7 @@
 #include "command_line.h"
 #include "export/destination.h"
 #include "export/export_error.h"
+#include "export/partition.h"
 #include "export/session.h"
 #include "export/temporary_files.h"
 #include "interruption.h"
@@ -115,7 +116,10 @@ void RunExport(ExportOptions& options, ProgressLine& progress) {
   ExportResult result;
   try {
     const CancelOnInterrupt cancel_on_interrupt(session.cancellation());
-    result = session.Export(query, destination, library);
+    result = options.partition_column.has_value()
+                 ? ExportPartitioned(session, query, destination, library,
+                                     PartitionOptionsOf(options))
+                 : session.Export(query, destination, library);
   } catch (const XmlError& error) {
     if (!opened && from_file) {
       RaiseNamingTheDatabase(error, options);

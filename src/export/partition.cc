@@ -1,0 +1,491 @@
+#include "export/partition.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "export/document_frame.h"
+#include "export/export_error.h"
+#include "export/export_run.h"
+#include "export/file_writer.h"
+#include "export/part_merge.h"
+#include "export/partition_query.h"
+#include "export/quiet_thread.h"
+#include "export/streaming_export.h"
+#include "recordset/data_type.h"
+#include "runtime/ascii_case.h"
+#include "runtime/runtime_errors.h"
+
+namespace vornet {
+namespace {
+
+// The ranges of one export, stopped together: when one fails, when the
+// caller cancels. Stop may come from any thread while ranges register.
+class RangeGroup {
+ public:
+  void Register(const std::shared_ptr<RecordsetSource>& recordset) {
+    const std::lock_guard lock(mutex_);
+    live_.push_back(recordset);
+    if (stopped_.load()) recordset->Cancel();
+  }
+  void Unregister(const std::shared_ptr<RecordsetSource>& recordset) {
+    const std::lock_guard lock(mutex_);
+    std::erase(live_, recordset);
+  }
+  void Stop() noexcept {
+    const std::lock_guard lock(mutex_);
+    stopped_.store(true);
+    for (const auto& recordset : live_) recordset->Cancel();
+  }
+  bool Stopped() const noexcept { return stopped_.load(); }
+
+ private:
+  std::mutex mutex_;
+  std::atomic<bool> stopped_{false};
+  std::vector<std::shared_ptr<RecordsetSource>> live_;
+};
+
+// A range's rows until they are written in key order: a file that is
+// unlinked as soon as it is made.
+class RangeFile final : public ByteSink {
+ public:
+  explicit RangeFile(const std::string& folder) {
+    std::string name = folder + "/.vornet-range-XXXXXX";
+    descriptor_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (descriptor_ < 0) Raise(errno, "cannot make a temporary file in " + Quoted(folder));
+    ::unlink(name.c_str());
+  }
+  ~RangeFile() override { ::close(descriptor_); }
+  RangeFile(const RangeFile&) = delete;
+  RangeFile& operator=(const RangeFile&) = delete;
+
+  void Write(const char* data, std::size_t size) override {
+    if (const int error = FileWriter::System().WriteAll(descriptor_, data, size); error != 0) {
+      Raise(error, "cannot write a range's temporary file");
+    }
+    size_ += size;
+  }
+
+  // Writes the file's bytes to out, stopping when cancelled.
+  void CopyTo(ByteSink& out, const Cancellation* cancellation) const {
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
+    const auto buffer = std::make_unique<char[]>(kChunk);
+    for (std::uint64_t at = 0; at < size_;) {
+      if (cancellation != nullptr && cancellation->Cancelled()) throw CancelledError();
+      const ssize_t got = ::pread(descriptor_, buffer.get(), kChunk, static_cast<off_t>(at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) Raise(got < 0 ? errno : EIO, "cannot read a range's temporary file");
+      out.Write(buffer.get(), static_cast<std::size_t>(got));
+      at += static_cast<std::uint64_t>(got);
+    }
+  }
+
+ private:
+  [[noreturn]] static void Raise(int error, const std::string& what) {
+    throw ExportError(error == ENOSPC ? kDiskFull : kDeviceIoError,
+                      what + ": " + std::strerror(error), ErrorCategory::kIo);
+  }
+
+  int descriptor_ = -1;
+  std::uint64_t size_ = 0;
+};
+
+std::string TemporaryFolder(const PartitionOptions& partition, Destination& destination) {
+  if (!partition.temporary_folder.empty()) return partition.temporary_folder;
+  if (const OutputPlace* place = destination.Place();
+      place != nullptr && place->kind == OutputPlace::Kind::kFile) {
+    const std::size_t slash = place->path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : place->path.substr(0, slash);
+  }
+  const char* tmpdir = std::getenv("TMPDIR");
+  return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+}
+
+std::int64_t ParseBound(const std::string& text, const char* which, const std::string& column) {
+  std::int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end) {
+    throw UsageError(std::string("the ") + which + " bound '" + text +
+                     "' is no 64-bit integer, which the key column '" + column + "' needs");
+  }
+  return value;
+}
+
+// What keeps a column's type from being split; "" for an integer type,
+// nullptr for a type that does not say (a SQLite expression), whose values
+// decide.
+const char* TypeProblem(std::int32_t type) {
+  switch (type) {
+    case adTinyInt:
+    case adSmallInt:
+    case adInteger:
+    case adBigInt:
+    case adUnsignedTinyInt:
+    case adUnsignedSmallInt:
+    case adUnsignedInt:
+    case adUnsignedBigInt:
+      return "";
+    case adEmpty:
+    case adVariant:
+      return nullptr;
+    case adSingle:
+    case adDouble:
+    case adCurrency:
+    case adDecimal:
+    case adNumeric:
+    case adVarNumeric:
+      return "a number with a fraction";
+    case adDate:
+    case adDBDate:
+    case adDBTime:
+    case adDBTimeStamp:
+    case adFileTime:
+      return "a date or time";
+    case adBoolean:
+      return "a Boolean";
+    default:
+      return "text or bytes";
+  }
+}
+
+[[noreturn]] void RefuseKeyType(const std::string& column, const char* what) {
+  throw UsageError("the key column '" + column + "' holds " + what +
+                   ", which cannot be split into ranges; give an integer column");
+}
+
+// Opens a statement's recordset under the cancellation's watch and hands it
+// to use.
+template <typename Use>
+void WithStatement(const SourceLocation& location, const SourceOptions& base,
+                   const PartitionStatement& statement, Cancellation* cancellation, Use use) {
+  SourceOptions options = base;
+  options.parameters = statement.parameters;
+  const std::shared_ptr<RecordsetSource> recordset =
+      MakeSource(location, FromUtf8(statement.sql), std::move(options));
+  std::optional<Cancellation::Watch> watch;
+  if (cancellation != nullptr) watch.emplace(*cancellation, recordset);
+  recordset->Open();
+  use(*recordset);
+  if (cancellation != nullptr && cancellation->Cancelled()) throw CancelledError();
+}
+
+struct PartitionPlan {
+  std::vector<KeyRange> ranges;
+  std::vector<SchemaField> fields;
+};
+
+// The query's columns, the key checked among them, and its ranges, the
+// bounds read from the source when they are not given.
+PartitionPlan Plan(const Session& session, const std::string& query, const ExportOptions& options,
+                   const PartitionOptions& partition, Cancellation* cancellation) {
+  const SourceLocation& location = session.location();
+  const SourceOptions& source = session.source_options();
+  PartitionPlan plan;
+  const char* problem = "";
+  WithStatement(location, source, ProbeStatement(query, source.parameters), cancellation,
+                [&](RecordsetSource& recordset) {
+                  if (options.on_open) options.on_open(recordset);
+                  plan.fields = SchemaFieldsOf(recordset, {});
+                  const Text wanted = FromUtf8(partition.column);
+                  const bool folds = location.kind == SourceLocation::Kind::kSqlite ||
+                                     location.kind == SourceLocation::Kind::kMariadb;
+                  const SchemaField* key = nullptr;
+                  for (const SchemaField& field : plan.fields) {
+                    if (field.name == wanted) key = &field;
+                  }
+                  for (const SchemaField& field : plan.fields) {
+                    if (key == nullptr && folds && field.name.size() == wanted.size() &&
+                        std::equal(field.name.begin(), field.name.end(), wanted.begin(),
+                                   [](char16_t a, char16_t b) {
+                                     return AsciiLower(a) == AsciiLower(b);
+                                   })) {
+                      key = &field;
+                    }
+                  }
+                  if (key == nullptr) {
+                    std::string names;
+                    for (const SchemaField& field : plan.fields) {
+                      names += (names.empty() ? "" : ", ") + ToUtf8(field.name);
+                    }
+                    throw UsageError("the key column '" + partition.column +
+                                     "' is not a column of the query's result (" + names + ")");
+                  }
+                  problem = TypeProblem(key->data_type);
+                });
+  if (problem != nullptr && *problem != '\0') RefuseKeyType(partition.column, problem);
+
+  std::int64_t lower = 0;
+  std::int64_t upper = 0;
+  if (partition.lower_bound.has_value()) {
+    lower = ParseBound(*partition.lower_bound, "lower", partition.column);
+    upper = ParseBound(*partition.upper_bound, "upper", partition.column);
+    if (lower > upper) {
+      throw UsageError("the lower bound " + *partition.lower_bound + " is above the upper bound " +
+                       *partition.upper_bound);
+    }
+  } else {
+    WithStatement(location, source,
+                  BoundsStatement(location.kind, query, partition.column, source.parameters),
+                  cancellation, [&](RecordsetSource& recordset) {
+                    if (recordset.Eof()) return;
+                    const Value least = recordset.FieldValue(0);
+                    const Value greatest = recordset.FieldValue(1);
+                    // No key but NULL: every row goes to the first range.
+                    if (least.IsNull() || greatest.IsNull()) return;
+                    if (least.kind() != Value::Kind::kInteger ||
+                        greatest.kind() != Value::Kind::kInteger) {
+                      RefuseKeyType(partition.column, "values that are no integers");
+                    }
+                    lower = least.integer();
+                    upper = greatest.integer();
+                  });
+  }
+  plan.ranges = SplitKeyRange(lower, upper, partition.partitions);
+  return plan;
+}
+
+// The error of range index, naming it.
+XmlError NamingTheRange(const XmlError& error, std::size_t index, std::size_t count,
+                        const std::string& column, const KeyRange& range) {
+  const std::string name = "range " + std::to_string(index + 1) + " of " + std::to_string(count) +
+                           " (" + DescribeRange(column, range) + "): ";
+  return XmlError(error.Number(), FromUtf8(name) + error.Description(), error.Category(),
+                  error.NativeCode());
+}
+
+// Exports one range's rows, without the document's frame, into out.
+PartOutcome ExportRange(const Session& session, const std::string& query,
+                        const PartitionOptions& partition, const KeyRange& range,
+                        const ExportShape& shape, const DocumentFrame& frame,
+                        std::uint32_t code_page, bool record, RangeGroup& group,
+                        const Cancellation* cancellation, std::atomic<std::int64_t>& rows,
+                        ByteSink& out) {
+  const SourceLocation& location = session.location();
+  const PartitionStatement statement =
+      RangeStatement(location.kind, query, partition.column, range,
+                     session.source_options().parameters);
+  SourceOptions options = session.source_options();
+  options.parameters = statement.parameters;
+  const std::shared_ptr<RecordsetSource> recordset =
+      MakeSource(location, FromUtf8(statement.sql), std::move(options));
+  group.Register(recordset);
+  struct Unregister {
+    RangeGroup& group;
+    const std::shared_ptr<RecordsetSource>& recordset;
+    ~Unregister() { group.Unregister(recordset); }
+  } unregister{group, recordset};
+  const auto stopped = [&group, cancellation] {
+    return group.Stopped() || (cancellation != nullptr && cancellation->Cancelled());
+  };
+  if (stopped()) throw CancelledError();
+  recordset->Open();
+  PartOutcome outcome;
+  RowsOnlySink rows_only(frame, out);
+  std::int64_t counted = 0;
+  outcome.rows = StreamExport(
+      recordset, shape, rows_only, code_page,
+      [&](std::int64_t written) {
+        if (stopped()) throw CancelledError();
+        rows.fetch_add(written - counted, std::memory_order_relaxed);
+        counted = written;
+      },
+      &outcome.replaced, record ? &outcome.records : nullptr);
+  rows_only.Finish();
+  outcome.bytes = rows_only.bytes();
+  return outcome;
+}
+
+// The shape of a range's own document: the start element without
+// attributes, which the whole document writes once.
+ExportShape RangeShape(const ExportOptions& options) {
+  ExportShape shape = ShapeOf(options);
+  shape.attributes.clear();
+  return shape;
+}
+
+struct RangeSlot {
+  std::unique_ptr<RangeFile> file;
+  PartOutcome outcome;
+  bool done = false;
+};
+
+// Runs the ranges of plan, jobs at once, and writes the document into out:
+// the frame once, the ranges' rows in key order, each as soon as it and
+// those before it are done.
+ExportResult RunRanges(Session& session, const std::string& query, const ExportOptions& options,
+                       const PartitionOptions& partition, const PartitionPlan& plan,
+                       const std::string& folder, ByteSink& out, ByteSink* schema_out) {
+  Cancellation* cancellation = &session.cancellation();
+  const ExportShape shape = ShapeOf(options);
+  const DocumentFrame frame = FrameOf(shape, options.code_page);
+  const ExportShape range_shape = RangeShape(options);
+  const DocumentFrame range_frame = FrameOf(range_shape, options.code_page);
+  const std::size_t count = plan.ranges.size();
+
+  RangeGroup group;
+  std::vector<RangeSlot> slots(count);
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::int64_t> rows{0};
+  std::optional<std::size_t> failed;
+  std::exception_ptr failure;
+
+  const auto work = [&] {
+    for (std::size_t i = next++; i < count && !group.Stopped(); i = next++) {
+      try {
+        auto file = std::make_unique<RangeFile>(folder);
+        PartOutcome outcome =
+            ExportRange(session, query, partition, plan.ranges[i], range_shape, range_frame,
+                        options.code_page, schema_out != nullptr, group, cancellation, rows, *file);
+        const std::lock_guard lock(mutex);
+        slots[i].file = std::move(file);
+        slots[i].outcome = std::move(outcome);
+        slots[i].done = true;
+      } catch (...) {
+        {
+          const std::lock_guard lock(mutex);
+          // The first failure is the cause; the ranges it stops fail after it.
+          if (!failed.has_value() && !group.Stopped()) {
+            failed = i;
+            failure = std::current_exception();
+          }
+        }
+        group.Stop();
+      }
+      changed.notify_all();
+    }
+    changed.notify_all();
+  };
+
+  std::vector<std::thread> workers;
+  struct Join {
+    RangeGroup& group;
+    std::vector<std::thread>& workers;
+    bool finished = false;
+    ~Join() {
+      if (!finished) group.Stop();
+      for (std::thread& worker : workers) worker.join();
+    }
+  } join{group, workers};
+  // A cancel reaches every range's source.
+  const Cancellation::Watch watch(*cancellation, [&group] { group.Stop(); });
+  const std::size_t jobs = std::min<std::size_t>(static_cast<std::size_t>(partition.jobs), count);
+  for (std::size_t j = 0; j < jobs; ++j) workers.push_back(StartQuietThread(work));
+
+  PartMerger merger(frame.replaced);
+  bool head_written = false;
+  std::int64_t reported = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::unique_ptr<RangeFile> file;
+    {
+      std::unique_lock lock(mutex);
+      while (!slots[i].done && !group.Stopped()) {
+        changed.wait_for(lock, std::chrono::milliseconds(100));
+        if (const std::int64_t now = rows.load(); options.on_row && now != reported) {
+          reported = now;
+          lock.unlock();
+          options.on_row(now);
+          lock.lock();
+        }
+      }
+      if (!slots[i].done) break;
+      file = std::move(slots[i].file);
+    }
+    merger.Add(slots[i].outcome);
+    // Without markup a document of no rows is its declaration alone, so the
+    // frame waits for the first row.
+    if (!head_written && (slots[i].outcome.rows > 0 || !frame.empty_is_declaration)) {
+      out.Write(frame.head.data(), frame.head.size());
+      head_written = true;
+    }
+    file->CopyTo(out, cancellation);
+  }
+  join.finished = true;
+  group.Stop();  // nothing runs now; the workers end
+  for (std::thread& worker : workers) worker.join();
+  workers.clear();
+  if (cancellation->Cancelled()) throw CancelledError();
+  if (failed.has_value()) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const XmlError& error) {
+      throw NamingTheRange(error, *failed, count, partition.column, plan.ranges[*failed]);
+    }
+  }
+  if (head_written) {
+    out.Write(frame.tail.data(), frame.tail.size());
+  } else {
+    WriteEmptyDocument(frame, out);
+  }
+  if (options.on_row && merger.rows() != reported) options.on_row(merger.rows());
+  if (schema_out != nullptr) {
+    WriteSchema(shape, options.code_page, plan.fields, merger.records(), *schema_out);
+  }
+  ExportResult result;
+  result.rows = merger.rows();
+  result.replaced = merger.replaced();
+  result.bytes = merger.row_bytes() +
+                 (head_written ? frame.head.size() + frame.tail.size()
+                               : (frame.empty_is_declaration ? frame.declaration.size()
+                                                             : frame.head.size() + frame.tail.size()));
+  return result;
+}
+
+}  // namespace
+
+void CheckPartitionOptions(const ExportOptions& options, const PartitionOptions& partition) {
+  if (partition.column.empty()) throw UsageError("the partition column's name is empty");
+  if (partition.partitions < 1) throw UsageError("the number of partitions is 1 or more");
+  if (partition.jobs < 1) throw UsageError("the number of jobs is 1 or more");
+  if (partition.lower_bound.has_value() != partition.upper_bound.has_value()) {
+    throw UsageError("give both bounds of the partition column, or neither");
+  }
+  if (options.number_rows) {
+    throw UsageError(
+        "numbered rows cannot be split into ranges: each range would number its rows from 1 "
+        "while the ranges before it are still being read; export without partitions to number "
+        "them");
+  }
+}
+
+ExportResult ExportPartitioned(Session& session, std::string_view query_text,
+                               Destination& destination, const ExportOptions& options,
+                               const PartitionOptions& partition) {
+  CheckExportOptions(options);
+  CheckPartitionOptions(options, partition);
+  const std::string query(query_text);
+  const SourceLocation& location = session.location();
+  const bool from_file = location.kind == SourceLocation::Kind::kSqlite;
+  const std::string folder = TemporaryFolder(partition, destination);
+  Cancellation* cancellation = &session.cancellation();
+  return RunExportBody(
+      from_file ? &location.target : nullptr, destination, options, cancellation,
+      [&](ByteSink& out, ByteSink* schema_out) {
+        try {
+          const PartitionPlan plan = Plan(session, query, options, partition, cancellation);
+          return RunRanges(session, query, options, partition, plan, folder, out, schema_out);
+        } catch (const XmlError& error) {
+          if (cancellation->Cancelled() && error.Category() != ErrorCategory::kInterrupted) {
+            throw CancelledError();
+          }
+          throw;
+        }
+      });
+}
+
+}  // namespace vornet
