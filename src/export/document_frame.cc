@@ -25,9 +25,10 @@ std::string Encoded(std::u16string_view text, std::uint32_t code_page) {
   return std::move(bytes.bytes);
 }
 
-[[noreturn]] void RaiseNotTheFrame() {
+[[noreturn]] void RaiseNotTheFrame(std::size_t at) {
   throw ExportError(kInternalError,
-                    "internal error: a part of the document did not have the document's frame",
+                    "internal error: a part of the document did not have the document's frame "
+                    "(at byte " + std::to_string(at) + ")",
                     ErrorCategory::kUsage);
 }
 
@@ -47,11 +48,14 @@ DocumentFrame FrameOf(const ExportShape& shape, std::uint32_t code_page) {
     frame.head = frame.declaration;
     return frame;
   }
+  // XML() begins with the plain declaration whatever the code page; the
+  // lines after it are the body.
+  const std::size_t body = clsVornet::DeclarationLine().size();
   builder.TagStart(shape.start_tag);
   const Text opened = builder.XML();
   builder.TagEnd();
   const Text closed = builder.XML();
-  frame.head = Encoded(opened, code_page);
+  frame.head = frame.declaration + Encoded(std::u16string_view(opened).substr(body), code_page);
   frame.tail = Encoded(std::u16string_view(closed).substr(opened.size()), code_page);
   frame.replaced = builder.InvalidCharacters();
   return frame;
@@ -66,7 +70,7 @@ void WriteEmptyDocument(const DocumentFrame& frame, ByteSink& out) {
 void RowsOnlySink::Write(const char* data, std::size_t size) {
   if (matched_ < frame_.head.size()) {
     const std::size_t count = std::min(size, frame_.head.size() - matched_);
-    if (std::memcmp(data, frame_.head.data() + matched_, count) != 0) RaiseNotTheFrame();
+    if (std::memcmp(data, frame_.head.data() + matched_, count) != 0) RaiseNotTheFrame(matched_);
     matched_ += count;
     data += count;
     size -= count;
@@ -97,7 +101,7 @@ void RowsOnlySink::Finish() {
   if (matched_ == frame_.head.size() && held_ == frame_.tail) return;
   // With markup off a part without rows is the declaration alone.
   if (frame_.empty_is_declaration && matched_ == frame_.declaration.size() && held_.empty()) return;
-  RaiseNotTheFrame();
+  RaiseNotTheFrame(matched_ + bytes_ + held_.size());
 }
 
 }  // namespace vornet
