@@ -19,7 +19,9 @@
 #include "export/document_frame.h"
 #include "export/export_error.h"
 #include "export/export_run.h"
+#include "export/file_copy.h"
 #include "export/file_writer.h"
+#include "export/fragment_sidecar.h"
 #include "export/part_merge.h"
 #include "export/partition_query.h"
 #include "export/quiet_thread.h"
@@ -78,18 +80,8 @@ class RangeFile final : public ByteSink {
     size_ += size;
   }
 
-  // Writes the file's bytes to out, stopping when cancelled.
   void CopyTo(ByteSink& out, const Cancellation* cancellation) const {
-    constexpr std::size_t kChunk = std::size_t{1} << 20;
-    const auto buffer = std::make_unique<char[]>(kChunk);
-    for (std::uint64_t at = 0; at < size_;) {
-      if (cancellation != nullptr && cancellation->Cancelled()) throw CancelledError();
-      const ssize_t got = ::pread(descriptor_, buffer.get(), kChunk, static_cast<off_t>(at));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) Raise(got < 0 ? errno : EIO, "cannot read a range's temporary file");
-      out.Write(buffer.get(), static_cast<std::size_t>(got));
-      at += static_cast<std::uint64_t>(got);
-    }
+    CopyFileBytes(descriptor_, size_, "a range's temporary file", out, cancellation);
   }
 
  private:
@@ -186,6 +178,8 @@ void WithStatement(const SourceLocation& location, const SourceOptions& base,
 struct PartitionPlan {
   std::vector<KeyRange> ranges;
   std::vector<SchemaField> fields;
+  std::int64_t lower = 0;  // the bounds split
+  std::int64_t upper = 0;
 };
 
 // The query's columns, the key checked among them, and its ranges, the
@@ -255,6 +249,8 @@ PartitionPlan Plan(const Session& session, const std::string& query, const Expor
                   });
   }
   plan.ranges = SplitKeyRange(lower, upper, partition.partitions);
+  plan.lower = lower;
+  plan.upper = upper;
   return plan;
 }
 
@@ -463,6 +459,20 @@ void CheckPartitionOptions(const ExportOptions& options, const PartitionOptions&
   }
 }
 
+// A partitioned export's errors: a cancel is reported as the cancel, however
+// the sources stopped by it failed.
+template <typename Body>
+ExportResult ReportingTheCancel(Cancellation& cancellation, Body body) {
+  try {
+    return body();
+  } catch (const XmlError& error) {
+    if (cancellation.Cancelled() && error.Category() != ErrorCategory::kInterrupted) {
+      throw CancelledError();
+    }
+    throw;
+  }
+}
+
 ExportResult ExportPartitioned(Session& session, std::string_view query_text,
                                Destination& destination, const ExportOptions& options,
                                const PartitionOptions& partition) {
@@ -476,16 +486,86 @@ ExportResult ExportPartitioned(Session& session, std::string_view query_text,
   return RunExportBody(
       from_file ? &location.target : nullptr, destination, options, cancellation,
       [&](ByteSink& out, ByteSink* schema_out) {
-        try {
+        return ReportingTheCancel(*cancellation, [&] {
           const PartitionPlan plan = Plan(session, query, options, partition, cancellation);
           return RunRanges(session, query, options, partition, plan, folder, out, schema_out);
-        } catch (const XmlError& error) {
-          if (cancellation->Cancelled() && error.Category() != ErrorCategory::kInterrupted) {
-            throw CancelledError();
-          }
-          throw;
-        }
+        });
       });
+}
+
+std::string SidecarPath(const std::string& fragment) { return fragment + ".fragment"; }
+
+ExportResult ExportFragment(Session& session, std::string_view query_text,
+                            const std::string& fragment, const ExportOptions& given,
+                            const PartitionOptions& partition, std::int32_t part) {
+  CheckExportOptions(given);
+  CheckPartitionOptions(given, partition);
+  if (part < 1 || part > partition.partitions) {
+    throw UsageError("part " + std::to_string(part) + " is not one of the " +
+                     std::to_string(partition.partitions) + " partitions (1 to " +
+                     std::to_string(partition.partitions) + ")");
+  }
+  if (given.schema.has_value()) {
+    throw UsageError("a fragment has no schema of its own: assemble writes the document's");
+  }
+  if (given.compression.value_or(Compression::kNone) != Compression::kNone) {
+    throw UsageError("a fragment is written uncompressed, so that assemble can stream it");
+  }
+  ExportOptions options = given;
+  options.compression = Compression::kNone;
+  const std::string query(query_text);
+  const SourceLocation& location = session.location();
+  const bool from_file = location.kind == SourceLocation::Kind::kSqlite;
+  Cancellation* cancellation = &session.cancellation();
+  FileDestination file(fragment);
+  FileDestination sidecar_file(SidecarPath(fragment));
+  sidecar_file.Place();  // a sidecar that cannot be written is found before the export runs
+  FragmentSidecar sidecar;
+  ExportResult result = RunExportBody(
+      from_file ? &location.target : nullptr, file, options, cancellation,
+      [&](ByteSink& out, ByteSink*) {
+        return ReportingTheCancel(*cancellation, [&] {
+          const PartitionPlan plan = Plan(session, query, options, partition, cancellation);
+          const std::size_t index = static_cast<std::size_t>(part) - 1;
+          const ExportShape shape = RangeShape(options);
+          const DocumentFrame frame = FrameOf(shape, options.code_page);
+          RangeGroup group;
+          const Cancellation::Watch watch(*cancellation, [&group] { group.Stop(); });
+          std::atomic<std::int64_t> rows{0};
+          try {
+            sidecar.outcome = ExportRange(session, query, partition, plan.ranges[index], shape,
+                                          frame, options.code_page, true, group, cancellation,
+                                          rows, out);
+          } catch (const XmlError& error) {
+            throw NamingTheRange(error, index, plan.ranges.size(), partition.column,
+                                 plan.ranges[index]);
+          }
+          sidecar.shape = options;
+          sidecar.part = part;
+          sidecar.partitions = partition.partitions;
+          sidecar.fields = plan.fields;
+          sidecar.split = SplitDigest({DisplayedSource(location.target), query, partition.column,
+                                       std::to_string(partition.partitions),
+                                       std::to_string(plan.lower), std::to_string(plan.upper)});
+          if (options.on_row) options.on_row(sidecar.outcome.rows);
+          ExportResult range;
+          range.rows = sidecar.outcome.rows;
+          range.bytes = sidecar.outcome.bytes;
+          range.replaced = sidecar.outcome.replaced;
+          return range;
+        });
+      });
+  // The sidecar goes in place after its fragment: a fragment whose sidecar
+  // is older says another size, and assemble refuses it.
+  const std::string text = SidecarText(sidecar);
+  try {
+    sidecar_file.Open(Compression::kNone).Write(text.data(), text.size());
+    sidecar_file.Finish();
+  } catch (...) {
+    sidecar_file.Abandon();
+    throw;
+  }
+  return result;
 }
 
 }  // namespace vornet

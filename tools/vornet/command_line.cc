@@ -103,6 +103,8 @@ bool SetPartitionOption(std::string_view name, const std::string& value, ExportO
     options.upper_bound = value;
   } else if (name == "--jobs") {
     options.jobs = at_least_one(ParseCount(name, value, "connections"));
+  } else if (name == "--partition") {
+    options.partition = at_least_one(ParseCount(name, value, "a range"));
   } else {
     return false;
   }
@@ -111,7 +113,7 @@ bool SetPartitionOption(std::string_view name, const std::string& value, ExportO
 
 bool TakesPartitionValue(std::string_view name) {
   return name == "--partition-column" || name == "--partitions" || name == "--lower-bound" ||
-         name == "--upper-bound" || name == "--jobs";
+         name == "--upper-bound" || name == "--jobs" || name == "--partition";
 }
 
 // The options of a partitioned export need its column, and go together as
@@ -120,15 +122,28 @@ void CheckPartitionArguments(const ExportOptions& options) {
   const ExportOptions defaults;
   if (!options.partition_column.has_value()) {
     if (options.partitions != defaults.partitions || options.lower_bound.has_value() ||
-        options.upper_bound.has_value() || options.jobs != defaults.jobs) {
+        options.upper_bound.has_value() || options.jobs != defaults.jobs ||
+        options.partition.has_value()) {
       throw UsageError(
-          "--partitions, --lower-bound, --upper-bound and --jobs split the query by a key: give "
-          "--partition-column COLUMN");
+          "--partitions, --lower-bound, --upper-bound, --jobs and --partition split the query by a "
+          "key: give --partition-column COLUMN");
     }
     return;
   }
   if (options.lower_bound.has_value() != options.upper_bound.has_value()) {
     throw UsageError("give both --lower-bound and --upper-bound, or neither (read from the data)");
+  }
+  if (options.partition.has_value()) {
+    if (*options.partition > options.partitions) {
+      throw UsageError("--partition " + std::to_string(*options.partition) + " is not one of the " +
+                       std::to_string(options.partitions) + " --partitions");
+    }
+    if (!options.output.has_value() || *options.output == "-") {
+      throw UsageError("--partition writes a fragment and its sidecar beside it: give --output FILE");
+    }
+    if (options.schema.has_value()) {
+      throw UsageError("--partition writes no schema: vornet assemble --schema FILE writes it");
+    }
   }
   if (options.number_rows) {
     throw UsageError(
@@ -259,7 +274,8 @@ void CheckMarkupOptions(ExportOptions& options, bool values_given) {
 }
 
 CommandLine ParseExport(const std::vector<std::string>& arguments) {
-  CommandLine command_line{Command::kExport, {}};
+  CommandLine command_line;
+  command_line.command = Command::kExport;
   ExportOptions& options = command_line.options;
   bool values_given = false;
   std::vector<std::string> positional;
@@ -274,7 +290,7 @@ CommandLine ParseExport(const std::vector<std::string>& arguments) {
       options_ended = true;
       continue;
     }
-    if (argument == "--help" || argument == "-h") return {Command::kExportHelp, {}};
+    if (argument == "--help" || argument == "-h") return {Command::kExportHelp, {}, {}};
     // "--name=value" and "--name value" are the same.
     const std::size_t equals =
         argument.rfind("--", 0) == 0 ? argument.find('=') : std::string::npos;
@@ -307,6 +323,57 @@ CommandLine ParseExport(const std::vector<std::string>& arguments) {
   CheckSchemaOptions(options);
   CheckMarkupOptions(options, values_given);
   CheckPartitionArguments(options);
+  return command_line;
+}
+
+// vornet assemble FRAGMENT... [-o FILE] [--schema FILE] [-q].
+CommandLine ParseAssemble(const std::vector<std::string>& arguments) {
+  AssembleOptions options;
+  bool options_ended = false;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (options_ended || (argument != "--" && !HasOptionForm(argument))) {
+      options.fragments.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (argument == "--help" || argument == "-h") {
+      CommandLine help;
+      help.command = Command::kHelp;
+      return help;
+    }
+    const std::size_t equals =
+        argument.rfind("--", 0) == 0 ? argument.find('=') : std::string::npos;
+    const std::string name = argument.substr(0, equals);
+    if (name == "--quiet" || name == "-q") {
+      if (equals != std::string::npos) throw UsageError("option " + name + " takes no value");
+      options.quiet = true;
+      continue;
+    }
+    if (name != "--output" && name != "-o" && name != "--schema") {
+      throw UsageError("unknown option '" + name + "' of assemble");
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+      value = argument.substr(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      throw UsageError("option " + name + " needs a value");
+    }
+    if (value.empty()) throw UsageError("option " + name + " needs a file name");
+    (name == "--schema" ? options.schema : options.output) = value;
+  }
+  if (options.fragments.empty()) throw UsageError("assemble needs one FRAGMENT or more");
+  if (options.output.has_value() && options.schema == options.output) {
+    throw UsageError("--schema and --output name the same file");
+  }
+  CommandLine command_line;
+  command_line.command = Command::kAssemble;
+  command_line.assemble = std::move(options);
   return command_line;
 }
 
@@ -429,6 +496,9 @@ std::vector<std::string> CanonicalArguments(const ExportOptions& options) {
     if (options.lower_bound.has_value()) arguments.push_back("--lower-bound=" + *options.lower_bound);
     if (options.upper_bound.has_value()) arguments.push_back("--upper-bound=" + *options.upper_bound);
     arguments.push_back("--jobs=" + std::to_string(options.jobs));
+    if (options.partition.has_value()) {
+      arguments.push_back("--partition=" + std::to_string(*options.partition));
+    }
   }
   arguments.push_back("--");
   arguments.push_back(CanonicalSource(options.source));
@@ -436,16 +506,27 @@ std::vector<std::string> CanonicalArguments(const ExportOptions& options) {
   return arguments;
 }
 
+std::vector<std::string> CanonicalArguments(const AssembleOptions& options) {
+  std::vector<std::string> arguments = {"assemble"};
+  if (options.output.has_value()) arguments.push_back("--output=" + *options.output);
+  if (options.schema.has_value()) arguments.push_back("--schema=" + *options.schema);
+  if (options.quiet) arguments.push_back("--quiet");
+  arguments.push_back("--");
+  arguments.insert(arguments.end(), options.fragments.begin(), options.fragments.end());
+  return arguments;
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (arguments.empty()) throw UsageError("no command given");
   const std::string& command = arguments[0];
   if (command == "export") return ParseExport(arguments);
+  if (command == "assemble") return ParseAssemble(arguments);
   if (arguments.size() == 1) {
-    if (command == "--help" || command == "-h" || command == "help") return {Command::kHelp, {}};
-    if (command == "--version") return {Command::kVersion, {}};
+    if (command == "--help" || command == "-h" || command == "help") return {Command::kHelp, {}, {}};
+    if (command == "--version") return {Command::kVersion, {}, {}};
   }
   if (arguments.size() == 2 && command == "help" && arguments[1] == "export") {
-    return {Command::kExportHelp, {}};
+    return {Command::kExportHelp, {}, {}};
   }
   throw UsageError(command[0] == '-' ? "unknown option '" + command + "'"
                                      : "unknown command '" + command + "'");

@@ -63,15 +63,29 @@ struct ExportOptions {
   std::optional<std::string> lower_bound;
   std::optional<std::string> upper_bound;
   std::int32_t jobs = 1;
+  // --partition K: range K alone, written to the output as a fragment with
+  // its sidecar; none: every range, as one document.
+  std::optional<std::int32_t> partition;
 
   bool operator==(const ExportOptions&) const = default;
 };
 
-enum class Command { kHelp, kExportHelp, kVersion, kExport };
+// vornet assemble: fragments put together into one document.
+struct AssembleOptions {
+  std::vector<std::string> fragments;  // in document order
+  std::optional<std::string> output;   // none: standard output
+  std::optional<std::string> schema;
+  bool quiet = false;
+
+  bool operator==(const AssembleOptions&) const = default;
+};
+
+enum class Command { kHelp, kExportHelp, kVersion, kExport, kAssemble };
 
 struct CommandLine {
   Command command = Command::kHelp;
   ExportOptions options;  // for kExport
+  AssembleOptions assemble;  // for kAssemble
 };
 
 // A command line that does not have the tool's form; what() says what is
@@ -101,6 +115,7 @@ PartitionOptions PartitionOptionsOf(const ExportOptions& options);
 // every option in its "--name=value" form, in a fixed order, the positional
 // arguments after "--".
 std::vector<std::string> CanonicalArguments(const ExportOptions& options);
+std::vector<std::string> CanonicalArguments(const AssembleOptions& options);
 
 }  // namespace vornet::tool
 
