@@ -5,6 +5,7 @@ namespace vornet::tool {
 std::string_view ShortUsage() {
   return "Usage: vornet export SOURCE QUERY [options]\n"
          "       vornet export SOURCE --query-file FILE [options]\n"
+         "       vornet assemble FRAGMENT... [-o FILE] [--schema FILE]\n"
          "       vornet --help | --version\n"
          "Run 'vornet export --help' for the options.\n";
 }
@@ -14,6 +15,9 @@ std::string_view GeneralHelp() {
          "\n"
          "Usage: vornet export SOURCE QUERY [options]\n"
          "       vornet export --help     the options of export, with examples\n"
+         "       vornet assemble FRAGMENT... [-o FILE] [--schema FILE] [-q]\n"
+         "                                puts fragments (export --partition K) together\n"
+         "                                into one document, and its schema\n"
          "       vornet --help            this text\n"
          "       vornet --version         the version\n"
          "\n"
@@ -205,6 +209,11 @@ std::string_view ExportHelp() {
          "  --upper-bound B       the greatest key to split (default: read from the\n"
          "                        data); keys above it go to the last range\n"
          "  --jobs N              how many ranges are read at once (default 1)\n"
+         "  --partition K         write range K (1 to N) alone as a fragment to --output,\n"
+         "                        with a sidecar FILE.fragment beside it; vornet\n"
+         "                        assemble puts the fragments together\n"
+         "                          vornet export shop.db 'SELECT * FROM orders ORDER BY id' \\\n"
+         "                            --partition-column id --partitions 4 --partition 2 -o part-2.xml\n"
          "  -q, --quiet           no progress line on standard error\n"
          "                          vornet export shop.db 'SELECT * FROM orders' -o orders.xml "
          "--quiet\n"
