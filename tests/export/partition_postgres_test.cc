@@ -2,12 +2,9 @@
 // bytes for an integer key, and a cancel that stops every range.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <fstream>
-#include <thread>
-
 #include "export/partition.h"
 #include "export/partition_cases.h"
+#include "export/server_export.h"
 #include "postgres/postgres_server.h"
 
 namespace vornet {
@@ -42,25 +39,12 @@ TEST(PartitionedPostgres, DocumentIsTheSingleExportsForEveryCase) {
 
 TEST(PartitionedPostgres, CancelStopsEveryRange) {
   ASSERT_TRUE(PostgresServer::Get().ok()) << PostgresServer::Get().problem();
-  testing::TempDir dir;
-  std::ofstream(dir / "out.xml") << "old document";
-  Session session(PostgresServer::Get().SocketUri());
-  FileDestination file((dir / "out.xml").string());
-  std::thread canceller([&session] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    session.Cancel();
-  });
-  const auto start = std::chrono::steady_clock::now();
-  try {
-    ExportPartitioned(session, "SELECT g AS id, pg_sleep(60) AS slept FROM generate_series(1, 4) g",
-                      file, {}, testing::Split("id", 4, 4));
-    ADD_FAILURE() << "the export returned";
-  } catch (const XmlError& error) {
-    EXPECT_EQ(error.Category(), ErrorCategory::kInterrupted) << error.what();
-  }
-  canceller.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-  EXPECT_EQ(testing::ReadFile(dir / "out.xml"), "old document");
+  testing::ExpectCancelStopsTheServer(
+      PostgresServer::Get().SocketUri(),
+      "SELECT g AS id, pg_sleep(60) AS slept FROM generate_series(1, 4) g",
+      [](Session& session, const std::string& query, Destination& file) {
+        ExportPartitioned(session, query, file, {}, testing::Split("id", 4, 4));
+      });
 }
 
 }  // namespace
