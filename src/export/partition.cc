@@ -459,6 +459,8 @@ void CheckPartitionOptions(const ExportOptions& options, const PartitionOptions&
   }
 }
 
+namespace {
+
 // A partitioned export's errors: a cancel is reported as the cancel, however
 // the sources stopped by it failed.
 template <typename Body>
@@ -472,6 +474,8 @@ ExportResult ReportingTheCancel(Cancellation& cancellation, Body body) {
     throw;
   }
 }
+
+}  // namespace
 
 ExportResult ExportPartitioned(Session& session, std::string_view query_text,
                                Destination& destination, const ExportOptions& options,
