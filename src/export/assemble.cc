@@ -83,33 +83,35 @@ ExportResult AssembleFragments(const std::vector<std::string>& fragments, Destin
 
   ExportOptions options = sidecars.front().shape;
   options.schema = schema;
-  return RunExportBody(
-      nullptr, destination, options, cancellation, [&](ByteSink& out, ByteSink* schema_out) {
-        const ExportShape shape = ShapeOf(options);
-        const DocumentFrame frame = FrameOf(shape, options.code_page);
-        PartMerger merger(frame.replaced);
-        for (const FragmentSidecar& sidecar : sidecars) merger.Add(sidecar.outcome);
-        if (merger.rows() == 0 && frame.empty_is_declaration) {
-          WriteEmptyDocument(frame, out);
-        } else {
-          out.Write(frame.head.data(), frame.head.size());
-          for (std::size_t i = 0; i < fragments.size(); ++i) {
-            CopyFileBytes(files[i].descriptor, sidecars[i].outcome.bytes,
-                          "fragment " + Quoted(fragments[i]), out, cancellation);
-          }
-          out.Write(frame.tail.data(), frame.tail.size());
-        }
-        if (schema_out != nullptr) {
-          WriteSchema(shape, options.code_page, sidecars.front().fields, merger.records(),
-                      *schema_out);
-        }
-        ExportResult result;
-        result.rows = merger.rows();
-        result.replaced = merger.replaced();
-        result.bytes = merger.row_bytes() + frame.head.size() + frame.tail.size();
-        if (merger.rows() == 0 && frame.empty_is_declaration) result.bytes = frame.declaration.size();
-        return result;
-      });
+  return RunExportBody(nullptr, destination, options, cancellation,
+                       [&](ByteSink& out, ByteSink* schema_out) {
+                         const ExportShape shape = ShapeOf(options);
+                         const DocumentFrame frame = FrameOf(shape, options.code_page);
+                         PartMerger merger(frame.replaced);
+                         for (const FragmentSidecar& sidecar : sidecars)
+                           merger.Add(sidecar.outcome);
+                         if (merger.rows() == 0 && frame.empty_is_declaration) {
+                           WriteEmptyDocument(frame, out);
+                         } else {
+                           out.Write(frame.head.data(), frame.head.size());
+                           for (std::size_t i = 0; i < fragments.size(); ++i) {
+                             CopyFileBytes(files[i].descriptor, sidecars[i].outcome.bytes,
+                                           "fragment " + Quoted(fragments[i]), out, cancellation);
+                           }
+                           out.Write(frame.tail.data(), frame.tail.size());
+                         }
+                         if (schema_out != nullptr) {
+                           WriteSchema(shape, options.code_page, sidecars.front().fields,
+                                       merger.records(), *schema_out);
+                         }
+                         ExportResult result;
+                         result.rows = merger.rows();
+                         result.replaced = merger.replaced();
+                         result.bytes = merger.row_bytes() + frame.head.size() + frame.tail.size();
+                         if (merger.rows() == 0 && frame.empty_is_declaration)
+                           result.bytes = frame.declaration.size();
+                         return result;
+                       });
 }
 
 }  // namespace vornet

@@ -28,7 +28,8 @@ std::string Encoded(std::u16string_view text, std::uint32_t code_page) {
 [[noreturn]] void RaiseNotTheFrame(std::size_t at) {
   throw ExportError(kInternalError,
                     "internal error: a part of the document did not have the document's frame "
-                    "(at byte " + std::to_string(at) + ")",
+                    "(at byte " +
+                        std::to_string(at) + ")",
                     ErrorCategory::kUsage);
 }
 
@@ -62,7 +63,8 @@ DocumentFrame FrameOf(const ExportShape& shape, std::uint32_t code_page) {
 }
 
 void WriteEmptyDocument(const DocumentFrame& frame, ByteSink& out) {
-  if (frame.empty_is_declaration) return out.Write(frame.declaration.data(), frame.declaration.size());
+  if (frame.empty_is_declaration)
+    return out.Write(frame.declaration.data(), frame.declaration.size());
   out.Write(frame.head.data(), frame.head.size());
   out.Write(frame.tail.data(), frame.tail.size());
 }

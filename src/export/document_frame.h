@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "exporter/markup_settings.h"
 #include "export/streaming_export.h"
+#include "exporter/markup_settings.h"
 #include "runtime/sink.h"
 
 namespace vornet {

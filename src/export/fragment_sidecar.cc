@@ -103,9 +103,9 @@ std::string RecordText(const ColumnRecord& record) {
     if (record.Saw(static_cast<XsdType>(t))) types |= 1u << t;
   }
   std::ostringstream text;
-  text << types << ' ' << record.SawNull() << ' ' << record.SawEmpty() << ' '
-       << record.SawMissing() << ' ' << record.LeastInteger() << ' ' << record.GreatestInteger()
-       << ' ' << record.DecimalDigits();
+  text << types << ' ' << record.SawNull() << ' ' << record.SawEmpty() << ' ' << record.SawMissing()
+       << ' ' << record.LeastInteger() << ' ' << record.GreatestInteger() << ' '
+       << record.DecimalDigits();
   return text.str();
 }
 
@@ -188,7 +188,8 @@ std::string SidecarText(const FragmentSidecar& sidecar) {
   const InvalidCharacterReport& replaced = sidecar.outcome.replaced;
   line("replaced", std::to_string(replaced.count));
   if (replaced.count > 0) {
-    line("replaced-character", std::to_string(static_cast<std::uint32_t>(replaced.first_character)));
+    line("replaced-character",
+         std::to_string(static_cast<std::uint32_t>(replaced.first_character)));
     line("replaced-kind", std::to_string(static_cast<int>(replaced.first_place.kind)));
     line("replaced-row", std::to_string(replaced.first_place.row));
     line("replaced-name", ToUtf8(replaced.first_place.name));
@@ -203,8 +204,9 @@ FragmentSidecar ReadSidecar(const std::string& path) {
   std::string text;
   std::getline(in, text);
   reader.NextLine();
-  if (text != kFormat) reader.Refuse("it is no sidecar of a fragment (its first line is not '" +
-                                     std::string(kFormat) + "')");
+  if (text != kFormat)
+    reader.Refuse("it is no sidecar of a fragment (its first line is not '" + std::string(kFormat) +
+                  "')");
   FragmentSidecar sidecar;
   ExportOptions& shape = sidecar.shape;
   bool has_name = false;

@@ -121,9 +121,8 @@ PartOutcome ExportRange(const Session& session, const std::string& query,
                         const Cancellation* cancellation, std::atomic<std::int64_t>& rows,
                         ByteSink& out) {
   const SourceLocation& location = session.location();
-  const PartitionStatement statement =
-      RangeStatement(location.kind, query, partition.column, range,
-                     session.source_options().parameters);
+  const PartitionStatement statement = RangeStatement(location.kind, query, partition.column, range,
+                                                      session.source_options().parameters);
   SourceOptions options = session.source_options();
   options.parameters = statement.parameters;
   const std::shared_ptr<RecordsetSource> recordset =
@@ -285,10 +284,11 @@ ExportResult RunRanges(Session& session, const std::string& query, const ExportO
   ExportResult result;
   result.rows = merger.rows();
   result.replaced = merger.replaced();
-  result.bytes = merger.row_bytes() +
-                 (head_written ? frame.head.size() + frame.tail.size()
-                               : (frame.empty_is_declaration ? frame.declaration.size()
-                                                             : frame.head.size() + frame.tail.size()));
+  result.bytes =
+      merger.row_bytes() +
+      (head_written ? frame.head.size() + frame.tail.size()
+                    : (frame.empty_is_declaration ? frame.declaration.size()
+                                                  : frame.head.size() + frame.tail.size()));
   return result;
 }
 
@@ -337,14 +337,15 @@ ExportResult ExportPartitioned(Session& session, std::string_view query_text,
   const bool from_file = location.kind == SourceLocation::Kind::kSqlite;
   const std::string folder = TemporaryFolder(partition, destination);
   Cancellation* cancellation = &session.cancellation();
-  return RunExportBody(
-      from_file ? &location.target : nullptr, destination, options, cancellation,
-      [&](ByteSink& out, ByteSink* schema_out) {
-        return ReportingTheCancel(*cancellation, [&] {
-          const PartitionPlan plan = PlanPartitions(session, query, options, partition, cancellation);
-          return RunRanges(session, query, options, partition, plan, folder, out, schema_out);
-        });
-      });
+  return RunExportBody(from_file ? &location.target : nullptr, destination, options, cancellation,
+                       [&](ByteSink& out, ByteSink* schema_out) {
+                         return ReportingTheCancel(*cancellation, [&] {
+                           const PartitionPlan plan =
+                               PlanPartitions(session, query, options, partition, cancellation);
+                           return RunRanges(session, query, options, partition, plan, folder, out,
+                                            schema_out);
+                         });
+                       });
 }
 
 std::string SidecarPath(const std::string& fragment) { return fragment + ".fragment"; }
@@ -379,7 +380,8 @@ ExportResult ExportFragment(Session& session, std::string_view query_text,
       from_file ? &location.target : nullptr, file, options, cancellation,
       [&](ByteSink& out, ByteSink*) {
         return ReportingTheCancel(*cancellation, [&] {
-          const PartitionPlan plan = PlanPartitions(session, query, options, partition, cancellation);
+          const PartitionPlan plan =
+              PlanPartitions(session, query, options, partition, cancellation);
           const std::size_t index = static_cast<std::size_t>(part) - 1;
           const ExportShape shape = RangeShape(options);
           const DocumentFrame frame = FrameOf(shape, options.code_page);
@@ -387,9 +389,9 @@ ExportResult ExportFragment(Session& session, std::string_view query_text,
           const Cancellation::Watch watch(*cancellation, [&group] { group.Stop(); });
           std::atomic<std::int64_t> rows{0};
           try {
-            sidecar.outcome = ExportRange(session, query, partition, plan.ranges[index], shape,
-                                          frame, options.code_page, true, group, cancellation,
-                                          rows, out);
+            sidecar.outcome =
+                ExportRange(session, query, partition, plan.ranges[index], shape, frame,
+                            options.code_page, true, group, cancellation, rows, out);
           } catch (const XmlError& error) {
             throw NamingTheRange(error, index, plan.ranges.size(), partition.column,
                                  plan.ranges[index]);

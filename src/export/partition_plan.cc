@@ -83,42 +83,42 @@ void WithStatement(const SourceLocation& location, const SourceOptions& base,
 
 }  // namespace
 
-PartitionPlan PlanPartitions(const Session& session, const std::string& query, const ExportOptions& options,
-                   const PartitionOptions& partition, Cancellation* cancellation) {
+PartitionPlan PlanPartitions(const Session& session, const std::string& query,
+                             const ExportOptions& options, const PartitionOptions& partition,
+                             Cancellation* cancellation) {
   const SourceLocation& location = session.location();
   const SourceOptions& source = session.source_options();
   PartitionPlan plan;
   const char* problem = "";
-  WithStatement(location, source, ProbeStatement(query, source.parameters), cancellation,
-                [&](RecordsetSource& recordset) {
-                  if (options.on_open) options.on_open(recordset);
-                  plan.fields = SchemaFieldsOf(recordset, {});
-                  const Text wanted = FromUtf8(partition.column);
-                  const bool folds = location.kind == SourceLocation::Kind::kSqlite ||
-                                     location.kind == SourceLocation::Kind::kMariadb;
-                  const SchemaField* key = nullptr;
-                  for (const SchemaField& field : plan.fields) {
-                    if (field.name == wanted) key = &field;
-                  }
-                  for (const SchemaField& field : plan.fields) {
-                    if (key == nullptr && folds && field.name.size() == wanted.size() &&
-                        std::equal(field.name.begin(), field.name.end(), wanted.begin(),
-                                   [](char16_t a, char16_t b) {
-                                     return AsciiLower(a) == AsciiLower(b);
-                                   })) {
-                      key = &field;
-                    }
-                  }
-                  if (key == nullptr) {
-                    std::string names;
-                    for (const SchemaField& field : plan.fields) {
-                      names += (names.empty() ? "" : ", ") + ToUtf8(field.name);
-                    }
-                    throw UsageError("the key column '" + partition.column +
-                                     "' is not a column of the query's result (" + names + ")");
-                  }
-                  problem = TypeProblem(key->data_type);
-                });
+  WithStatement(
+      location, source, ProbeStatement(query, source.parameters), cancellation,
+      [&](RecordsetSource& recordset) {
+        if (options.on_open) options.on_open(recordset);
+        plan.fields = SchemaFieldsOf(recordset, {});
+        const Text wanted = FromUtf8(partition.column);
+        const bool folds = location.kind == SourceLocation::Kind::kSqlite ||
+                           location.kind == SourceLocation::Kind::kMariadb;
+        const SchemaField* key = nullptr;
+        for (const SchemaField& field : plan.fields) {
+          if (field.name == wanted) key = &field;
+        }
+        for (const SchemaField& field : plan.fields) {
+          if (key == nullptr && folds && field.name.size() == wanted.size() &&
+              std::equal(field.name.begin(), field.name.end(), wanted.begin(),
+                         [](char16_t a, char16_t b) { return AsciiLower(a) == AsciiLower(b); })) {
+            key = &field;
+          }
+        }
+        if (key == nullptr) {
+          std::string names;
+          for (const SchemaField& field : plan.fields) {
+            names += (names.empty() ? "" : ", ") + ToUtf8(field.name);
+          }
+          throw UsageError("the key column '" + partition.column +
+                           "' is not a column of the query's result (" + names + ")");
+        }
+        problem = TypeProblem(key->data_type);
+      });
   if (problem != nullptr && *problem != '\0') RefuseKeyType(partition.column, problem);
 
   std::int64_t lower = 0;
@@ -131,21 +131,21 @@ PartitionPlan PlanPartitions(const Session& session, const std::string& query, c
                        *partition.upper_bound);
     }
   } else {
-    WithStatement(location, source,
-                  BoundsStatement(location.kind, query, partition.column, source.parameters),
-                  cancellation, [&](RecordsetSource& recordset) {
-                    if (recordset.Eof()) return;
-                    const Value least = recordset.FieldValue(0);
-                    const Value greatest = recordset.FieldValue(1);
-                    // No key but NULL: every row goes to the first range.
-                    if (least.IsNull() || greatest.IsNull()) return;
-                    if (least.kind() != Value::Kind::kInteger ||
-                        greatest.kind() != Value::Kind::kInteger) {
-                      RefuseKeyType(partition.column, "values that are no integers");
-                    }
-                    lower = least.integer();
-                    upper = greatest.integer();
-                  });
+    WithStatement(
+        location, source,
+        BoundsStatement(location.kind, query, partition.column, source.parameters), cancellation,
+        [&](RecordsetSource& recordset) {
+          if (recordset.Eof()) return;
+          const Value least = recordset.FieldValue(0);
+          const Value greatest = recordset.FieldValue(1);
+          // No key but NULL: every row goes to the first range.
+          if (least.IsNull() || greatest.IsNull()) return;
+          if (least.kind() != Value::Kind::kInteger || greatest.kind() != Value::Kind::kInteger) {
+            RefuseKeyType(partition.column, "values that are no integers");
+          }
+          lower = least.integer();
+          upper = greatest.integer();
+        });
   }
   plan.ranges = SplitKeyRange(lower, upper, partition.partitions);
   plan.lower = lower;

@@ -48,8 +48,8 @@ std::vector<KeyRange> SplitKeyRange(std::int64_t lower, std::int64_t upper, std:
   ranges.front().nulls = true;
   for (std::int32_t i = 1; i < n; ++i) {
     const auto at = static_cast<std::uint64_t>(i);
-    const auto boundary =
-        static_cast<std::int64_t>(static_cast<std::uint64_t>(lower) + q * at + (r + 1) * at / count);
+    const auto boundary = static_cast<std::int64_t>(static_cast<std::uint64_t>(lower) + q * at +
+                                                    (r + 1) * at / count);
     ranges[static_cast<std::size_t>(i) - 1].to = boundary;
     ranges[static_cast<std::size_t>(i)].from = boundary;
   }

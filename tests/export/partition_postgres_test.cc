@@ -14,9 +14,9 @@ using testing::PartitionCase;
 using testing::PostgresServer;
 
 // Keys 1..300, every tenth NULL; PostgreSQL sorts NULL last unless told.
-#define ROWS                                                                            \
-  "SELECT CASE WHEN g % 10 = 0 THEN NULL ELSE g END AS id, 'n & ' || g AS name, "      \
-  "g * 0.5 AS half, (g % 3 = 0) AS flag, DATE '2025-01-01' + g AS day "                \
+#define ROWS                                                                      \
+  "SELECT CASE WHEN g % 10 = 0 THEN NULL ELSE g END AS id, 'n & ' || g AS name, " \
+  "g * 0.5 AS half, (g % 3 = 0) AS flag, DATE '2025-01-01' + g AS day "           \
   "FROM generate_series(1, 300) g"
 
 const PartitionCase kCases[] = {
@@ -26,7 +26,10 @@ const PartitionCase kCases[] = {
     {"skewed keys",
      "SELECT * FROM (VALUES (1, 'a'), (2, 'b'), (5000000000, 'far'), (NULL, 'none')) AS v(id, "
      "name) ORDER BY id NULLS FIRST, name",
-     4, 2, {}, {}},
+     4,
+     2,
+     {},
+     {}},
     {"no rows", ROWS " WHERE false ORDER BY id", 3, 3, {}, {}},
 };
 

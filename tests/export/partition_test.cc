@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "export/partition_query.h"
 #include "export/partition_cases.h"
+#include "export/partition_query.h"
 #include "sqlite/sqlite_fixture.h"
 
 namespace vornet {
@@ -47,8 +47,12 @@ const PartitionCase kCases[] = {
     {"skewed keys", "SELECT * FROM skew ORDER BY id", 4, 4, {}, {}},
     {"no rows", "SELECT * FROM t WHERE 0 ORDER BY id", 3, 3, {}, {}},
     {"only NULL keys", "SELECT * FROM t WHERE id IS NULL", 3, 2, {}, {}},
-    {"an expression as key and a comment", "SELECT id * 2 AS id, name FROM t ORDER BY 1 -- end",
-     5, 5, {}, {}},
+    {"an expression as key and a comment",
+     "SELECT id * 2 AS id, name FROM t ORDER BY 1 -- end",
+     5,
+     5,
+     {},
+     {}},
 };
 
 TEST_F(PartitionedSqlite, DocumentIsTheSingleExportsForEveryCase) {
@@ -60,7 +64,10 @@ TEST_F(PartitionedSqlite, DocumentIsTheSingleExportsForEveryCase) {
 TEST_F(PartitionedSqlite, DocumentIsTheSingleExportsInEveryForm) {
   const PartitionCase row{"forms", "SELECT * FROM t ORDER BY id", 4, 3, {}, {}};
   ExportOptions attributes;
-  attributes.attributes = {{"source", "a\x01" "b"}, {"n", "2"}};
+  attributes.attributes = {{"source",
+                            "a\x01"
+                            "b"},
+                           {"n", "2"}};
   ExportOptions raw;
   raw.markup.well_formed = false;
   raw.values = ValueForm::kClassic;
@@ -77,8 +84,9 @@ TEST_F(PartitionedSqlite, DocumentIsTheSingleExportsInEveryForm) {
 }
 
 TEST(PartitionQuery, RangesCoverEveryKeyOnce) {
-  EXPECT_EQ(SplitKeyRange(0, 99, 4),
-            (std::vector<KeyRange>{{{}, 25, true}, {25, 50, false}, {50, 75, false}, {75, {}, false}}));
+  EXPECT_EQ(
+      SplitKeyRange(0, 99, 4),
+      (std::vector<KeyRange>{{{}, 25, true}, {25, 50, false}, {50, 75, false}, {75, {}, false}}));
   // Fewer keys than ranges: some are empty.
   EXPECT_EQ(SplitKeyRange(1, 2, 3),
             (std::vector<KeyRange>{{{}, 1, true}, {1, 2, false}, {2, {}, false}}));
@@ -109,8 +117,9 @@ TEST(PartitionQuery, ColumnIsQuotedAndBoundsAreParameters) {
     const PartitionStatement statement =
         RangeStatement(engine.kind, "SELECT ? AS \"a\"\"b\";  ", "a\"b", {-3, 7, false}, given);
     EXPECT_EQ(statement.sql, engine.sql);
-    EXPECT_EQ(statement.parameters, (std::vector<QueryParameter>{
-                                        {std::nullopt, "x"}, {std::nullopt, "-3"}, {std::nullopt, "7"}}));
+    EXPECT_EQ(statement.parameters,
+              (std::vector<QueryParameter>{
+                  {std::nullopt, "x"}, {std::nullopt, "-3"}, {std::nullopt, "7"}}));
   }
   EXPECT_EQ(QuotedIdentifier(SourceLocation::Kind::kMariadb, "a`b"), "`a``b`");
   EXPECT_EQ(RangeStatement(SourceLocation::Kind::kSqlite, "q", "k", {{}, 5, true}, {}).sql,

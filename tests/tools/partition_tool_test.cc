@@ -33,10 +33,17 @@ class PartitionTool : public ::testing::Test {
 
   // Exports part k of n of the query (with extra options) to fragment-k.xml.
   ToolRun Fragment(int k, int n, const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> arguments = {"export", Path("data.db"), kQuery,
-                                          "--partition-column", "id", "--partitions",
-                                          std::to_string(n), "--partition", std::to_string(k),
-                                          "-o", Path("fragment-" + std::to_string(k) + ".xml")};
+    std::vector<std::string> arguments = {"export",
+                                          Path("data.db"),
+                                          kQuery,
+                                          "--partition-column",
+                                          "id",
+                                          "--partitions",
+                                          std::to_string(n),
+                                          "--partition",
+                                          std::to_string(k),
+                                          "-o",
+                                          Path("fragment-" + std::to_string(k) + ".xml")};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return RunTool(arguments, dir_);
   }
@@ -62,8 +69,9 @@ TEST_F(PartitionTool, FragmentsAssembleToTheDirectExportsBytesAndSchema) {
   };
   for (const auto& split : kSplits) {
     SCOPED_TRACE(split.partitions);
-    std::vector<std::string> direct = {"export", Path("data.db"), kQuery, "-o", Path("direct.xml"),
-                                       "--schema", Path("direct.xsd")};
+    std::vector<std::string> direct = {
+        "export",   Path("data.db"),   kQuery, "-o", Path("direct.xml"),
+        "--schema", Path("direct.xsd")};
     std::vector<std::string> shape;
     for (const std::string& option : split.options) {
       if (option != "--lower-bound" && option != "--upper-bound" && option != "100" &&
@@ -87,10 +95,10 @@ TEST_F(PartitionTool, FragmentsAssembleToTheDirectExportsBytesAndSchema) {
     // The replaced character is reported where the direct export reports it.
     EXPECT_EQ(assembled.err, whole.err);
 
-    const ToolRun partitioned = RunTool({"export", Path("data.db"), kQuery, "--partition-column",
-                                         "id", "--partitions", std::to_string(split.partitions),
-                                         "--jobs", "3", "-o", Path("partitioned.xml")},
-                                        dir_);
+    const ToolRun partitioned =
+        RunTool({"export", Path("data.db"), kQuery, "--partition-column", "id", "--partitions",
+                 std::to_string(split.partitions), "--jobs", "3", "-o", Path("partitioned.xml")},
+                dir_);
     ASSERT_EQ(partitioned.exit_code, 0) << partitioned.err;
   }
 }
@@ -110,7 +118,8 @@ TEST_F(PartitionTool, MissingOrMismatchedFragmentsAreRefusedByName) {
 
   // Another option: the fragment made with it is named.
   ASSERT_EQ(Fragment(2, 3, {"--row-tag", "Item"}).exit_code, 0);
-  expect_refused({1, 2, 3}, "fragment '" + Path("fragment-2.xml") + "' was made with other row tag");
+  expect_refused({1, 2, 3},
+                 "fragment '" + Path("fragment-2.xml") + "' was made with other row tag");
   ASSERT_EQ(Fragment(2, 3).exit_code, 0);
 
   // A fragment cut short, one without its sidecar, one that is not there.
@@ -134,8 +143,7 @@ TEST_F(PartitionTool, UsageErrorsNameTheOption) {
       {{"--partition-column", "id", "--number-rows"}, "--number-rows cannot go with"},
       {{"--partition-column", "id", "--partitions", "2", "--partition", "3", "-o", "f.xml"},
        "--partition 3 is not one of the 2"},
-      {{"--partition-column", "id", "--partitions", "2", "--partition", "1"},
-       "give --output FILE"},
+      {{"--partition-column", "id", "--partitions", "2", "--partition", "1"}, "give --output FILE"},
       {{"--partition-column", "nope"}, "the key column 'nope' is not a column"},
       {{"--partition-column", "name"}, "the key column 'name' holds text"},
   };
