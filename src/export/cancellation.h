@@ -9,6 +9,7 @@
 #define VORNET_EXPORT_CANCELLATION_H_
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "recordset/recordset_source.h"
@@ -42,6 +43,9 @@ class Cancellation {
   class Watch {
    public:
     Watch(Cancellation& cancellation, const std::shared_ptr<RecordsetSource>& recordset);
+    // Cancel runs cancel instead, on the cancel thread: an export that reads
+    // through several sources at once stops them all.
+    Watch(Cancellation& cancellation, std::function<void()> cancel);
     ~Watch();
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;

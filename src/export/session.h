@@ -42,6 +42,8 @@ class Session {
   Cancellation& cancellation() { return cancellation_; }
 
   const SourceLocation& location() const { return location_; }
+  // What every query run through the session gets (parameters, timeouts).
+  const SourceOptions& source_options() const { return options_; }
 
  private:
   ExportResult Run(Text query, Destination& destination, const ExportOptions& options);

@@ -49,6 +49,18 @@ class ColumnRecord {
     }
   }
 
+  // Adds what other saw, as if its values had been added here: the record
+  // of an export made in parts is the merge of the parts' records.
+  void Merge(const ColumnRecord& other) {
+    types_ |= other.types_;
+    saw_null_ = saw_null_ || other.saw_null_;
+    saw_empty_ = saw_empty_ || other.saw_empty_;
+    saw_missing_ = saw_missing_ || other.saw_missing_;
+    if (other.least_ < least_) least_ = other.least_;
+    if (other.greatest_ > greatest_) greatest_ = other.greatest_;
+    if (other.decimal_digits_ > decimal_digits_) decimal_digits_ = other.decimal_digits_;
+  }
+
   // A record of the field that wrote no element: a value that could not be
   // read or turned into text, or that holds an object.
   void AddMissing() { saw_missing_ = true; }
