@@ -10,6 +10,7 @@
 #define VORNET_EXPORTER_XML_NAMES_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -37,9 +38,9 @@ inline constexpr std::uint8_t kPlainInName = 4;
 // prefix separator.
 inline constexpr std::array<std::uint8_t, 128> kAsciiName = [] {
   std::array<std::uint8_t, 128> table{};
-  for (int c = 'A'; c <= 'Z'; ++c) table[c] = kStartsName | kInName | kPlainInName;
-  for (int c = 'a'; c <= 'z'; ++c) table[c] = kStartsName | kInName | kPlainInName;
-  for (int c = '0'; c <= '9'; ++c) table[c] = kInName | kPlainInName;
+  for (std::size_t c = 'A'; c <= 'Z'; ++c) table[c] = kStartsName | kInName | kPlainInName;
+  for (std::size_t c = 'a'; c <= 'z'; ++c) table[c] = kStartsName | kInName | kPlainInName;
+  for (std::size_t c = '0'; c <= '9'; ++c) table[c] = kInName | kPlainInName;
   table['_'] = kStartsName | kInName;
   table['-'] = kInName | kPlainInName;
   table['.'] = kInName | kPlainInName;

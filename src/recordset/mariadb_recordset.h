@@ -28,7 +28,6 @@
 
 #include "recordset/field_names.h"
 #include "recordset/mariadb_connection.h"
-#include "recordset/mariadb_values.h"
 #include "recordset/recordset_source.h"
 #include "recordset/source_options.h"
 #include "runtime/text.h"
@@ -40,6 +39,9 @@ struct st_mysql_res;
 struct st_mysql_stmt;
 
 namespace vornet {
+
+// The type table of the source's reading (mariadb_values.h).
+struct MariadbColumnType;
 
 class MariadbRecordset : public RecordsetSource {
  public:

@@ -47,8 +47,6 @@
 #include <vector>
 
 #include "recordset/field_names.h"
-#include "recordset/postgres_copy_stream.h"
-#include "recordset/postgres_types.h"
 #include "recordset/recordset_source.h"
 #include "recordset/source_options.h"
 #include "runtime/text.h"
@@ -59,6 +57,13 @@ struct pg_result;
 struct pg_cancel;
 
 namespace vornet {
+
+// The COPY stream (postgres_copy_stream.h) and the type table
+// (postgres_types.h) are the recordset's own parts.
+class CopyStream;
+struct CopyPreparedField;
+enum class CopyForm : std::uint8_t;
+struct PostgresColumnType;
 
 // The number of a server error: the five characters c1..c5 of its SQLSTATE,
 // each as (c - '0') & 63, in six-bit groups from the lowest (c1) up;
@@ -186,7 +191,7 @@ class PostgresRecordset : public RecordsetSource {
   // The field of the current row as the COPY stream's thread prepared it in
   // that form, or null, and then the thread is asked for the form; raises
   // as the reads of a value do.
-  const CopyStream::PreparedField* Prepared(std::int32_t index, CopyStream::Form form);
+  const CopyPreparedField* Prepared(std::int32_t index, CopyForm form);
   // The current row's text of a field; false for a NULL.
   bool ReadField(std::int32_t index, std::string_view& text) const;
 
