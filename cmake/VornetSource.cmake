@@ -6,8 +6,8 @@
 #                                              package, and linked PRIVATE
 #                   [PC_REQUIRES modules...]   pkg-config modules the .pc file requires
 #                                              for the FIND_PACKAGES libraries
-#                   [HEADERS files...]         installed headers (default: the .h
-#                                              beside each source)
+#                   [HEADERS files...]         the public headers, installed (the
+#                                              others are the source's own parts)
 #                   [DEFAULT ON|OFF])
 #
 # One recordset source: the library vornet_NAME with the alias vornet::NAME,
@@ -28,17 +28,9 @@ function(vornet_add_source name)
       set(ARG_DEFAULT OFF)
     endif()
   endif()
-  if(NOT ARG_HEADERS)
-    foreach(source IN LISTS ARG_SOURCES)
-      string(REGEX REPLACE "\\.[^.]+$" ".h" header ${source})
-      if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${header})
-        list(APPEND ARG_HEADERS ${header})
-      endif()
-    endforeach()
-  endif()
-  # The core's header rule leaves these out, built or not.
-  list(TRANSFORM ARG_HEADERS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE headers)
-  set_property(GLOBAL APPEND PROPERTY VORNET_SOURCE_HEADERS ${headers})
+  # The headers are named from src/, as they are installed under include/vornet/.
+  file(RELATIVE_PATH folder ${VORNET_ROOT_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  list(TRANSFORM ARG_HEADERS PREPEND ${folder}/ OUTPUT_VARIABLE headers)
 
   option(VORNET_WITH_${upper} "Build the ${name} recordset source (vornet::${name})" ${ARG_DEFAULT})
   if(NOT VORNET_WITH_${upper})
