@@ -46,7 +46,7 @@ function(vornet_install_headers)
   endforeach()
 endfunction()
 
-install(FILES ${PROJECT_SOURCE_DIR}/src/vornet.h
+install(FILES ${PROJECT_SOURCE_DIR}/src/vornet.h ${PROJECT_SOURCE_DIR}/src/vornet_export.h
               ${VORNET_GENERATED_INCLUDE_DIR}/vornet/vornet_version.h
         DESTINATION ${vornet_include_dir})
 vornet_install_headers(${vornet_public_headers})

@@ -16,6 +16,7 @@
 # (find_package(vornet CONFIG COMPONENTS NAME), target vornet::NAME) and as
 # the pkg-config module vornet-NAME.
 include(${CMAKE_CURRENT_LIST_DIR}/VornetRuntimePath.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/VornetVisibility.cmake)
 
 function(vornet_add_source name)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "DEFAULT"
@@ -65,6 +66,7 @@ function(vornet_add_source name)
                                              SOVERSION ${vornet_VERSION_MAJOR})
   vornet_warnings(${target})
   vornet_library_runtime_path(${target})
+  vornet_hide_symbols(${target})
 
   set_property(GLOBAL APPEND PROPERTY VORNET_SOURCES ${name})
   set_property(GLOBAL PROPERTY VORNET_SOURCE_${name}_DEPENDENCIES "${dependencies}")

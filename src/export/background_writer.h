@@ -21,10 +21,11 @@
 #include <thread>
 
 #include "runtime/sink.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
-class BackgroundWriter final : public ByteSink {
+class VORNET_API BackgroundWriter final : public ByteSink {
  public:
   // Starts the thread. It runs with the signals that are sent to the
   // process blocked, so that they are handled on the producer's thread as

@@ -21,10 +21,11 @@
 #include "exporter/clsVornet.h"
 #include "runtime/encoding_sink.h"
 #include "runtime/sink.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
-class DocumentStream {
+class VORNET_API DocumentStream {
  public:
   // Attaches builder to out; raises what out raises for the declaration.
   DocumentStream(clsVornet& builder, ByteSink& out, std::uint32_t code_page);

@@ -26,11 +26,12 @@
 #include "exporter/markup_settings.h"
 #include "exporter/value_form.h"
 #include "recordset/recordset_source.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
 // How the document looks; text in UTF-8. The defaults are the tool's.
-struct ExportOptions {
+struct VORNET_API ExportOptions {
   std::string start_tag = "Recordset";  // "" writes no root element (markup off only)
   std::string row_tag = "Row";
   bool number_rows = false;  // Row1, Row2, ...
@@ -59,7 +60,7 @@ struct ExportOptions {
   std::function<void(std::int64_t rows)> on_row;
 };
 
-struct ExportResult {
+struct VORNET_API ExportResult {
   std::int64_t rows = 0;
   std::uint64_t bytes = 0;  // the document's size, before compression
   // Characters XML cannot carry that were replaced by U+FFFD (markup on):
@@ -69,7 +70,7 @@ struct ExportResult {
 
 // Raises UsageError (number 5, category kUsage), saying which options do not
 // go together; returns otherwise.
-void CheckExportOptions(const ExportOptions& options);
+VORNET_API void CheckExportOptions(const ExportOptions& options);
 
 // Exports every record of recordset, opened here when it is closed, to
 // destination. Raises XmlError: the source's own errors (opening it
@@ -78,8 +79,9 @@ void CheckExportOptions(const ExportOptions& options);
 // written (61 "Disk full"), kInterrupted (3712, CancelledError) when
 // cancellation was cancelled, 57 (kIo) when the system gives no thread;
 // std::bad_alloc when memory runs out, and what on_open and on_row raise.
-ExportResult Export(const std::shared_ptr<RecordsetSource>& recordset, Destination& destination,
-                    const ExportOptions& options = {}, Cancellation* cancellation = nullptr);
+VORNET_API ExportResult Export(const std::shared_ptr<RecordsetSource>& recordset,
+                               Destination& destination, const ExportOptions& options = {},
+                               Cancellation* cancellation = nullptr);
 
 }  // namespace vornet
 

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "runtime/sink.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
-class GzipEncoder {
+class VORNET_API GzipEncoder {
  public:
   GzipEncoder();
   ~GzipEncoder();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vornet.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
@@ -41,12 +42,13 @@ struct ExportShape {
 // take, a recordset's own errors) and what out raises; the bytes handed on
 // by then stay written. out is written from a thread of its own
 // (BackgroundWriter), so its error stops the export a buffer or two later.
-std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
-                          const ExportShape& shape, ByteSink& out, std::uint32_t code_page,
-                          const std::function<void(std::int64_t rows)>& on_row,
-                          InvalidCharacterReport* replaced = nullptr,
-                          std::vector<ColumnRecord>* records = nullptr,
-                          std::uint64_t* bytes = nullptr);
+VORNET_API std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
+                                     const ExportShape& shape, ByteSink& out,
+                                     std::uint32_t code_page,
+                                     const std::function<void(std::int64_t rows)>& on_row,
+                                     InvalidCharacterReport* replaced = nullptr,
+                                     std::vector<ColumnRecord>* records = nullptr,
+                                     std::uint64_t* bytes = nullptr);
 
 }  // namespace vornet
 

@@ -9,9 +9,11 @@
 
 #include <string>
 
+#include "vornet_export.h"
+
 namespace vornet {
 
-struct TemporaryFileHooks {
+struct VORNET_API TemporaryFileHooks {
   // Creates a file from a mkostemp template (its XXXXXX replaced in place);
   // returns the descriptor, or -1 with errno set.
   int (*create)(std::string& path_template) = nullptr;
@@ -21,11 +23,11 @@ struct TemporaryFileHooks {
 
 // Installs hooks for every later temporary file; a null member restores
 // that member's default. Call it before exports start, not while one runs.
-void SetTemporaryFileHooks(const TemporaryFileHooks& hooks);
+VORNET_API void SetTemporaryFileHooks(const TemporaryFileHooks& hooks);
 
 // The calls a file destination makes, through the hooks installed.
-int CreateTemporaryFile(std::string& path_template);
-void ForgetTemporaryFile(const std::string& path);
+VORNET_API int CreateTemporaryFile(std::string& path_template);
+VORNET_API void ForgetTemporaryFile(const std::string& path);
 
 }  // namespace vornet
 

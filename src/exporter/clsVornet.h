@@ -33,13 +33,14 @@
 #include "runtime/text.h"
 #include "runtime/text_argument.h"
 #include "runtime/text_buffer.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
 class AttributeSet;
 struct Replacements;
 
-class clsVornet {
+class VORNET_API clsVornet {
  public:
   clsVornet();
   ~clsVornet();

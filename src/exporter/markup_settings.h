@@ -10,6 +10,7 @@
 
 #include "runtime/text.h"
 #include "runtime/xml_error.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
@@ -21,7 +22,7 @@ enum class NullMarkup : std::uint8_t { kEmptyElement, kNil, kOmit };
 // clsVornet::InvalidCharacters(), or an InvalidCharacter error.
 enum class InvalidCharacterMarkup : std::uint8_t { kReplace, kError };
 
-struct MarkupSettings {
+struct VORNET_API MarkupSettings {
   bool well_formed = false;
   NullMarkup null_markup = NullMarkup::kEmptyElement;
   InvalidCharacterMarkup invalid_characters = InvalidCharacterMarkup::kReplace;
@@ -33,7 +34,7 @@ struct MarkupSettings {
 // number within its AddRecordset, counted from 1, or the count of rows
 // AddRow has written; 0 outside a row), a caller-supplied field, or an
 // attribute. name is the field's or the attribute's name as given.
-struct MarkupPlace {
+struct VORNET_API MarkupPlace {
   enum class Kind : std::uint8_t { kField, kDisconnectedField, kAttribute };
   Kind kind = Kind::kField;
   std::int64_t row = 0;
@@ -42,10 +43,10 @@ struct MarkupPlace {
 
 // For messages: row 3, column "note"; field "note"; AddDisconnectedField
 // "note"; attribute "source".
-Text DescribePlace(const MarkupPlace& place);
+VORNET_API Text DescribePlace(const MarkupPlace& place);
 
 // The characters replaced by U+FFFD since the settings were last given.
-struct InvalidCharacterReport {
+struct VORNET_API InvalidCharacterReport {
   std::int64_t count = 0;
   char32_t first_character = 0;  // its code point, or the unit of a lone surrogate
   MarkupPlace first_place;
@@ -56,18 +57,18 @@ struct InvalidCharacterReport {
 inline constexpr std::int32_t kErrNameWithoutXmlForm = 30060;
 inline constexpr std::int32_t kErrInvalidCharacter = 30070;
 
-class MarkupError : public XmlError {
+class VORNET_API MarkupError : public XmlError {
  public:
   using XmlError::XmlError;
 };
 
 // "Character U+0001 cannot be written to an XML document: row 3, column
 // "note"", number kErrInvalidCharacter.
-MarkupError InvalidCharacterError(char32_t character, const MarkupPlace& place);
+VORNET_API MarkupError InvalidCharacterError(char32_t character, const MarkupPlace& place);
 
 // The description of an empty or blank name, number kErrNameWithoutXmlForm:
 // "<what> has no XML form".
-MarkupError NameWithoutXmlFormError(const Text& what);
+VORNET_API MarkupError NameWithoutXmlFormError(const Text& what);
 
 }  // namespace vornet
 

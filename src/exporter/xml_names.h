@@ -17,6 +17,7 @@
 #include "exporter/markup_charset.h"
 #include "runtime/text.h"
 #include "runtime/text_buffer.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
@@ -49,8 +50,8 @@ inline constexpr std::array<std::uint8_t, 128> kAsciiName = [] {
 
 // NeedsXmlNameEncoding from the character at `from` on, the ones before it
 // being plain letters, digits, "-" and ".".
-bool NeedsXmlNameEncodingFrom(std::u16string_view name, std::size_t from, MarkupCharset charset,
-                              XmlNameUse use);
+VORNET_API bool NeedsXmlNameEncodingFrom(std::u16string_view name, std::size_t from,
+                                         MarkupCharset charset, XmlNameUse use);
 
 }  // namespace xml_names_internal
 
@@ -75,14 +76,15 @@ inline bool NeedsXmlNameEncoding(std::u16string_view name, MarkupCharset charset
 }
 
 // Appends the XML form of a name that is not empty.
-void AppendXmlName(std::u16string_view name, MarkupCharset charset, TextBuffer& out,
-                   XmlNameUse use = XmlNameUse::kElement);
-Text EncodeXmlName(std::u16string_view name, MarkupCharset charset = MarkupCharset::kUnicode,
-                   XmlNameUse use = XmlNameUse::kElement);
+VORNET_API void AppendXmlName(std::u16string_view name, MarkupCharset charset, TextBuffer& out,
+                              XmlNameUse use = XmlNameUse::kElement);
+VORNET_API Text EncodeXmlName(std::u16string_view name,
+                              MarkupCharset charset = MarkupCharset::kUnicode,
+                              XmlNameUse use = XmlNameUse::kElement);
 
 // The original name of an encoded one: every _xHHHH_ and _xHHHHHHHH_ (hex in
 // either case) becomes its character; everything else stays as it is.
-Text DecodeXmlName(std::u16string_view xml_name);
+VORNET_API Text DecodeXmlName(std::u16string_view xml_name);
 
 }  // namespace vornet
 

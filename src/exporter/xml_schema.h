@@ -21,11 +21,12 @@
 #include "recordset/recordset_source.h"
 #include "runtime/text.h"
 #include "runtime/xsd_conversion.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
 // What the elements of one field held over an export, value by value.
-class ColumnRecord {
+class VORNET_API ColumnRecord {
  public:
   void Add(const XsdContent& content) {
     switch (content.kind) {
@@ -73,7 +74,7 @@ class ColumnRecord {
   std::int64_t decimal_digits_ = 0;
 };
 
-struct SchemaField {
+struct VORNET_API SchemaField {
   Text name;                   // as the recordset reports it
   std::int32_t data_type = 0;  // DataTypeEnum
   // What the export wrote, when it was recorded; without a record the field
@@ -85,7 +86,7 @@ struct SchemaField {
 // The export in the terms of AddRecordset and the markup mode: names as
 // given, which the schema writes in the form the document does (the
 // builder's blank rules, then the XML form for the document's charset).
-struct SchemaShape {
+struct VORNET_API SchemaShape {
   Text start_tag;  // the root element; must have an XML form
   std::vector<Text> attribute_names;
   Text row_tag;  // blank: the fields of every record stand in the root
@@ -97,14 +98,14 @@ struct SchemaShape {
 // The fields of a recordset as a schema describes them: names and data types
 // as the recordset reports them, each with the record of an export when
 // records holds one for its position (clsVornet::ColumnRecords()).
-std::vector<SchemaField> SchemaFieldsOf(RecordsetSource& recordset,
-                                        const std::vector<ColumnRecord>& records);
+VORNET_API std::vector<SchemaField> SchemaFieldsOf(RecordsetSource& recordset,
+                                                   const std::vector<ColumnRecord>& records);
 
 // The schema text, beginning with its XML declaration (UTF-8), lines ended by
 // CR LF. Raises the markup mode's NameWithoutXmlFormError for a blank start
 // tag (rows without a root element are no document), an empty field or
 // attribute name.
-Text XmlSchemaText(const SchemaShape& shape);
+VORNET_API Text XmlSchemaText(const SchemaShape& shape);
 
 }  // namespace vornet
 

@@ -31,6 +31,7 @@
 #include "recordset/recordset_source.h"
 #include "recordset/source_options.h"
 #include "runtime/text.h"
+#include "vornet_export.h"
 
 struct st_mysql;
 struct st_mysql_bind;
@@ -43,7 +44,7 @@ namespace vornet {
 // The type table of the source's reading (mariadb_values.h).
 struct MariadbColumnType;
 
-class MariadbRecordset : public RecordsetSource {
+class VORNET_API MariadbRecordset : public RecordsetSource {
  public:
   // A closed recordset; the login and the statement are its own source and
   // connection, used by Open. The statement in UTF-8 or in UTF-16 alike.

@@ -7,6 +7,8 @@
 #include <concepts>
 #include <cstdint>
 
+#include "vornet_export.h"
+
 namespace vornet {
 
 using Boolean = std::int16_t;
@@ -18,7 +20,7 @@ inline constexpr Boolean False = 0;
 // given (any 16-bit value, stored unchanged), or a C++ bool, where true
 // means True (-1): converted as an integer, true would be 1, which the exact
 // tests for True do not accept.
-class BooleanArgument {
+class VORNET_API BooleanArgument {
  public:
   constexpr BooleanArgument(Boolean value) : value_(value) {}  // NOLINT: implicit by design
   template <std::same_as<bool> B>

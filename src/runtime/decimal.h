@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "vornet_export.h"
+
 namespace vornet {
 
-struct Decimal {
+struct VORNET_API Decimal {
   std::uint32_t high = 0;  // bits 64 to 95 of the mantissa
   std::uint64_t low = 0;   // bits 0 to 63 of the mantissa
   std::uint8_t scale = 0;  // 0 to 28
@@ -23,7 +25,7 @@ struct Decimal {
 // False for any other text and for a value that a Decimal cannot hold
 // exactly (a mantissa of 2^96 or more, or more than 28 places); out is then
 // left as it was.
-bool ParseDecimal(std::string_view text, Decimal& out);
+VORNET_API bool ParseDecimal(std::string_view text, Decimal& out);
 
 }  // namespace vornet
 

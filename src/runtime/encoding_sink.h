@@ -12,10 +12,11 @@
 
 #include "runtime/code_page.h"
 #include "runtime/sink.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
-class EncodingSink final : public TextSink {
+class VORNET_API EncodingSink final : public TextSink {
  public:
   // The code page is resolved here: kCodePageAnsi takes the process-wide
   // code page as it stands now. Raises 5 for a code page that

@@ -11,10 +11,11 @@
 #include <string_view>
 
 #include "runtime/text.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
-class TextArgument {
+class VORNET_API TextArgument {
  public:
   TextArgument() = default;
   // NOLINTBEGIN(google-explicit-constructor): implicit by design, as the

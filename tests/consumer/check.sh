@@ -29,7 +29,11 @@ check_output() {
   local bin=$1
   local expected
   expected=$(printf '%s\n<?xml version="1.0"?>\r\n<People source='"'"'people'"'"'>\r\n<Person>\r\n<id>1</id>\r\n<name>Ann</name>\r\n</Person>\r\n</People>\r' "$version")
-  [ "$("$bin/consumer")" = "$expected" ] || fail "consumer printed: $("$bin/consumer" | od -c | head)"
+  local output status=0
+  output=$("$bin/consumer") || status=$?
+  # 0 only when the library's error was caught as vornet::XmlError.
+  [ "$status" = 0 ] || fail "consumer exited with $status"
+  [ "$output" = "$expected" ] || fail "consumer printed: $(printf '%s' "$output" | od -c | head)"
   : > "$work/empty.db"
   expected=$(printf '<?xml version="1.0"?>\r\n<Result>\r\n<Row>\r\n<id>7</id>\r\n<name>Bo</name>\r\n</Row>\r\n</Result>\r')
   [ "$("$bin/sqlite_consumer" "$work/empty.db")" = "$expected" ] || fail "sqlite_consumer differs"
