@@ -93,6 +93,9 @@ case $mode in
     if grep -qE '^(GTest_DIR|benchmark_DIR)' "$cache"; then fail "test dependencies were looked for"; fi
     run cmake --build "$work/build" -j 4
     [ -e "$work/build/vornet/src/libvornet.so" ] || fail "BUILD_SHARED_LIBS gave no shared library"
+    # Each shared library exports its public API alone.
+    run "$source_dir/tests/surface/check.sh" symbols "$source_dir" "" "$work/symbols" \
+        "$work/build/vornet/src/libvornet.so" "$work/build/vornet/src/libvornet_sqlite.so"
     built=$(find "$work/build/vornet" -type f -perm -u+x ! -name '*.so*' | head -n 5)
     [ -z "$built" ] || fail "programs of vornet's own were built: $built"
     check_output "$work/build"
@@ -100,13 +103,15 @@ case $mode in
   pkg-config)
     install_tree
     export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+    # The programs find a shared build's libraries in the prefix, as a
+    # program installed beside them would.
     mkdir -p "$work/build"
     # shellcheck disable=SC2046
     run "$cxx" -std=c++20 -o "$work/build/consumer" "$consumer/main.cc" "$consumer/version.cc" \
-        $(pkg-config --cflags --libs vornet)
+        $(pkg-config --cflags --libs vornet) "-Wl,-rpath,$prefix/lib"
     # shellcheck disable=SC2046
     run "$cxx" -std=c++20 -o "$work/build/sqlite_consumer" "$consumer/sqlite_main.cc" \
-        $(pkg-config --cflags --libs vornet-sqlite)
+        $(pkg-config --cflags --libs vornet-sqlite) "-Wl,-rpath,$prefix/lib"
     [ "$(pkg-config --modversion vornet)" = "$version" ] ||
       fail "pkg-config reports another version"
     check_output "$work/build"

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Checks the installed headers. Usage: check.sh MODE SOURCE_DIR BUILD_DIR WORK_DIR [CXX...]
+# Checks the installed surface. Usage: check.sh MODE SOURCE_DIR BUILD_DIR WORK_DIR [ARG...]
 #   headers  install BUILD_DIR into WORK_DIR/prefix; every installed header is
 #            one that docs/public-api.md lists as public or layout, none is
 #            one it lists as internal, and every one it lists is installed
 #   alone    install, then compile each installed header alone, one .cc
-#            each, with every compiler given, at the strictest warnings
+#            each, with every compiler given (ARG...), at the strictest warnings
+#   symbols  the shared libraries given (ARG...) export only symbols of
+#            namespace vornet (mangled _ZN6vornet, _ZNK6vornet) and their
+#            typeinfo, typeinfo names, vtables, VTTs, thunks and guard
+#            variables: no instantiation of the standard library, nothing of
+#            another namespace; XmlError's typeinfo is there, for a consumer's
+#            catch; BUILD_DIR is not used
 set -euo pipefail
 mode=$1 source_dir=$2 build_dir=$3 work=$4
 shift 4
@@ -18,10 +24,12 @@ fail() {
   exit 1
 }
 
-cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 ||
-  { cat "$work/install.log" >&2; fail "the install failed"; }
-[ -d "$include" ] || fail "nothing installed under include/vornet"
-(cd "$include" && find . -type f | sed 's|^\./||' | sort) >"$work/installed"
+if [ "$mode" != symbols ]; then
+  cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log" >&2; fail "the install failed"; }
+  [ -d "$include" ] || fail "nothing installed under include/vornet"
+  (cd "$include" && find . -type f | sed 's|^\./||' | sort) >"$work/installed"
+fi
 
 case $mode in
   headers)
@@ -61,6 +69,26 @@ case $mode in
       fi
     done
     echo "surface ($mode): $(wc -l <"$work/installed") headers, each alone, with $*"
+    ;;
+  symbols)
+    [ $# -gt 0 ] || fail "no library given"
+    for library in "$@"; do
+      nm -D --defined-only "$library" | awk '{print $NF}' >"$work/exported" ||
+        fail "nm failed on $library"
+      [ -s "$work/exported" ] || fail "$library exports nothing"
+      foreign=$(grep -vE '^_Z(N|NK|TIN|TSN|TVN|TTN|GVN|Th[^6]*|Tv[^6]*)6vornet' "$work/exported" |
+                  c++filt | cut -c 1-200 | head -n 5 || true)
+      [ -z "$foreign" ] || fail "$library exports symbols outside vornet: $foreign"
+      echo "surface ($mode): ${library##*/} exports $(wc -l <"$work/exported") symbols"
+    done
+    # The library that defines XmlError exports its typeinfo.
+    for library in "$@"; do
+      if nm -D --defined-only "$library" | grep -q ' _ZTIN6vornet8XmlErrorE$'; then
+        echo "surface ($mode): ok"
+        exit 0
+      fi
+    done
+    fail "no library exports the typeinfo of vornet::XmlError"
     ;;
   *)
     fail "unknown mode"
