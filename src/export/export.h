@@ -31,7 +31,7 @@
 namespace vornet {
 
 // How the document looks; text in UTF-8. The defaults are the tool's.
-struct VORNET_API ExportOptions {
+struct ExportOptions {
   std::string start_tag = "Recordset";  // "" writes no root element (markup off only)
   std::string row_tag = "Row";
   bool number_rows = false;  // Row1, Row2, ...
@@ -60,7 +60,7 @@ struct VORNET_API ExportOptions {
   std::function<void(std::int64_t rows)> on_row;
 };
 
-struct VORNET_API ExportResult {
+struct ExportResult {
   std::int64_t rows = 0;
   std::uint64_t bytes = 0;  // the document's size, before compression
   // Characters XML cannot carry that were replaced by U+FFFD (markup on):

@@ -16,7 +16,7 @@
 
 namespace vornet {
 
-struct VORNET_API OutputPlace {
+struct OutputPlace {
   enum class Kind {
     kDescriptor,  // an inherited descriptor: standard output, /dev/stdout, /dev/fd/N
     kStream,      // a character device or a FIFO, opened for writing as it is

@@ -16,7 +16,7 @@
 
 namespace vornet {
 
-struct VORNET_API SourceLocation {
+struct SourceLocation {
   enum class Kind { kSqlite, kPostgres, kMariadb, kOdbc };
   Kind kind = Kind::kSqlite;
   // A SQLite file path (without the "sqlite:" prefix), an ODBC connection

@@ -13,7 +13,7 @@
 
 namespace vornet {
 
-struct VORNET_API TemporaryFileHooks {
+struct TemporaryFileHooks {
   // Creates a file from a mkostemp template (its XXXXXX replaced in place);
   // returns the descriptor, or -1 with errno set.
   int (*create)(std::string& path_template) = nullptr;

@@ -22,7 +22,7 @@ enum class NullMarkup : std::uint8_t { kEmptyElement, kNil, kOmit };
 // clsVornet::InvalidCharacters(), or an InvalidCharacter error.
 enum class InvalidCharacterMarkup : std::uint8_t { kReplace, kError };
 
-struct VORNET_API MarkupSettings {
+struct MarkupSettings {
   bool well_formed = false;
   NullMarkup null_markup = NullMarkup::kEmptyElement;
   InvalidCharacterMarkup invalid_characters = InvalidCharacterMarkup::kReplace;
@@ -34,7 +34,7 @@ struct VORNET_API MarkupSettings {
 // number within its AddRecordset, counted from 1, or the count of rows
 // AddRow has written; 0 outside a row), a caller-supplied field, or an
 // attribute. name is the field's or the attribute's name as given.
-struct VORNET_API MarkupPlace {
+struct MarkupPlace {
   enum class Kind : std::uint8_t { kField, kDisconnectedField, kAttribute };
   Kind kind = Kind::kField;
   std::int64_t row = 0;
@@ -46,7 +46,7 @@ struct VORNET_API MarkupPlace {
 VORNET_API Text DescribePlace(const MarkupPlace& place);
 
 // The characters replaced by U+FFFD since the settings were last given.
-struct VORNET_API InvalidCharacterReport {
+struct InvalidCharacterReport {
   std::int64_t count = 0;
   char32_t first_character = 0;  // its code point, or the unit of a lone surrogate
   MarkupPlace first_place;

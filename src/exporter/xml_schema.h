@@ -26,7 +26,7 @@
 namespace vornet {
 
 // What the elements of one field held over an export, value by value.
-class VORNET_API ColumnRecord {
+class ColumnRecord {
  public:
   void Add(const XsdContent& content) {
     switch (content.kind) {
@@ -74,7 +74,7 @@ class VORNET_API ColumnRecord {
   std::int64_t decimal_digits_ = 0;
 };
 
-struct VORNET_API SchemaField {
+struct SchemaField {
   Text name;                   // as the recordset reports it
   std::int32_t data_type = 0;  // DataTypeEnum
   // What the export wrote, when it was recorded; without a record the field
@@ -86,7 +86,7 @@ struct VORNET_API SchemaField {
 // The export in the terms of AddRecordset and the markup mode: names as
 // given, which the schema writes in the form the document does (the
 // builder's blank rules, then the XML form for the document's charset).
-struct VORNET_API SchemaShape {
+struct SchemaShape {
   Text start_tag;  // the root element; must have an XML form
   std::vector<Text> attribute_names;
   Text row_tag;  // blank: the fields of every record stand in the root

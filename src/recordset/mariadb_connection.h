@@ -26,7 +26,7 @@ namespace vornet {
 // library's defaults: the local server's Unix socket. The user, the password
 // and the database left empty come from the option files, the password else
 // from MYSQL_PWD, the user else from the system's login name.
-struct VORNET_API MariadbLogin {
+struct MariadbLogin {
   std::string host;         // "" or "localhost": a Unix socket
   std::uint32_t port = 0;   // 0: the default, 3306
   std::string unix_socket;  // the socket's path, for a local server

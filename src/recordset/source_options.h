@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "vornet_export.h"
-
 namespace vornet {
 
 // One bind parameter of a statement. Values are text in UTF-8, sent as the
@@ -18,14 +16,14 @@ namespace vornet {
 // in the SQL gives a type. A parameter without a name takes the next
 // position (?, ?NNN, $1 in order); a named one ties to the statement's name
 // with its prefix as the statement writes it (":name", "@name", "$name").
-struct VORNET_API QueryParameter {
+struct QueryParameter {
   std::optional<std::string> name;
   std::optional<std::string> value;  // none: NULL
 
   friend bool operator==(const QueryParameter&, const QueryParameter&) = default;
 };
 
-struct VORNET_API SourceOptions {
+struct SourceOptions {
   // Bound at each run of the statement. A statement whose parameters are
   // not all given, or that is given one it does not have, is refused before
   // it runs (ParameterError of recordset_errors.h).

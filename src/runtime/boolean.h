@@ -7,8 +7,6 @@
 #include <concepts>
 #include <cstdint>
 
-#include "vornet_export.h"
-
 namespace vornet {
 
 using Boolean = std::int16_t;
@@ -20,7 +18,7 @@ inline constexpr Boolean False = 0;
 // given (any 16-bit value, stored unchanged), or a C++ bool, where true
 // means True (-1): converted as an integer, true would be 1, which the exact
 // tests for True do not accept.
-class VORNET_API BooleanArgument {
+class BooleanArgument {
  public:
   constexpr BooleanArgument(Boolean value) : value_(value) {}  // NOLINT: implicit by design
   template <std::same_as<bool> B>

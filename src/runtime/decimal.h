@@ -10,7 +10,7 @@
 
 namespace vornet {
 
-struct VORNET_API Decimal {
+struct Decimal {
   std::uint32_t high = 0;  // bits 64 to 95 of the mantissa
   std::uint64_t low = 0;   // bits 0 to 63 of the mantissa
   std::uint8_t scale = 0;  // 0 to 28

@@ -11,11 +11,10 @@
 #include <string_view>
 
 #include "runtime/text.h"
-#include "vornet_export.h"
 
 namespace vornet {
 
-class VORNET_API TextArgument {
+class TextArgument {
  public:
   TextArgument() = default;
   // NOLINTBEGIN(google-explicit-constructor): implicit by design, as the
