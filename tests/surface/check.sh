@@ -3,8 +3,9 @@
 #   headers  install BUILD_DIR into WORK_DIR/prefix; every installed header is
 #            one that docs/public-api.md lists as public or layout, none is
 #            one it lists as internal, and every one it lists is installed
-#   alone    install, then compile each installed header alone, one .cc
-#            each, with every compiler given (ARG...), at the strictest warnings
+#   alone    compile each header installed in the prefix BUILD_DIR (where
+#            the headers mode installed them) alone, one .cc each, with
+#            every compiler given (ARG...), at the strictest warnings
 #   symbols  the shared libraries given (ARG...) export only symbols of
 #            namespace vornet (mangled _ZN6vornet, _ZNK6vornet) and their
 #            typeinfo, typeinfo names, vtables, VTTs, thunks and guard
@@ -24,9 +25,13 @@ fail() {
   exit 1
 }
 
-if [ "$mode" != symbols ]; then
+if [ "$mode" = alone ]; then
+  include=$build_dir/include/vornet
+elif [ "$mode" = headers ]; then
   cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log" >&2; fail "the install failed"; }
+fi
+if [ "$mode" != symbols ]; then
   [ -d "$include" ] || fail "nothing installed under include/vornet"
   (cd "$include" && find . -type f | sed 's|^\./||' | sort) >"$work/installed"
 fi
