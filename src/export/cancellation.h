@@ -14,12 +14,13 @@
 
 #include "recordset/recordset_source.h"
 #include "runtime/xml_error.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
 class CancelThread;
 
-class Cancellation {
+class VORNET_API Cancellation {
  public:
   // Raises ExportError 57, category kIo, when the system gives no pipe.
   Cancellation();
@@ -64,7 +65,7 @@ class Cancellation {
 
 // The error of an export that was cancelled: 3712 "The export was
 // cancelled", category kInterrupted.
-XmlError CancelledError();
+VORNET_API XmlError CancelledError();
 
 }  // namespace vornet
 

@@ -18,10 +18,11 @@
 #include "export/export.h"
 #include "export/source_location.h"
 #include "recordset/source_options.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
-class Session {
+class VORNET_API Session {
  public:
   // Raises UsageError (category kUsage) for a SOURCE of no accepted form or
   // of a kind this library was built without.

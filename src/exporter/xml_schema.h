@@ -23,6 +23,7 @@
 #include "recordset/recordset_source.h"
 #include "runtime/text.h"
 #include "runtime/xsd_conversion.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
@@ -121,15 +122,15 @@ struct SchemaShape {
 // The fields of a recordset as a schema describes them: names and data types
 // as the recordset reports them, each with the record of an export when
 // records holds one for its position (clsVornet::ColumnRecords()).
-std::vector<SchemaField> SchemaFieldsOf(RecordsetSource& recordset,
-                                        const std::vector<ColumnRecord>& records);
+VORNET_API std::vector<SchemaField> SchemaFieldsOf(RecordsetSource& recordset,
+                                                   const std::vector<ColumnRecord>& records);
 
 // The schema text, beginning with its XML declaration (UTF-8), lines ended by
 // CR LF. Raises the markup mode's NameWithoutXmlFormError for a blank start
 // tag (rows without a root element are no document), an empty field or
 // attribute name; ShapeError for a shape whose one element holds two
 // elements of one name, which a schema cannot tell apart.
-Text XmlSchemaText(const SchemaShape& shape);
+VORNET_API Text XmlSchemaText(const SchemaShape& shape);
 
 }  // namespace vornet
 
