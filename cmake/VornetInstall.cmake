@@ -32,12 +32,14 @@ set(vornet_public_headers
     recordset/value.h
     exporter/clsVornet.h exporter/document_body.h exporter/markup_charset.h
     exporter/markup_settings.h exporter/value_form.h exporter/xml_errs.h exporter/xml_names.h
-    exporter/xml_schema.h)
+    exporter/xml_schema.h exporter/charset_fallback.h exporter/document_namespaces.h
+    exporter/row_shape.h exporter/xml_fragment.h)
 set(vornet_export_public_headers
     export/background_writer.h export/cancellation.h export/compression.h export/destination.h
     export/document_stream.h export/export.h export/export_api.h export/export_error.h
     export/file_writer.h export/gzip_encoder.h export/output_path.h export/output_target.h
-    export/session.h export/source_location.h export/temporary_files.h)
+    export/session.h export/source_location.h export/temporary_files.h export/document_layout.h
+    export/iconv_charset.h export/layout_sink.h export/stream_encoder.h)
 function(vornet_install_headers)
   foreach(header IN LISTS ARGN)
     get_filename_component(relative_dir ${header} DIRECTORY)
