@@ -17,21 +17,41 @@ install(TARGETS vornet EXPORT vornet-targets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(EXPORT vornet-targets NAMESPACE vornet:: DESTINATION ${vornet_cmake_dir})
 
-# The core's headers: the umbrella, the version, and every header of the
-# layers below the automation surface except those of the separate sources.
-install(FILES ${PROJECT_SOURCE_DIR}/src/vornet.h
+# The public headers (docs/public-api.md lists them, and tests/surface checks
+# the installed tree against that list), each under its layer's folder; the
+# internal ones stay in the source tree. Each source's header is installed
+# with its library, the export API's with vornet::export.
+set(vornet_public_headers
+    runtime/boolean.h runtime/code_page.h runtime/conversion.h runtime/decimal.h
+    runtime/encoding_sink.h runtime/file_output.h runtime/runtime_errors.h runtime/sink.h
+    runtime/text.h runtime/text_argument.h runtime/text_buffer.h runtime/xml_error.h
+    runtime/xsd_conversion.h
+    recordset/data_type.h recordset/fault_injecting_recordset.h recordset/field_names.h
+    recordset/memory_recordset.h recordset/object.h recordset/recordset_errors.h
+    recordset/recordset_source.h recordset/recordset_wrapper.h recordset/source_options.h
+    recordset/value.h
+    exporter/clsVornet.h exporter/document_body.h exporter/markup_charset.h
+    exporter/markup_settings.h exporter/value_form.h exporter/xml_errs.h exporter/xml_names.h
+    exporter/xml_schema.h exporter/charset_fallback.h exporter/document_namespaces.h
+    exporter/row_shape.h exporter/xml_fragment.h)
+set(vornet_export_public_headers
+    export/background_writer.h export/cancellation.h export/compression.h export/destination.h
+    export/document_stream.h export/export.h export/export_api.h export/export_error.h
+    export/file_writer.h export/gzip_encoder.h export/output_path.h export/output_target.h
+    export/session.h export/source_location.h export/temporary_files.h export/document_layout.h
+    export/iconv_charset.h export/layout_sink.h export/stream_encoder.h)
+function(vornet_install_headers)
+  foreach(header IN LISTS ARGN)
+    get_filename_component(relative_dir ${header} DIRECTORY)
+    install(FILES ${PROJECT_SOURCE_DIR}/src/${header}
+            DESTINATION ${vornet_include_dir}/${relative_dir})
+  endforeach()
+endfunction()
+
+install(FILES ${PROJECT_SOURCE_DIR}/src/vornet.h ${PROJECT_SOURCE_DIR}/src/vornet_export.h
               ${VORNET_GENERATED_INCLUDE_DIR}/vornet/vornet_version.h
         DESTINATION ${vornet_include_dir})
-get_property(vornet_source_headers GLOBAL PROPERTY VORNET_SOURCE_HEADERS)
-set(vornet_exclude_headers "")
-foreach(header IN LISTS vornet_source_headers)
-  get_filename_component(header_name ${header} NAME)
-  list(APPEND vornet_exclude_headers PATTERN ${header_name} EXCLUDE)
-endforeach()
-foreach(layer runtime recordset exporter)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/${layer}/ DESTINATION ${vornet_include_dir}/${layer}
-          FILES_MATCHING PATTERN "*.h" ${vornet_exclude_headers})
-endforeach()
+vornet_install_headers(${vornet_public_headers})
 
 # pkg-config files find their prefix from where they stand, so the tree can
 # be installed with --prefix or moved.
@@ -74,11 +94,7 @@ foreach(source IN LISTS vornet_sources)
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
           RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(EXPORT vornet-${source}-targets NAMESPACE vornet:: DESTINATION ${vornet_cmake_dir})
-  foreach(header IN LISTS headers)
-    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/src ${header})
-    get_filename_component(relative_dir ${relative} DIRECTORY)
-    install(FILES ${header} DESTINATION ${vornet_include_dir}/${relative_dir})
-  endforeach()
+  vornet_install_headers(${headers})
   string(APPEND VORNET_COMPONENT_CODE
          "if(\"${source}\" IN_LIST vornet_FIND_COMPONENTS)\n"
          "${dependencies}"
@@ -104,8 +120,7 @@ if(TARGET vornet_export)
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
           RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(EXPORT vornet-export-targets NAMESPACE vornet:: DESTINATION ${vornet_cmake_dir})
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/export/ DESTINATION ${vornet_include_dir}/export
-          FILES_MATCHING PATTERN "*.h")
+  vornet_install_headers(${vornet_export_public_headers})
   get_property(export_sources GLOBAL PROPERTY VORNET_EXPORT_SOURCES)
   set(export_code "")
   set(export_pc_requires vornet)

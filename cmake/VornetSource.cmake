@@ -7,8 +7,8 @@
 #                                              package, and linked PRIVATE
 #                   [PC_REQUIRES modules...]   pkg-config modules the .pc file requires
 #                                              for the FIND_PACKAGES libraries
-#                   [HEADERS files...]         installed headers (default: the .h
-#                                              beside each source)
+#                   [HEADERS files...]         the public headers, installed (the
+#                                              others are the source's own parts)
 #                   [DEFAULT AUTO|ON|OFF])
 #
 # One recordset source: the library vornet_NAME with the alias vornet::NAME.
@@ -20,6 +20,7 @@
 # (find_package(vornet CONFIG COMPONENTS NAME), target vornet::NAME) and as
 # the pkg-config module vornet-NAME.
 include(${CMAKE_CURRENT_LIST_DIR}/VornetRuntimePath.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/VornetVisibility.cmake)
 
 # The Debian package that brings the client library of source NAME: the
 # first package of its group in scripts/packages, or "" when the file is
@@ -47,17 +48,9 @@ function(vornet_add_source name)
       set(ARG_DEFAULT OFF)
     endif()
   endif()
-  if(NOT ARG_HEADERS)
-    foreach(source IN LISTS ARG_SOURCES)
-      string(REGEX REPLACE "\\.[^.]+$" ".h" header ${source})
-      if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${header})
-        list(APPEND ARG_HEADERS ${header})
-      endif()
-    endforeach()
-  endif()
-  # The core's header rule leaves these out, built or not.
-  list(TRANSFORM ARG_HEADERS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE headers)
-  set_property(GLOBAL APPEND PROPERTY VORNET_SOURCE_HEADERS ${headers})
+  # The headers are named from src/, as they are installed under include/vornet/.
+  file(RELATIVE_PATH folder ${VORNET_ROOT_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  list(TRANSFORM ARG_HEADERS PREPEND ${folder}/ OUTPUT_VARIABLE headers)
 
   if(NOT ARG_TITLE)
     set(ARG_TITLE ${name})
@@ -152,6 +145,7 @@ function(vornet_add_source name)
                                              SOVERSION ${vornet_VERSION_MAJOR})
   vornet_warnings(${target})
   vornet_library_runtime_path(${target})
+  vornet_hide_symbols(${target})
 
   set_property(GLOBAL APPEND PROPERTY VORNET_SOURCES ${name})
   set_property(GLOBAL PROPERTY VORNET_SOURCE_${name}_DEPENDENCIES "${dependencies}")

@@ -30,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const vornet::tool::UsageError&) {
     return 0;
   }
+  if (line.command == vornet::tool::Command::kAssemble) {
+    const auto again = ParseCommandLine(CanonicalArguments(line.assemble));
+    if (!(again.assemble == line.assemble)) std::abort();
+    return 0;
+  }
   if (line.command != vornet::tool::Command::kExport) return 0;
   const std::vector<std::string> canonical = CanonicalArguments(line.options);
   vornet::tool::CommandLine again;

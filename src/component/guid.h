@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "vornet_export.h"
+
 namespace vornet::component {
 
 struct Guid {
@@ -20,11 +22,11 @@ struct Guid {
 };
 
 // The text form, without braces; the registry wraps it in "{" and "}".
-std::string FormatGuid(const Guid& guid);
+VORNET_API std::string FormatGuid(const Guid& guid);
 
 // The 16 bytes as the platform stores a GUID: data1, data2 and data3
 // little-endian, then data4 as it stands.
-std::array<std::uint8_t, 16> GuidBytes(const Guid& guid);
+VORNET_API std::array<std::uint8_t, 16> GuidBytes(const Guid& guid);
 
 }  // namespace vornet::component
 

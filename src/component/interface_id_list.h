@@ -10,12 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "vornet_export.h"
+
 namespace vornet::component {
 
 inline constexpr std::size_t kInterfaceIdListSize = 36;
 
 // The resource's bytes, from kClassInterfaceIds.
-std::array<std::uint8_t, kInterfaceIdListSize> InterfaceIdListResource();
+VORNET_API std::array<std::uint8_t, kInterfaceIdListSize> InterfaceIdListResource();
 
 }  // namespace vornet::component
 

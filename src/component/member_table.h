@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "runtime/boolean.h"
+#include "vornet_export.h"
 
 namespace vornet::component {
 
@@ -94,7 +95,9 @@ inline constexpr Parameter kAddAttribute[] = {
 
 inline constexpr std::size_t kMemberCount = 18;
 
-inline constexpr std::array<Member, kMemberCount> kMembers = {{
+// One table for every library and program that reads it, exported so that a
+// member's address is the same everywhere.
+VORNET_API inline constexpr std::array<Member, kMemberCount> kMembers = {{
     {"CurrentRecordset", MemberKind::kPropertySet, 0x68030005, member_table_internal::kObjectValue,
      AutomationType::kNone},
     {"OutputDirectory", MemberKind::kPropertyLet, 0x68030004, member_table_internal::kTextValue,
@@ -126,18 +129,18 @@ inline constexpr std::array<Member, kMemberCount> kMembers = {{
 }};
 
 // The member with this identifier and kind, or null.
-const Member* FindMember(DispId dispid, MemberKind kind);
+VORNET_API const Member* FindMember(DispId dispid, MemberKind kind);
 
 // "method", "property get", "property let" or "property set".
-std::string_view KindName(MemberKind kind);
+VORNET_API std::string_view KindName(MemberKind kind);
 
 // The identifier as the interface table writes it: "0x" and eight upper case
 // hex digits.
-std::string FormatDispId(DispId dispid);
+VORNET_API std::string FormatDispId(DispId dispid);
 
 // Whether name is the member's name, compared without regard to ASCII case
 // as automation compares names.
-bool NamesMatch(std::string_view member_name, std::u16string_view name);
+VORNET_API bool NamesMatch(std::string_view member_name, std::u16string_view name);
 
 }  // namespace vornet::component
 

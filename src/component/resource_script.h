@@ -7,15 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "vornet_export.h"
+
 namespace vornet::component {
 
 // The whole script. type_library_file names the compiled type library that
 // the resource compiler embeds as TYPELIB 1; the interface list and the
 // version block are written out in full, so nothing else is read.
-std::string ResourceScript(std::string_view type_library_file);
+VORNET_API std::string ResourceScript(std::string_view type_library_file);
 
 // The parts of the script, each self-contained.
-std::string TypeLibraryResourceScript(std::string_view type_library_file);
+VORNET_API std::string TypeLibraryResourceScript(std::string_view type_library_file);
 std::string InterfaceIdListResourceScript();
 std::string VersionResourceScript();
 

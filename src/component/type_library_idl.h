@@ -7,12 +7,14 @@
 
 #include <string>
 
+#include "vornet_export.h"
+
 namespace vornet::component {
 
 // The whole IDL file. It imports oaidl.idl so that the compiler knows
 // IDispatch and the automation types, and imports only stdole2.tlb into the
 // library, so the compiled library refers to no other type library.
-std::string TypeLibraryIdl();
+VORNET_API std::string TypeLibraryIdl();
 
 }  // namespace vornet::component
 

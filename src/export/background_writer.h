@@ -21,10 +21,11 @@
 #include <thread>
 
 #include "runtime/sink.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
-class BackgroundWriter final : public ByteSink {
+class VORNET_API BackgroundWriter final : public ByteSink {
  public:
   // Starts the thread, with the process's signals blocked
   // (StartQuietThread).

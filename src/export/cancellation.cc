@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "export/cancel_thread.h"
 #include "export/export_error.h"
@@ -69,10 +70,12 @@ void Cancellation::CancelAndWait(int milliseconds) noexcept {
 
 Cancellation::Watch::Watch(Cancellation& cancellation,
                            const std::shared_ptr<RecordsetSource>& recordset)
+    : Watch(cancellation, [recordset] { recordset->Cancel(); }) {}
+
+Cancellation::Watch::Watch(Cancellation& cancellation, std::function<void()> cancel)
     : cancellation_(cancellation),
       thread_(std::make_unique<CancelThread>(cancellation.request_[0], cancellation.request_[1],
-                                             cancellation.done_[1],
-                                             [recordset] { recordset->Cancel(); })) {
+                                             cancellation.done_[1], std::move(cancel))) {
   cancellation_.watched_.store(true);
 }
 

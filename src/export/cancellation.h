@@ -9,16 +9,18 @@
 #define VORNET_EXPORT_CANCELLATION_H_
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "recordset/recordset_source.h"
 #include "runtime/xml_error.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
 class CancelThread;
 
-class Cancellation {
+class VORNET_API Cancellation {
  public:
   // Raises ExportError 57, category kIo, when the system gives no pipe.
   Cancellation();
@@ -42,6 +44,9 @@ class Cancellation {
   class Watch {
    public:
     Watch(Cancellation& cancellation, const std::shared_ptr<RecordsetSource>& recordset);
+    // Cancel runs cancel instead, on the cancel thread: an export that reads
+    // through several sources at once stops them all.
+    Watch(Cancellation& cancellation, std::function<void()> cancel);
     ~Watch();
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
@@ -60,7 +65,7 @@ class Cancellation {
 
 // The error of an export that was cancelled: 3712 "The export was
 // cancelled", category kInterrupted.
-XmlError CancelledError();
+VORNET_API XmlError CancelledError();
 
 }  // namespace vornet
 

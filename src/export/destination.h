@@ -23,10 +23,11 @@
 #include "export/output_path.h"
 #include "export/output_target.h"
 #include "runtime/sink.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
-class Destination {
+class VORNET_API Destination {
  public:
   virtual ~Destination() = default;
   Destination(const Destination&) = delete;
@@ -55,7 +56,7 @@ class Destination {
 
 // The destinations written through an OutputTarget: a place found before
 // each export (Resolve) and a target opened on it.
-class TargetDestination : public Destination {
+class VORNET_API TargetDestination : public Destination {
  public:
   const OutputPlace* Place() final;
   ByteSink& Open(const CompressionSettings& compression) final;
@@ -82,7 +83,7 @@ class TargetDestination : public Destination {
 // otherwise; a character device, a FIFO,
 // /dev/stdout and /dev/fd/N are written as streams. The bytes go through
 // writer, which must outlive the destination.
-class FileDestination final : public TargetDestination {
+class VORNET_API FileDestination final : public TargetDestination {
  public:
   explicit FileDestination(std::string path, FileWriter& writer = FileWriter::System())
       : TargetDestination(writer), path_(std::move(path)) {}
@@ -98,7 +99,7 @@ class FileDestination final : public TargetDestination {
 // An open descriptor (standard output by default), written from where it
 // stands; it stays open. Refused, as a place, when it is closed or open for
 // reading only.
-class DescriptorDestination final : public TargetDestination {
+class VORNET_API DescriptorDestination final : public TargetDestination {
  public:
   explicit DescriptorDestination(int descriptor = 1, FileWriter& writer = FileWriter::System())
       : TargetDestination(writer), descriptor_(descriptor) {}
@@ -112,7 +113,7 @@ class DescriptorDestination final : public TargetDestination {
 // The destinations whose bytes go to a place of the program's own, through
 // the compression asked for: Place is null, and a subclass says how bytes are
 // written (Take) and how the document is put in place (Complete).
-class SinkDestination : public Destination {
+class VORNET_API SinkDestination : public Destination {
  public:
   ~SinkDestination() override;
 
@@ -139,7 +140,7 @@ class SinkDestination : public Destination {
 // The document's bytes are written to out as they come; Finish flushes it.
 // A stream that fails (badbit or failbit) raises 57 "Device I/O error". What
 // was written before a failure stays written.
-class StreamDestination final : public SinkDestination {
+class VORNET_API StreamDestination final : public SinkDestination {
  public:
   explicit StreamDestination(std::ostream& out) : out_(out) {}
 
@@ -153,7 +154,7 @@ class StreamDestination final : public SinkDestination {
 
 // The document replaces text only when the export succeeds; text must
 // outlive the destination.
-class MemoryDestination final : public SinkDestination {
+class VORNET_API MemoryDestination final : public SinkDestination {
  public:
   explicit MemoryDestination(std::string& text) : text_(text) {}
 

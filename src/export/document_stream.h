@@ -25,10 +25,11 @@
 #include "exporter/clsVornet.h"
 #include "runtime/encoding_sink.h"
 #include "runtime/sink.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
-class DocumentStream {
+class VORNET_API DocumentStream {
  public:
   // Attaches builder to out; raises what out raises for the declaration.
   // A layout other than the flat one puts a LayoutSink before the encoder;

@@ -17,7 +17,6 @@
 #include "runtime/runtime_errors.h"
 
 namespace vornet {
-namespace {
 
 DocumentNamespaces NamespacesOf(const ExportOptions& options) {
   DocumentNamespaces namespaces;
@@ -42,6 +41,8 @@ ExportShape ShapeOf(const ExportOptions& options) {
   }
   return shape;
 }
+
+namespace {
 
 // The plan of the rows' shape over the open recordset's fields; what the
 // result cannot take is the caller's usage error.
@@ -102,6 +103,8 @@ std::vector<bool> XmlFieldsOf(RecordsetSource& recordset, const ExportOptions& o
   return any ? fields : std::vector<bool>();
 }
 
+}  // namespace
+
 // The schema of the document the export wrote, from what each field held;
 // without out, only the check that the shape has a schema, which is a usage
 // error found before the export runs.
@@ -139,6 +142,8 @@ void WriteSchema(const ExportShape& shape, const DocumentForm& form, std::uint32
   }
   if (out != nullptr) out->Write(text.data(), text.size());
 }
+
+namespace {
 
 [[noreturn]] void Refuse(const std::string& why) { throw UsageError(why); }
 
@@ -288,6 +293,16 @@ void CheckExportOptions(const ExportOptions& options) {
 ExportResult RunExport(const std::function<std::shared_ptr<RecordsetSource>()>& make_recordset,
                        const std::string* database_file, Destination& destination,
                        const ExportOptions& options, Cancellation* cancellation) {
+  return RunExportBody(
+      database_file, destination, options, cancellation,
+      [&make_recordset, &options, cancellation](ByteSink& out, ByteSink* schema_out) {
+        return Stream(make_recordset, out, schema_out, options, cancellation);
+      });
+}
+
+ExportResult RunExportBody(const std::string* database_file, Destination& destination,
+                           const ExportOptions& options, Cancellation* cancellation,
+                           const ExportBody& body) {
   CheckExportOptions(options);
   if (cancellation != nullptr && cancellation->Cancelled()) throw CancelledError();
   // Everything about the files is checked before anything runs: it costs
@@ -315,7 +330,7 @@ ExportResult RunExport(const std::function<std::shared_ptr<RecordsetSource>()>& 
     // The schema goes beside the document the same way: written under a
     // temporary name, in place only once the export has succeeded.
     ByteSink* schema_out = schema.has_value() ? &schema->Open(Compression::kNone) : nullptr;
-    ExportResult result = Stream(make_recordset, out, schema_out, options, cancellation);
+    ExportResult result = body(out, schema_out);
     destination.Finish();
     if (schema.has_value()) schema->Finish();
     return result;

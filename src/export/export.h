@@ -28,6 +28,7 @@
 #include "exporter/value_form.h"
 #include "exporter/xml_fragment.h"
 #include "recordset/recordset_source.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
@@ -127,7 +128,7 @@ struct ExportResult {
 
 // Raises UsageError (number 5, category kUsage), saying which options do not
 // go together; returns otherwise.
-void CheckExportOptions(const ExportOptions& options);
+VORNET_API void CheckExportOptions(const ExportOptions& options);
 
 // Exports every record of recordset, opened here when it is closed, to
 // destination. Raises XmlError: the source's own errors (opening it
@@ -136,8 +137,9 @@ void CheckExportOptions(const ExportOptions& options);
 // written (61 "Disk full"), kInterrupted (3712, CancelledError) when
 // cancellation was cancelled, 57 (kIo) when the system gives no thread;
 // std::bad_alloc when memory runs out, and what on_open and on_row raise.
-ExportResult Export(const std::shared_ptr<RecordsetSource>& recordset, Destination& destination,
-                    const ExportOptions& options = {}, Cancellation* cancellation = nullptr);
+VORNET_API ExportResult Export(const std::shared_ptr<RecordsetSource>& recordset,
+                               Destination& destination, const ExportOptions& options = {},
+                               Cancellation* cancellation = nullptr);
 
 }  // namespace vornet
 

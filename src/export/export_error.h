@@ -12,10 +12,11 @@
 #include <string>
 
 #include "runtime/xml_error.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
-class ExportError : public XmlError {
+class VORNET_API ExportError : public XmlError {
  public:
   ExportError(std::int32_t number, const std::string& message, ErrorCategory category)
       : XmlError(number, FromUtf8(message), category), message_(message) {}
@@ -31,7 +32,7 @@ class ExportError : public XmlError {
 
 // Number 5 ("Invalid procedure call or argument"), category kUsage; what()
 // says what is wrong, for one line before the usage text.
-class UsageError : public ExportError {
+class VORNET_API UsageError : public ExportError {
  public:
   explicit UsageError(const std::string& message)
       : ExportError(kUsageErrorNumber, message, ErrorCategory::kUsage) {}

@@ -1,14 +1,18 @@
-// The one run of an export behind Export and Session::Export: the checks of
-// the destinations, the source opened under the cancellation's watch, the
-// document streamed, the schema written, everything put in place.
+// The one run of an export behind Export, Session::Export and the partitioned
+// export: the checks of the destinations, the source opened under the
+// cancellation's watch, the document streamed, the schema written,
+// everything put in place.
 #ifndef VORNET_EXPORT_EXPORT_RUN_H_
 #define VORNET_EXPORT_EXPORT_RUN_H_
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "export/export.h"
+#include "export/streaming_export.h"
+#include "exporter/xml_schema.h"
 
 namespace vornet {
 
@@ -18,6 +22,26 @@ namespace vornet {
 ExportResult RunExport(const std::function<std::shared_ptr<RecordsetSource>()>& make_recordset,
                        const std::string* database_file, Destination& destination,
                        const ExportOptions& options, Cancellation* cancellation);
+
+// What writes a document into out and, when schema_out is given, its schema.
+using ExportBody = std::function<ExportResult(ByteSink& out, ByteSink* schema_out)>;
+
+// RunExport with the document written by body: the options and the places
+// checked first, the destinations opened, body run, everything put in place,
+// or, when body raises, both destinations abandoned. Raises as Export does.
+ExportResult RunExportBody(const std::string* database_file, Destination& destination,
+                           const ExportOptions& options, Cancellation* cancellation,
+                           const ExportBody& body);
+
+// The builder's terms of the options.
+ExportShape ShapeOf(const ExportOptions& options);
+
+// Writes to out the schema of a document of shape and form, encoded in
+// code_page, from its fields and what each held (records: empty when there
+// were no rows); without out, only checks that the shape has a schema.
+void WriteSchema(const ExportShape& shape, const DocumentForm& form, std::uint32_t code_page,
+                 std::vector<SchemaField> fields, const std::vector<ColumnRecord>& records,
+                 ByteSink* out);
 
 }  // namespace vornet
 

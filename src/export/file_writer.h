@@ -7,9 +7,11 @@
 
 #include <cstddef>
 
+#include "vornet_export.h"
+
 namespace vornet {
 
-class FileWriter {
+class VORNET_API FileWriter {
  public:
   virtual ~FileWriter() = default;
 

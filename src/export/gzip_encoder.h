@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "export/stream_encoder.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
-class GzipEncoder final : public StreamEncoder {
+class VORNET_API GzipEncoder final : public StreamEncoder {
  public:
   GzipEncoder();
   ~GzipEncoder() override;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "recordset/mariadb_recordset.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
@@ -16,7 +17,7 @@ bool IsMariadbUri(std::string_view text);
 
 // The login that the URI names. Raises UsageError for a URI of another
 // form, saying what is wrong without showing the password.
-MariadbLogin ParseMariadbUri(std::string_view uri);
+VORNET_API MariadbLogin ParseMariadbUri(std::string_view uri);
 
 }  // namespace vornet
 

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "vornet_export.h"
+
 namespace vornet {
 
 struct OutputPlace {
@@ -29,40 +31,40 @@ struct OutputPlace {
 };
 
 // Standard output, as without --output or with "-".
-OutputPlace StandardOutputPlace();
+VORNET_API OutputPlace StandardOutputPlace();
 
 // An open descriptor, shown as "/dev/fd/N" (standard output as itself).
 // Raises as ResolveOutput does for a descriptor that is closed or open for
 // reading only.
-OutputPlace DescriptorOutputPlace(int descriptor);
+VORNET_API OutputPlace DescriptorOutputPlace(int descriptor);
 
 // Resolves an --output name. Raises ExportError 30040 (the builder's "Invalid
 // file name") with a message that names the file or folder at fault: a
 // folder, a missing folder, a closed descriptor, a file that cannot be
 // written, a name too long for the file system, a block device or socket.
-OutputPlace ResolveOutput(const std::string& given);
+VORNET_API OutputPlace ResolveOutput(const std::string& given);
 
 // The output as error lines name it: 'given' in quotes, or "standard output".
-std::string ShownOutput(const std::string& given);
+VORNET_API std::string ShownOutput(const std::string& given);
 
 // Whether two places write the same file: the same existing file by any
 // name (a link, a hard link, "./x.xml"), or the same new name once the
 // folders' links are resolved. Streams and descriptors are never the same
 // file: each takes what is written to it.
-bool SameFile(const OutputPlace& first, const OutputPlace& second);
+VORNET_API bool SameFile(const OutputPlace& first, const OutputPlace& second);
 
 // The name of an existing file with every link resolved (realpath).
-std::optional<std::string> RealPath(const std::string& path);
+VORNET_API std::optional<std::string> RealPath(const std::string& path);
 
 // The name of a file that need not exist, with its folder's links
 // resolved; nullopt when the folder cannot be resolved.
-std::optional<std::string> CanonicalName(const std::string& path);
+VORNET_API std::optional<std::string> CanonicalName(const std::string& path);
 
 // The folder that holds path ("." for a bare name).
-std::string FolderOf(const std::string& path);
+VORNET_API std::string FolderOf(const std::string& path);
 
 // The file system's longest name in folder (NAME_MAX where it cannot say).
-std::size_t LongestName(const std::string& folder);
+VORNET_API std::size_t LongestName(const std::string& folder);
 
 }  // namespace vornet
 

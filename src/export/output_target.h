@@ -20,10 +20,11 @@
 #include "export/output_path.h"
 #include "export/stream_encoder.h"
 #include "runtime/sink.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
-class OutputTarget final : public ByteSink {
+class VORNET_API OutputTarget final : public ByteSink {
  public:
   // Opens the place: a stream is opened for writing (a FIFO waits for its
   // reader), a file gets its temporary file. The bytes go through writer,

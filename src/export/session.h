@@ -18,10 +18,11 @@
 #include "export/export.h"
 #include "export/source_location.h"
 #include "recordset/source_options.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
-class Session {
+class VORNET_API Session {
  public:
   // Raises UsageError (category kUsage) for a SOURCE of no accepted form or
   // of a kind this library was built without.
@@ -42,6 +43,8 @@ class Session {
   Cancellation& cancellation() { return cancellation_; }
 
   const SourceLocation& location() const { return location_; }
+  // What every query run through the session gets (parameters, timeouts).
+  const SourceOptions& source_options() const { return options_; }
 
  private:
   ExportResult Run(Text query, Destination& destination, const ExportOptions& options);

@@ -12,6 +12,7 @@
 #include "recordset/recordset_source.h"
 #include "recordset/source_options.h"
 #include "runtime/text.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
@@ -33,29 +34,29 @@ struct SourceLocation {
 // another "scheme://" form, for a MariaDB URI of a bad form, and for a URI
 // with more than one '@' before its host (a password's unencoded '@'),
 // showing no part of the password.
-SourceLocation ParseSourceLocation(const std::string& argument);
+VORNET_API SourceLocation ParseSourceLocation(const std::string& argument);
 
 // SOURCE as it may be shown: every password replaced by "***".
-std::string DisplayedSource(std::string_view argument);
+VORNET_API std::string DisplayedSource(std::string_view argument);
 
 // Overwrites with '*', in place, each password that stands in a program
 // argument, so that the process list (ps, /proc/PID/cmdline) shows it no
 // longer; the tool works from its own copy of the arguments. Returns
 // whether the argument held a password.
-bool HidePasswordsInPlace(char* argument);
+VORNET_API bool HidePasswordsInPlace(char* argument);
 
 // The accepted forms of SOURCE, one per line, for the usage texts.
-std::string_view SourceForms();
+VORNET_API std::string_view SourceForms();
 
 // Raises UsageError "this vornet was built without the PostgreSQL source
 // (install libpq-dev and rebuild)" when the location's kind of source was
 // not built; returns otherwise.
-void RequireSourceBuilt(SourceLocation::Kind kind);
+VORNET_API void RequireSourceBuilt(SourceLocation::Kind kind);
 
 // A closed recordset over the query at the location, the options given to
 // its constructor. Raises what RequireSourceBuilt raises.
-std::shared_ptr<RecordsetSource> MakeSource(const SourceLocation& location, Text query,
-                                            SourceOptions options);
+VORNET_API std::shared_ptr<RecordsetSource> MakeSource(const SourceLocation& location, Text query,
+                                                       SourceOptions options);
 
 }  // namespace vornet
 

@@ -16,6 +16,7 @@
 #include "export/document_layout.h"
 #include "exporter/row_shape.h"
 #include "vornet.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
@@ -57,12 +58,14 @@ struct DocumentForm {
 // take, a recordset's own errors) and what out raises; the bytes handed on
 // by then stay written. out is written from a thread of its own
 // (BackgroundWriter), so its error stops the export a buffer or two later.
-std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
-                          const ExportShape& shape, ByteSink& out, std::uint32_t code_page,
-                          const std::function<void(std::int64_t rows)>& on_row,
-                          InvalidCharacterReport* replaced = nullptr,
-                          std::vector<ColumnRecord>* records = nullptr,
-                          std::uint64_t* bytes = nullptr, const DocumentForm* form = nullptr);
+VORNET_API std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
+                                     const ExportShape& shape, ByteSink& out,
+                                     std::uint32_t code_page,
+                                     const std::function<void(std::int64_t rows)>& on_row,
+                                     InvalidCharacterReport* replaced = nullptr,
+                                     std::vector<ColumnRecord>* records = nullptr,
+                                     std::uint64_t* bytes = nullptr,
+                                     const DocumentForm* form = nullptr);
 
 }  // namespace vornet
 

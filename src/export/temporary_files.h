@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "vornet_export.h"
+
 namespace vornet {
 
 struct TemporaryFileHooks {
@@ -21,11 +23,11 @@ struct TemporaryFileHooks {
 
 // Installs hooks for every later temporary file; a null member restores
 // that member's default. Call it before exports start, not while one runs.
-void SetTemporaryFileHooks(const TemporaryFileHooks& hooks);
+VORNET_API void SetTemporaryFileHooks(const TemporaryFileHooks& hooks);
 
 // The calls a file destination makes, through the hooks installed.
-int CreateTemporaryFile(std::string& path_template);
-void ForgetTemporaryFile(const std::string& path);
+VORNET_API int CreateTemporaryFile(std::string& path_template);
+VORNET_API void ForgetTemporaryFile(const std::string& path);
 
 }  // namespace vornet
 

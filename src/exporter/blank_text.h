@@ -7,6 +7,7 @@
 
 #include "runtime/text.h"
 #include "runtime/text_buffer.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
@@ -17,13 +18,13 @@ namespace vornet {
 inline bool IsBlank(char16_t c) { return c <= 32; }
 
 // The text without its blank characters at both ends.
-Text TrimBlanks(std::u16string_view text);
+VORNET_API Text TrimBlanks(std::u16string_view text);
 
 // TrimBlanks(text) into out, replacing what out held.
 void AssignTrimmedBlanks(std::u16string_view text, Text& out);
 
 // The text without any U+0020; tabs, line breaks and other blanks stay.
-Text RemoveSpaces(std::u16string_view text);
+VORNET_API Text RemoveSpaces(std::u16string_view text);
 
 // RemoveSpaces(text) appended to out.
 void AppendWithoutSpaces(std::u16string_view text, TextBuffer& out);

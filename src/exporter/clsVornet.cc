@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "exporter/attribute_set.h"
 #include "exporter/field_line.h"
 #include "recordset/data_type.h"
 

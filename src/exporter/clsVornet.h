@@ -18,11 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "exporter/attribute_set.h"
 #include "exporter/document_body.h"
 #include "exporter/document_namespaces.h"
-#include "exporter/field_line.h"
-#include "exporter/markup_escape.h"
+#include "exporter/markup_charset.h"
 #include "exporter/markup_settings.h"
 #include "exporter/value_form.h"
 #include "exporter/xml_errs.h"
@@ -37,10 +35,14 @@
 #include "runtime/text.h"
 #include "runtime/text_argument.h"
 #include "runtime/text_buffer.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
-class clsVornet {
+class AttributeSet;
+struct Replacements;
+
+class VORNET_API clsVornet {
  public:
   clsVornet();
   ~clsVornet();
@@ -309,14 +311,10 @@ class clsVornet {
   // Completes a field line begun in the body ("<" and the name from
   // name_at - 1) as CompleteFieldLine does, or, when the content goes
   // straight to the sink, takes the begun line back out and writes the whole
-  // line there. Every producer of field lines ends through here.
-  void FinishFieldLine(std::size_t name_at, std::u16string_view content, bool cdata,
-                       TextBuffer& line) {
-    if (GoesStraightToSink(content.size())) [[unlikely]] {
-      return StreamBegunFieldLine(name_at, content, cdata, line);
-    }
-    CompleteFieldLine(name_at, content, cdata, line);
-  }
+  // line there. Every producer of field lines ends through here; inline,
+  // defined in field_line.h beside CompleteFieldLine.
+  inline void FinishFieldLine(std::size_t name_at, std::u16string_view content, bool cdata,
+                              TextBuffer& line);
   void StreamBegunFieldLine(std::size_t name_at, std::u16string_view content, bool cdata,
                             TextBuffer& line);
   void StreamFieldLine(std::u16string_view name, std::u16string_view content, bool cdata);

@@ -14,10 +14,11 @@
 
 #include "runtime/text.h"
 #include "runtime/text_buffer.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
-class DocumentBody {
+class VORNET_API DocumentBody {
  public:
   // The text that the next line is appended to. A writer may grow it by a
   // line, and shrink it back to where it found it, but must not touch what

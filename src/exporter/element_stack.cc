@@ -3,6 +3,7 @@
 #include <limits>
 #include <utility>
 
+#include "exporter/attribute_set.h"
 #include "exporter/blank_text.h"
 #include "exporter/clsVornet.h"
 #include "runtime/runtime_errors.h"

@@ -1,13 +1,16 @@
 // The field element line: "<name>content</name>" and CR LF, the content
 // wrapped in a CDATA section on request. The name is written unchanged and
 // the content unescaped; inside a CDATA section each "]]>" of the content is
-// split across two sections, so the section cannot end early.
+// split across two sections, so the section cannot end early. The builder's
+// own end of every field line, clsVornet::FinishFieldLine, is defined here,
+// inline for the builder's files, so that clsVornet.h needs none of this.
 #ifndef VORNET_EXPORTER_FIELD_LINE_H_
 #define VORNET_EXPORTER_FIELD_LINE_H_
 
 #include <cstddef>
 #include <string_view>
 
+#include "exporter/clsVornet.h"
 #include "runtime/text.h"
 #include "runtime/text_buffer.h"
 
@@ -29,6 +32,14 @@ inline void CompleteFieldLine(std::size_t name_at, std::u16string_view content, 
                               TextBuffer& body) {
   if (cdata) return CompleteWrappedFieldLine(name_at, content, body);
   CompletePlainFieldLine(name_at, content, body);
+}
+
+inline void clsVornet::FinishFieldLine(std::size_t name_at, std::u16string_view content,
+                                       bool cdata, TextBuffer& line) {
+  if (GoesStraightToSink(content.size())) [[unlikely]] {
+    return StreamBegunFieldLine(name_at, content, cdata, line);
+  }
+  CompleteFieldLine(name_at, content, cdata, line);
 }
 
 }  // namespace vornet

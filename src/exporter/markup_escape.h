@@ -22,6 +22,7 @@
 
 #include "exporter/markup_charset.h"
 #include "runtime/text_buffer.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
@@ -77,8 +78,8 @@ inline bool NeedsWork(char16_t c, MarkupContext context, MarkupCharset charset) 
 }
 
 // FindMarkupWork for texts of eight units and more, which it scans in blocks.
-std::size_t FindMarkupWorkInBlocks(std::u16string_view text, MarkupContext context,
-                                   MarkupCharset charset);
+VORNET_API std::size_t FindMarkupWorkInBlocks(std::u16string_view text, MarkupContext context,
+                                              MarkupCharset charset);
 
 }  // namespace markup_escape_internal
 
@@ -100,8 +101,8 @@ inline std::size_t FindMarkupWork(std::u16string_view text, MarkupContext contex
 // section, "<![CDATA[" to "]]>". Adds what it replaced to replacements.
 // plain, when given, is a length of text known to need no work (what
 // FindMarkupWork returned), so that it is not scanned again.
-void AppendMarkup(std::u16string_view text, MarkupContext context, MarkupCharset charset,
-                  TextBuffer& out, Replacements& replacements, std::size_t plain = 0);
+VORNET_API void AppendMarkup(std::u16string_view text, MarkupContext context, MarkupCharset charset,
+                             TextBuffer& out, Replacements& replacements, std::size_t plain = 0);
 
 // Appends the reference of a character, "&#xHHHH;", as the context can hold
 // it: inside a CDATA section between two sections.

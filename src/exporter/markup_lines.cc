@@ -3,10 +3,12 @@
 // The rules themselves live in xml_names.cc and markup_escape.cc.
 #include <optional>
 
+#include "exporter/attribute_set.h"
 #include "exporter/blank_text.h"
 #include "exporter/clsVornet.h"
 #include "exporter/document_namespaces.h"
 #include "exporter/field_line.h"
+#include "exporter/markup_escape.h"
 #include "exporter/xml_names.h"
 
 namespace vornet {

@@ -10,6 +10,7 @@
 
 #include "runtime/text.h"
 #include "runtime/xml_error.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
@@ -42,7 +43,7 @@ struct MarkupPlace {
 
 // For messages: row 3, column "note"; field "note"; AddDisconnectedField
 // "note"; attribute "source".
-Text DescribePlace(const MarkupPlace& place);
+VORNET_API Text DescribePlace(const MarkupPlace& place);
 
 // The characters replaced by U+FFFD since the settings were last given.
 struct InvalidCharacterReport {
@@ -56,18 +57,18 @@ struct InvalidCharacterReport {
 inline constexpr std::int32_t kErrNameWithoutXmlForm = 30060;
 inline constexpr std::int32_t kErrInvalidCharacter = 30070;
 
-class MarkupError : public XmlError {
+class VORNET_API MarkupError : public XmlError {
  public:
   using XmlError::XmlError;
 };
 
 // "Character U+0001 cannot be written to an XML document: row 3, column
 // "note"", number kErrInvalidCharacter.
-MarkupError InvalidCharacterError(char32_t character, const MarkupPlace& place);
+VORNET_API MarkupError InvalidCharacterError(char32_t character, const MarkupPlace& place);
 
 // The description of an empty or blank name, number kErrNameWithoutXmlForm:
 // "<what> has no XML form".
-MarkupError NameWithoutXmlFormError(const Text& what);
+VORNET_API MarkupError NameWithoutXmlFormError(const Text& what);
 
 }  // namespace vornet
 

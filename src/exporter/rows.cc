@@ -1,6 +1,7 @@
 // Rows and whole recordsets.
 #include <limits>
 
+#include "exporter/attribute_set.h"
 #include "exporter/blank_text.h"
 #include "exporter/clsVornet.h"
 #include "runtime/conversion.h"

@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "exporter/attribute_set.h"
+#include "exporter/field_line.h"
 #include "exporter/markup_escape.h"
 #include "recordset/data_type.h"
 #include "runtime/runtime_errors.h"

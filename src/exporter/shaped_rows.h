@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "exporter/clsVornet.h"
+#include "exporter/markup_escape.h"
 #include "exporter/row_shape.h"
 #include "runtime/text_buffer.h"
 #include "runtime/xsd_conversion.h"

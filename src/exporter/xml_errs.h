@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "runtime/xml_error.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
@@ -18,10 +19,10 @@ enum XML_ERRS : std::int32_t {
 };
 
 // The description that goes with a code.
-const char16_t* XmlErrorDescription(XML_ERRS code);
+VORNET_API const char16_t* XmlErrorDescription(XML_ERRS code);
 
 // An XmlError with the code and its description.
-XmlError MakeXmlError(XML_ERRS code);
+VORNET_API XmlError MakeXmlError(XML_ERRS code);
 
 }  // namespace vornet
 

@@ -10,12 +10,14 @@
 #define VORNET_EXPORTER_XML_NAMES_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "exporter/markup_charset.h"
 #include "runtime/text.h"
 #include "runtime/text_buffer.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
@@ -37,9 +39,9 @@ inline constexpr std::uint8_t kPlainInName = 4;
 // prefix separator.
 inline constexpr std::array<std::uint8_t, 128> kAsciiName = [] {
   std::array<std::uint8_t, 128> table{};
-  for (int c = 'A'; c <= 'Z'; ++c) table[c] = kStartsName | kInName | kPlainInName;
-  for (int c = 'a'; c <= 'z'; ++c) table[c] = kStartsName | kInName | kPlainInName;
-  for (int c = '0'; c <= '9'; ++c) table[c] = kInName | kPlainInName;
+  for (std::size_t c = 'A'; c <= 'Z'; ++c) table[c] = kStartsName | kInName | kPlainInName;
+  for (std::size_t c = 'a'; c <= 'z'; ++c) table[c] = kStartsName | kInName | kPlainInName;
+  for (std::size_t c = '0'; c <= '9'; ++c) table[c] = kInName | kPlainInName;
   table['_'] = kStartsName | kInName;
   table['-'] = kInName | kPlainInName;
   table['.'] = kInName | kPlainInName;
@@ -48,8 +50,8 @@ inline constexpr std::array<std::uint8_t, 128> kAsciiName = [] {
 
 // NeedsXmlNameEncoding from the character at `from` on, the ones before it
 // being plain letters, digits, "-" and ".".
-bool NeedsXmlNameEncodingFrom(std::u16string_view name, std::size_t from, MarkupCharset charset,
-                              XmlNameUse use);
+VORNET_API bool NeedsXmlNameEncodingFrom(std::u16string_view name, std::size_t from,
+                                         MarkupCharset charset, XmlNameUse use);
 
 }  // namespace xml_names_internal
 
@@ -74,10 +76,11 @@ inline bool NeedsXmlNameEncoding(std::u16string_view name, MarkupCharset charset
 }
 
 // Appends the XML form of a name that is not empty.
-void AppendXmlName(std::u16string_view name, MarkupCharset charset, TextBuffer& out,
-                   XmlNameUse use = XmlNameUse::kElement);
-Text EncodeXmlName(std::u16string_view name, MarkupCharset charset = MarkupCharset::kUnicode,
-                   XmlNameUse use = XmlNameUse::kElement);
+VORNET_API void AppendXmlName(std::u16string_view name, MarkupCharset charset, TextBuffer& out,
+                              XmlNameUse use = XmlNameUse::kElement);
+VORNET_API Text EncodeXmlName(std::u16string_view name,
+                              MarkupCharset charset = MarkupCharset::kUnicode,
+                              XmlNameUse use = XmlNameUse::kElement);
 
 // Whether text is an XML 1.0 Name without ":" (an NCName of the namespaces
 // recommendation), as a namespace prefix must be.
@@ -88,7 +91,7 @@ bool IsNcNameCharacter(char32_t c, bool first);
 
 // The original name of an encoded one: every _xHHHH_ and _xHHHHHHHH_ (hex in
 // either case) becomes its character; everything else stays as it is.
-Text DecodeXmlName(std::u16string_view xml_name);
+VORNET_API Text DecodeXmlName(std::u16string_view xml_name);
 
 }  // namespace vornet
 

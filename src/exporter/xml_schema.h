@@ -23,6 +23,7 @@
 #include "recordset/recordset_source.h"
 #include "runtime/text.h"
 #include "runtime/xsd_conversion.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
@@ -47,6 +48,18 @@ class ColumnRecord {
         }
         return;
     }
+  }
+
+  // Adds what other saw, as if its values had been added here: the record
+  // of an export made in parts is the merge of the parts' records.
+  void Merge(const ColumnRecord& other) {
+    types_ |= other.types_;
+    saw_null_ = saw_null_ || other.saw_null_;
+    saw_empty_ = saw_empty_ || other.saw_empty_;
+    saw_missing_ = saw_missing_ || other.saw_missing_;
+    if (other.least_ < least_) least_ = other.least_;
+    if (other.greatest_ > greatest_) greatest_ = other.greatest_;
+    if (other.decimal_digits_ > decimal_digits_) decimal_digits_ = other.decimal_digits_;
   }
 
   // A record of the field that wrote no element: a value that could not be
@@ -109,15 +122,15 @@ struct SchemaShape {
 // The fields of a recordset as a schema describes them: names and data types
 // as the recordset reports them, each with the record of an export when
 // records holds one for its position (clsVornet::ColumnRecords()).
-std::vector<SchemaField> SchemaFieldsOf(RecordsetSource& recordset,
-                                        const std::vector<ColumnRecord>& records);
+VORNET_API std::vector<SchemaField> SchemaFieldsOf(RecordsetSource& recordset,
+                                                   const std::vector<ColumnRecord>& records);
 
 // The schema text, beginning with its XML declaration (UTF-8), lines ended by
 // CR LF. Raises the markup mode's NameWithoutXmlFormError for a blank start
 // tag (rows without a root element are no document), an empty field or
 // attribute name; ShapeError for a shape whose one element holds two
 // elements of one name, which a schema cannot tell apart.
-Text XmlSchemaText(const SchemaShape& shape);
+VORNET_API Text XmlSchemaText(const SchemaShape& shape);
 
 }  // namespace vornet
 

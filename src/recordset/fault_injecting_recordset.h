@@ -16,10 +16,11 @@
 
 #include "recordset/recordset_wrapper.h"
 #include "runtime/xml_error.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
-class FaultInjectingRecordset : public RecordsetWrapper {
+class VORNET_API FaultInjectingRecordset : public RecordsetWrapper {
  public:
   enum class Operation : std::uint8_t {
     kState,

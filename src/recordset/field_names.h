@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "runtime/text.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
-class FieldNames {
+class VORNET_API FieldNames {
  public:
   FieldNames() = default;
   FieldNames(const FieldNames&) = delete;

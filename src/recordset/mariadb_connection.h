@@ -12,6 +12,7 @@
 
 #include "recordset/source_options.h"
 #include "runtime/xml_error.h"
+#include "vornet_export.h"
 
 struct st_mysql;
 
@@ -40,26 +41,26 @@ struct MariadbLogin {
 // connections and logins kConnection, an interrupted statement kInterrupted,
 // statements the server rejects (syntax, missing objects, privileges, the
 // read-only transaction) kUsage, every other kSource.
-ErrorCategory MariadbErrorCategory(unsigned number);
+VORNET_API ErrorCategory MariadbErrorCategory(unsigned number);
 
 // The error of that number and message (the library's text, in UTF-8), its
 // number also as the native code.
-XmlError MariadbError(unsigned number, const char* message);
+VORNET_API XmlError MariadbError(unsigned number, const char* message);
 
 // The connection's last error; for a connection that was lost or timed out
 // the description names the server too, as the library's text does not.
-XmlError MariadbConnectionError(st_mysql* connection);
+VORNET_API XmlError MariadbConnectionError(st_mysql* connection);
 
 // Connects as the login says, a session in utf8mb4 that never loads client
 // files, with the options' connect and read timeouts and, over TCP, with
 // keepalive on its socket. The caller closes it. Raises the library's error,
 // which names the user and the server but never the password.
-st_mysql* ConnectMariadb(const MariadbLogin& login, const SourceOptions& options);
+VORNET_API st_mysql* ConnectMariadb(const MariadbLogin& login, const SourceOptions& options);
 
 // Whether the connection's account holds SUPER, or on servers that split
 // it, the privilege that passes the server's read-only guard (READ_ONLY
 // ADMIN, SYSTEM_VARIABLES_ADMIN). Raises the server's error.
-bool HoldsSuperPrivilege(st_mysql* connection);
+VORNET_API bool HoldsSuperPrivilege(st_mysql* connection);
 
 }  // namespace vornet
 

@@ -28,10 +28,10 @@
 
 #include "recordset/field_names.h"
 #include "recordset/mariadb_connection.h"
-#include "recordset/mariadb_values.h"
 #include "recordset/recordset_source.h"
 #include "recordset/source_options.h"
 #include "runtime/text.h"
+#include "vornet_export.h"
 
 struct st_mysql;
 struct st_mysql_bind;
@@ -41,7 +41,10 @@ struct st_mysql_stmt;
 
 namespace vornet {
 
-class MariadbRecordset : public RecordsetSource {
+// The type table of the source's reading (mariadb_values.h).
+struct MariadbColumnType;
+
+class VORNET_API MariadbRecordset : public RecordsetSource {
  public:
   // A closed recordset; the login and the statement are its own source and
   // connection, used by Open. The statement in UTF-8 or in UTF-16 alike.

@@ -9,6 +9,8 @@
 
 #include <string_view>
 
+#include "vornet_export.h"
+
 namespace vornet {
 
 enum class MariadbStatementKind {
@@ -22,7 +24,7 @@ enum class MariadbStatementKind {
 // runs (/*! ... */, /*M! ... */) is not skipped, so such a statement is
 // kOther; so is a query that holds the keyword INTO outside strings, quoted
 // names and ordinary comments (SELECT ... INTO OUTFILE, DUMPFILE or @var).
-MariadbStatementKind KindOfStatement(std::string_view sql);
+VORNET_API MariadbStatementKind KindOfStatement(std::string_view sql);
 
 }  // namespace vornet
 

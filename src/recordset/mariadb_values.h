@@ -26,6 +26,7 @@
 #include "runtime/ole_date.h"
 #include "runtime/text_buffer.h"
 #include "runtime/xsd_conversion.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
@@ -61,7 +62,7 @@ struct MariadbField {
 };
 
 // The reading of a column from its field description.
-MariadbColumnType ColumnTypeOfField(const MariadbField& field);
+VORNET_API MariadbColumnType ColumnTypeOfField(const MariadbField& field);
 
 namespace mariadb_values {
 
@@ -177,18 +178,18 @@ inline auto ReadMariadbValue(MariadbColumnType column, std::string_view text, Si
 }
 
 // The value of a field whose server text is text, through ValueSink.
-Value ReadMariadbValue(MariadbColumnType column, std::string_view text);
+VORNET_API Value ReadMariadbValue(MariadbColumnType column, std::string_view text);
 
 // The standard conversion of that value appended to out, without building
 // it; scratch is room for bytes, reused between calls.
-void AppendMariadbText(MariadbColumnType column, std::string_view text, TextBuffer& out,
-                       std::vector<std::uint8_t>& scratch);
+VORNET_API void AppendMariadbText(MariadbColumnType column, std::string_view text, TextBuffer& out,
+                                  std::vector<std::uint8_t>& scratch);
 
 // The same in the XML Schema value form (AppendXsdText of value.h) of a field
 // of data type field_type; returns what was written.
-XsdContent AppendMariadbXsdText(MariadbColumnType column, std::string_view text,
-                                std::int32_t field_type, TextBuffer& out,
-                                std::vector<std::uint8_t>& scratch);
+VORNET_API XsdContent AppendMariadbXsdText(MariadbColumnType column, std::string_view text,
+                                           std::int32_t field_type, TextBuffer& out,
+                                           std::vector<std::uint8_t>& scratch);
 
 }  // namespace vornet
 

@@ -17,10 +17,11 @@
 #include "recordset/recordset_errors.h"
 #include "recordset/recordset_source.h"
 #include "runtime/xml_error.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
-class MemoryRecordset : public RecordsetSource {
+class VORNET_API MemoryRecordset : public RecordsetSource {
  public:
   // An open recordset without fields or rows, standing at its first record.
   MemoryRecordset() = default;

@@ -6,10 +6,11 @@
 #include <optional>
 
 #include "recordset/value.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
-class Object {
+class VORNET_API Object {
  public:
   Object() = default;
   Object(const Object&) = delete;

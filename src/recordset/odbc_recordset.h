@@ -36,14 +36,15 @@
 #include "recordset/source_options.h"
 #include "runtime/decimal.h"
 #include "runtime/text.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
 // The data type number (DataTypeEnum) for an ODBC SQL type as SQLDescribeCol
 // reports it; unsigned_integer for integer columns without a sign.
-std::int32_t DataTypeOfSqlType(int sql_type, bool unsigned_integer);
+VORNET_API std::int32_t DataTypeOfSqlType(int sql_type, bool unsigned_integer);
 
-class OdbcRecordset : public RecordsetSource {
+class VORNET_API OdbcRecordset : public RecordsetSource {
  public:
   // A closed recordset; the connection string (UTF-8, without "odbc:") and
   // the statement are its own connection and source, used by Open.

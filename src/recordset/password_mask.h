@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vornet_export.h"
+
 namespace vornet {
 
 enum class ConnectionSyntax { kLibpq, kOdbc };
@@ -29,21 +31,22 @@ struct PasswordSpan {
 };
 
 // The password values in the text, in order and not overlapping.
-std::vector<PasswordSpan> PasswordSpans(std::string_view connection,
-                                        ConnectionSyntax syntax = ConnectionSyntax::kLibpq);
+VORNET_API std::vector<PasswordSpan> PasswordSpans(
+    std::string_view connection, ConnectionSyntax syntax = ConnectionSyntax::kLibpq);
 
 // The text with each password value shown as "***", whatever its length.
-std::string MaskPasswords(std::string_view connection,
-                          ConnectionSyntax syntax = ConnectionSyntax::kLibpq);
+VORNET_API std::string MaskPasswords(std::string_view connection,
+                                     ConnectionSyntax syntax = ConnectionSyntax::kLibpq);
 
 // Overwrites each password value in the NUL-ended text with '*', in place
 // (a program's own arguments, which the process list shows).
-void OverwritePasswords(char* text, ConnectionSyntax syntax = ConnectionSyntax::kLibpq) noexcept;
+VORNET_API void OverwritePasswords(char* text,
+                                   ConnectionSyntax syntax = ConnectionSyntax::kLibpq) noexcept;
 
 // The passwords in the text, each as written and as the engine reads it
 // (percent-decoded, unquoted, its braces undone), for WithoutSecrets.
-std::vector<std::string> PasswordsIn(std::string_view connection,
-                                     ConnectionSyntax syntax = ConnectionSyntax::kLibpq);
+VORNET_API std::vector<std::string> PasswordsIn(std::string_view connection,
+                                                ConnectionSyntax syntax = ConnectionSyntax::kLibpq);
 
 // A secret shorter than this is not searched for in messages: its text is
 // likely to stand in unrelated words, and the "***" put there would point
@@ -53,28 +56,28 @@ inline constexpr std::size_t kShortestSecretSearched = 8;
 
 // The message with each occurrence of each secret of
 // kShortestSecretSearched bytes or more replaced by "***".
-std::string WithoutSecrets(std::string message, const std::vector<std::string>& secrets);
+VORNET_API std::string WithoutSecrets(std::string message, const std::vector<std::string>& secrets);
 
 // The message with the text between each pair of double quotes replaced by
 // "***", unless it is a single character (a quoted "="): what a parser of
 // connection texts quotes may be a piece of a password.
-std::string WithoutQuotedText(std::string message);
+VORNET_API std::string WithoutQuotedText(std::string message);
 
 // Whether the text is a URI with more than one '@' before its path: a user
 // name or password holding an unencoded '@', which parsers split at
 // different places, so that a piece of the password would be taken for the
 // host and shown in the engine's messages.
-bool HasUnencodedAt(std::string_view connection);
+VORNET_API bool HasUnencodedAt(std::string_view connection);
 
 // Refuses such a URI without showing any part of it.
-std::string UnencodedAtDescription();
+VORNET_API std::string UnencodedAtDescription();
 
 // Whether the text starts "scheme://" with a scheme of RFC 3986's form.
-bool StartsWithUriScheme(std::string_view text);
+VORNET_API bool StartsWithUriScheme(std::string_view text);
 
 // Zeroes the string's bytes in a way the compiler cannot drop as a dead
 // store, then empties it: a copy of a password that is no longer needed.
-void ErasePassword(std::string& text) noexcept;
+VORNET_API void ErasePassword(std::string& text) noexcept;
 
 }  // namespace vornet
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vornet_export.h"
+
 namespace vornet {
 
 // A field of a split row: where its text starts, counted from the start of
@@ -27,8 +29,8 @@ struct CopyField {
 // Splits row[0, size), which lies in buffer, into `count` fields appended
 // to fields, undoing the escapes in place (a value only shrinks). Returns
 // false, appending nothing, unless the row holds exactly `count` values.
-bool SplitCopyTextRow(char* row, std::size_t size, std::size_t count, const char* buffer,
-                      std::vector<CopyField>& fields);
+VORNET_API bool SplitCopyTextRow(char* row, std::size_t size, std::size_t count, const char* buffer,
+                                 std::vector<CopyField>& fields);
 
 }  // namespace vornet
 

@@ -41,22 +41,27 @@ struct pg_result;
 
 namespace vornet {
 
+// What the thread prepares of each field besides its text. Outside the
+// class, with the prepared field, so that postgres_recordset.h can name both
+// without this header.
+enum class CopyForm : std::uint8_t {
+  kNone,
+  kText,  // AppendPostgresText's
+  kXsd,   // AppendPostgresXsdText's for the column's own data type
+};
+// A prepared field: its text in the batch's prepared text, and for kXsd
+// what was written; length kUnprepared for a field left to the read.
+struct CopyPreparedField {
+  static constexpr std::uint32_t kUnprepared = 0xFFFFFFFF;
+  std::uint32_t offset;
+  std::uint32_t length;
+  XsdContent content;
+};
+
 class CopyStream {
  public:
-  // What the thread prepares of each field besides its text.
-  enum class Form : std::uint8_t {
-    kNone,
-    kText,  // AppendPostgresText's
-    kXsd,   // AppendPostgresXsdText's for the column's own data type
-  };
-  // A prepared field: its text in the batch's prepared text, and for kXsd
-  // what was written; length kUnprepared for a field left to the read.
-  struct PreparedField {
-    static constexpr std::uint32_t kUnprepared = 0xFFFFFFFF;
-    std::uint32_t offset;
-    std::uint32_t length;
-    XsdContent content;
-  };
+  using Form = CopyForm;
+  using PreparedField = CopyPreparedField;
 
   // How the stream ended.
   enum class Outcome {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "recordset/password_mask.h"
+#include "recordset/postgres_copy_stream.h"
+#include "recordset/postgres_types.h"
 #include "recordset/postgres_wait.h"
 #include "recordset/recordset_errors.h"
 #include "runtime/xml_error.h"

@@ -47,12 +47,11 @@
 #include <vector>
 
 #include "recordset/field_names.h"
-#include "recordset/postgres_copy_stream.h"
-#include "recordset/postgres_types.h"
 #include "recordset/recordset_source.h"
 #include "recordset/source_options.h"
 #include "runtime/text.h"
 #include "runtime/xml_error.h"
+#include "vornet_export.h"
 
 struct pg_conn;
 struct pg_result;
@@ -60,10 +59,17 @@ struct pg_cancel;
 
 namespace vornet {
 
+// The COPY stream (postgres_copy_stream.h) and the type table
+// (postgres_types.h) are the recordset's own parts.
+class CopyStream;
+struct CopyPreparedField;
+enum class CopyForm : std::uint8_t;
+struct PostgresColumnType;
+
 // The number of a server error: the five characters c1..c5 of its SQLSTATE,
 // each as (c - '0') & 63, in six-bit groups from the lowest (c1) up;
 // "42P01" gives 16908420.
-std::int32_t PostgresErrorNumber(std::string_view sqlstate);
+VORNET_API std::int32_t PostgresErrorNumber(std::string_view sqlstate);
 
 // The category of a server error by its SQLSTATE: connection exceptions
 // (08), refused logins (28) and a server that shuts down (57P01 to 57P03)
@@ -71,9 +77,9 @@ std::int32_t PostgresErrorNumber(std::string_view sqlstate);
 // missing objects and privileges (42), data exceptions (22), features the
 // server lacks (0A000) and statements a read-only transaction refuses (25001,
 // 25006) kUsage; every other kSource.
-ErrorCategory PostgresErrorCategory(std::string_view sqlstate);
+VORNET_API ErrorCategory PostgresErrorCategory(std::string_view sqlstate);
 
-class PostgresRecordset : public RecordsetSource {
+class VORNET_API PostgresRecordset : public RecordsetSource {
  public:
   // A closed recordset that connects with libpq's connection text (a
   // postgresql:// URI or keyword=value pairs; libpq's environment variables,
@@ -187,7 +193,7 @@ class PostgresRecordset : public RecordsetSource {
   // The field of the current row as the COPY stream's thread prepared it in
   // that form, or null, and then the thread is asked for the form; raises
   // as the reads of a value do.
-  const CopyStream::PreparedField* Prepared(std::int32_t index, CopyStream::Form form);
+  const CopyPreparedField* Prepared(std::int32_t index, CopyForm form);
   // The current row's text of a field; false for a NULL.
   bool ReadField(std::int32_t index, std::string_view& text) const;
 

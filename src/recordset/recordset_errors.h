@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "runtime/xml_error.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
@@ -20,17 +21,17 @@ enum RecordsetErrorNumber : std::int32_t {
 };
 
 // 3021: the cursor stands at EOF or BOF where a record is needed.
-XmlError NoCurrentRecordError();
+VORNET_API XmlError NoCurrentRecordError();
 // 3219: for example MoveFirst on a cursor that only moves forward.
-XmlError OperationNotAllowedError();
+VORNET_API XmlError OperationNotAllowedError();
 // 3265: no field has that name or position.
-XmlError ItemNotFoundError();
+VORNET_API XmlError ItemNotFoundError();
 // 3251, category usage: the statement has no result columns, so it cannot
 // give rows (DDL, SET, COPY, CALL, ...); raised before it runs.
-XmlError NotAQueryError();
+VORNET_API XmlError NotAQueryError();
 // 3708, category usage: the parameters given do not fit the statement;
 // the description says how (the counts, or the name it lacks).
-XmlError ParameterError(std::string_view what);
+VORNET_API XmlError ParameterError(std::string_view what);
 
 }  // namespace vornet
 

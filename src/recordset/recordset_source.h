@@ -22,13 +22,14 @@
 #include "recordset/value.h"
 #include "runtime/text.h"
 #include "runtime/text_buffer.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
 inline constexpr std::int32_t adStateClosed = 0;
 inline constexpr std::int32_t adStateOpen = 1;
 
-class RecordsetSource : public Object {
+class VORNET_API RecordsetSource : public Object {
  public:
   // State bits: 0 closed, 1 open; further bits may be set, with or without 1.
   virtual std::int32_t State() = 0;

@@ -14,10 +14,11 @@
 #include "recordset/value.h"
 #include "runtime/text.h"
 #include "runtime/text_buffer.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
-class RecordsetWrapper : public RecordsetSource {
+class VORNET_API RecordsetWrapper : public RecordsetSource {
  public:
   // target must not be null.
   explicit RecordsetWrapper(std::shared_ptr<RecordsetSource> target);

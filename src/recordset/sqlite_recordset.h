@@ -35,6 +35,7 @@
 #include "recordset/recordset_source.h"
 #include "recordset/source_options.h"
 #include "runtime/text.h"
+#include "vornet_export.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -43,9 +44,9 @@ namespace vornet {
 
 // The data type number (DataTypeEnum) for a column's declared type, as
 // sqlite3_column_decltype reports it; null for a column without one.
-std::int32_t DataTypeOfDeclaredType(const char* declared_type);
+VORNET_API std::int32_t DataTypeOfDeclaredType(const char* declared_type);
 
-class SqliteRecordset : public RecordsetSource {
+class VORNET_API SqliteRecordset : public RecordsetSource {
  public:
   // A closed recordset; the database and the statement are the recordset's
   // own source and connection, used by Open.

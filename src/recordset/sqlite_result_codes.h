@@ -7,6 +7,7 @@
 
 #include "runtime/text.h"
 #include "runtime/xml_error.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
@@ -23,11 +24,11 @@ ErrorCategory SqliteErrorCategory(int code);
 
 // The error for result code `code` (primary or extended): its primary code
 // as the number, the description as given, and the category and name above.
-XmlError SqliteError(int code, Text description);
+VORNET_API XmlError SqliteError(int code, Text description);
 
 // SqliteError with a category of the caller's choosing, for a refusal of
 // the source's own that borrows a result code's number.
-XmlError SqliteError(int code, Text description, ErrorCategory category);
+VORNET_API XmlError SqliteError(int code, Text description, ErrorCategory category);
 
 }  // namespace vornet
 

@@ -18,12 +18,13 @@
 #include "runtime/text.h"
 #include "runtime/text_buffer.h"
 #include "runtime/xsd_conversion.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
 class Object;
 
-class Value {
+class VORNET_API Value {
  public:
   enum class Kind : std::uint8_t {
     kEmpty,
@@ -124,14 +125,14 @@ class Value {
 // "Invalid use of Null"; an error value, and an object without a default
 // value, raise 13 "Type mismatch". An object with a default value converts
 // that value. Byte arrays give base64.
-Text ToText(const Value& value);
+VORNET_API Text ToText(const Value& value);
 
 // The kind and payload, such as Integer(42) or Text("Ann") (text in UTF-8).
-std::ostream& operator<<(std::ostream& out, const Value& value);
+VORNET_API std::ostream& operator<<(std::ostream& out, const Value& value);
 
 // ToText appended to out. On a raise, out is left as it was.
-void AppendText(const Value& value, Text& out);
-void AppendText(const Value& value, TextBuffer& out);
+VORNET_API void AppendText(const Value& value, Text& out);
+VORNET_API void AppendText(const Value& value, TextBuffer& out);
 
 // The value in the lexical form of its XML Schema datatype (xsd_conversion.h),
 // appended to out; returns what was written. A date takes the form of the
@@ -140,8 +141,8 @@ void AppendText(const Value& value, TextBuffer& out);
 // date and time formats takes the matching form, other text stays as it is.
 // Null and Empty write nothing and say so; an error value and an object
 // without a default value raise 13 "Type mismatch", leaving out as it was.
-XsdContent AppendXsdText(const Value& value, std::int32_t field_type, Text& out);
-XsdContent AppendXsdText(const Value& value, std::int32_t field_type, TextBuffer& out);
+VORNET_API XsdContent AppendXsdText(const Value& value, std::int32_t field_type, Text& out);
+VORNET_API XsdContent AppendXsdText(const Value& value, std::int32_t field_type, TextBuffer& out);
 
 // Whether a field of this data type holds dates or times. Inline, since
 // every text value of the xsd form asks.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "vornet_export.h"
+
 namespace vornet {
 
 struct Decimal {
@@ -23,7 +25,7 @@ struct Decimal {
 // False for any other text and for a value that a Decimal cannot hold
 // exactly (a mantissa of 2^96 or more, or more than 28 places); out is then
 // left as it was.
-bool ParseDecimal(std::string_view text, Decimal& out);
+VORNET_API bool ParseDecimal(std::string_view text, Decimal& out);
 
 }  // namespace vornet
 

@@ -12,13 +12,14 @@
 
 #include "runtime/code_page.h"
 #include "runtime/sink.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
 // An encoding beyond the code pages (export/iconv_charset.h): appends the
 // bytes of text[0, length), which never ends inside a surrogate pair and
 // holds only characters the encoding has.
-class TextEncoder {
+class VORNET_API TextEncoder {
  public:
   TextEncoder() = default;
   TextEncoder(const TextEncoder&) = delete;
@@ -28,7 +29,7 @@ class TextEncoder {
   virtual void Encode(const char16_t* text, std::size_t length, std::string& out) = 0;
 };
 
-class EncodingSink final : public TextSink {
+class VORNET_API EncodingSink final : public TextSink {
  public:
   // The code page is resolved here: kCodePageAnsi takes the process-wide
   // code page as it stands now. Raises 5 for a code page that

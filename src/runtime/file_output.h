@@ -10,23 +10,24 @@
 #include "runtime/sink.h"
 #include "runtime/text.h"
 #include "runtime/xml_error.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
 // The runtime's error for a write or close that failed with errno
 // error_number: 61 "Disk full" when the device is out of space, 57 "Device
 // I/O error" otherwise.
-XmlError WriteError(int error_number);
+VORNET_API XmlError WriteError(int error_number);
 
 // Writes bytes[0, length) whole to an open file descriptor, resuming after
 // interruptions and partial writes; raises WriteError on failure.
-void WriteAllBytes(int descriptor, const char* bytes, std::size_t length);
+VORNET_API void WriteAllBytes(int descriptor, const char* bytes, std::size_t length);
 
 // The same, returning 0 on success or the errno of the failure, for callers
 // that report the system's own reason as well.
-int TryWriteAllBytes(int descriptor, const char* bytes, std::size_t length);
+VORNET_API int TryWriteAllBytes(int descriptor, const char* bytes, std::size_t length);
 
-class FileSink final : public ByteSink {
+class VORNET_API FileSink final : public ByteSink {
  public:
   // Opens path for output, creating or truncating the file; none when the
   // file cannot be opened. On POSIX systems every "\" in the path is taken

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "vornet_export.h"
+
 namespace vornet {
 
 // Plain digits after an optional "-", without leading zeros: what
 // AppendInteger writes for value, which is read from them. False for any
 // other text ("-0", "007", "+1", " 1") and for more than 18 digits.
-bool ReadPlainInteger(std::string_view text, std::int64_t& value);
+VORNET_API bool ReadPlainInteger(std::string_view text, std::int64_t& value);
 
 // A decimal's text as AppendDecimal writes its value: the digits without the
 // trailing zeros of the fraction (nor a point left bare), "0" for zero of
@@ -26,7 +28,7 @@ std::string_view DecimalAsWritten(std::string_view text);
 // for their decimal types: an optional "-", digits, and a point with digits
 // after it, of any length ("14.2300", "-0.000", 40 digits). Such text is an
 // xs:decimal as it stands, so a source may copy it, its scale included.
-bool IsPlainDecimal(std::string_view text);
+VORNET_API bool IsPlainDecimal(std::string_view text);
 
 }  // namespace vornet
 

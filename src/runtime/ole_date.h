@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "vornet_export.h"
+
 namespace vornet {
 
 // The number of days of a month (1 to 12) in the proleptic Gregorian calendar.
@@ -16,18 +18,19 @@ int DaysInMonth(int year, int month);
 // exist, a day outside 1/1/100 to 12/31/9999 (the range that the conversion
 // to text accepts), or a time outside 00:00:00 to 23:59:59.999...; out is
 // then left as it was.
-bool OleDateOf(int year, int month, int day, int hour, int minute, double second, double& out);
+VORNET_API bool OleDateOf(int year, int month, int day, int hour, int minute, double second,
+                          double& out);
 
 // A time of day alone, as the fraction of the day 12/30/1899; the same
 // limits on the time as OleDateOf.
-bool OleTimeOf(int hour, int minute, double second, double& out);
+VORNET_API bool OleTimeOf(int hour, int minute, double second, double& out);
 
 // "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS[.fraction]" (or with "T" between) and
 // "HH:MM:SS[.fraction]" respectively. False for any other text and for
 // values that the functions above refuse.
-bool ParseSqlDate(std::string_view text, double& out);
-bool ParseSqlTimestamp(std::string_view text, double& out);
-bool ParseSqlTime(std::string_view text, double& out);
+VORNET_API bool ParseSqlDate(std::string_view text, double& out);
+VORNET_API bool ParseSqlTimestamp(std::string_view text, double& out);
+VORNET_API bool ParseSqlTime(std::string_view text, double& out);
 
 }  // namespace vornet
 

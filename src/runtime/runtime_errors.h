@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "runtime/xml_error.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
@@ -19,7 +20,7 @@ enum RuntimeErrorNumber : std::int32_t {
 };
 
 // An XmlError carrying one of the numbers above with its standard description.
-XmlError RuntimeError(RuntimeErrorNumber number);
+VORNET_API XmlError RuntimeError(RuntimeErrorNumber number);
 
 }  // namespace vornet
 

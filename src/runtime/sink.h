@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "vornet_export.h"
+
 namespace vornet {
 
-class ByteSink {
+class VORNET_API ByteSink {
  public:
   ByteSink() = default;
   ByteSink(const ByteSink&) = delete;
@@ -26,7 +28,7 @@ class ByteSink {
   virtual void Write(const char* data, std::size_t size) = 0;
 };
 
-class TextSink {
+class VORNET_API TextSink {
  public:
   TextSink() = default;
   TextSink(const TextSink&) = delete;

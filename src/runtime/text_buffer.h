@@ -15,10 +15,11 @@
 #include <utility>
 
 #include "runtime/text.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
-class TextBuffer {
+class VORNET_API TextBuffer {
  public:
   TextBuffer() = default;
   // A buffer moved from is empty, without capacity, and usable again.

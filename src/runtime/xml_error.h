@@ -14,6 +14,7 @@
 #include <string>
 
 #include "runtime/text.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
@@ -29,9 +30,9 @@ namespace vornet {
 enum class ErrorCategory : std::uint8_t { kUsage, kSource, kConnection, kIo, kMarkup, kInterrupted };
 
 // "usage", "source", "connection", "io", "markup", "interrupted".
-const char* ErrorCategoryName(ErrorCategory category);
+VORNET_API const char* ErrorCategoryName(ErrorCategory category);
 
-class XmlError : public std::exception {
+class VORNET_API XmlError : public std::exception {
  public:
   // An error of the library itself: its category follows from the number
   // (the runtime's 57 "Device I/O error" and 61 "Disk full" are kIo, every
@@ -64,7 +65,7 @@ class XmlError : public std::exception {
 };
 
 // "error N: description", the description in UTF-8.
-std::ostream& operator<<(std::ostream& out, const XmlError& error);
+VORNET_API std::ostream& operator<<(std::ostream& out, const XmlError& error);
 
 }  // namespace vornet
 

@@ -14,6 +14,7 @@
 
 #include "runtime/text.h"
 #include "runtime/text_buffer.h"
+#include "vornet_export.h"
 
 namespace vornet {
 
@@ -35,7 +36,7 @@ enum class XsdType : std::uint8_t {
 // for an Empty value, or a value of a datatype, an integer's value or a
 // decimal's count of significant digits with it, so that a schema can be
 // fitted to what an export wrote.
-struct XsdContent {
+struct VORNET_API XsdContent {
   enum class Kind : std::uint8_t { kNull, kEmpty, kValue };
   Kind kind = Kind::kNull;
   XsdType type = XsdType::kString;
@@ -71,8 +72,8 @@ inline std::u16string_view WrittenSince(const TextBuffer& out, std::size_t from)
 // "1E+300", "5E-324", "-0", "INF", "-INF", "NaN". The notation is the classic
 // one (fixed from 1E-04 up to 15 integer digits, else "d.dddE+XX"), so the two
 // forms differ only in the digits and in the values that are not numbers.
-void AppendXsdDouble(double value, Text& out);
-void AppendXsdDouble(double value, TextBuffer& out);
+VORNET_API void AppendXsdDouble(double value, Text& out);
+VORNET_API void AppendXsdDouble(double value, TextBuffer& out);
 
 // Whether text is exactly what both AppendXsdDouble and the classic
 // AppendDouble write for the double that it reads as, so that a source can
@@ -81,11 +82,11 @@ void AppendXsdDouble(double value, TextBuffer& out);
 // digits (which a double holds exactly), at most 15 integer digits and not
 // below 1E-04, where both write fixed notation; not zero. False for any
 // other text, which is read and written the general way.
-bool IsWrittenDoubleText(std::string_view text);
+VORNET_API bool IsWrittenDoubleText(std::string_view text);
 
 // The same for a float (xs:float), fixed up to 7 integer digits.
-void AppendXsdSingle(float value, Text& out);
-void AppendXsdSingle(float value, TextBuffer& out);
+VORNET_API void AppendXsdSingle(float value, Text& out);
+VORNET_API void AppendXsdSingle(float value, TextBuffer& out);
 
 // "true" or "false"; inline, as the classic form's call would cost more
 // than the copy.
@@ -105,8 +106,8 @@ enum class DateForm : std::uint8_t { kDateTime, kDate, kTime };
 // xs:dateTime instead, so nothing is lost; returns the type written. Raises
 // XmlError 13 "Type mismatch", leaving out as it was, for a date outside
 // 0100-01-01 to 9999-12-31T23:59:59.999, NaN included.
-XsdType AppendXsdDate(double ole_date, DateForm form, Text& out);
-XsdType AppendXsdDate(double ole_date, DateForm form, TextBuffer& out);
+VORNET_API XsdType AppendXsdDate(double ole_date, DateForm form, Text& out);
+VORNET_API XsdType AppendXsdDate(double ole_date, DateForm form, TextBuffer& out);
 
 // Text in one of the date and time formats of SQLite's date functions,
 // "YYYY-MM-DD", "HH:MM[:SS[.S...]]" or the two joined by "T" or a space, each
@@ -114,8 +115,8 @@ XsdType AppendXsdDate(double ole_date, DateForm form, TextBuffer& out);
 // xs:date, xs:time or xs:dateTime (a missing ":SS" becomes ":00"). Returns
 // kString, appending nothing, for any other text, a day that its month does
 // not have, or a year 0000 (which XML Schema 1.0 has no form for).
-XsdType AppendXsdDateFromText(std::string_view utf8, Text& out);
-XsdType AppendXsdDateFromText(std::string_view utf8, TextBuffer& out);
+VORNET_API XsdType AppendXsdDateFromText(std::string_view utf8, Text& out);
+VORNET_API XsdType AppendXsdDateFromText(std::string_view utf8, TextBuffer& out);
 
 // A database server's ISO text of a date ("2024-02-29"), a time
 // ("13:45:00.123456") or a timestamp ("2024-02-29 13:45:00.5+05:30"), which
@@ -124,8 +125,8 @@ XsdType AppendXsdDateFromText(std::string_view utf8, TextBuffer& out);
 // the trailing zeros, and with its zone ("+05" becomes "+05:00"). Returns
 // kString, appending nothing, where AppendXsdDateFromText would, and for a
 // zone with seconds other than ":00", which XML Schema has no form for.
-XsdType AppendXsdDateFromServerText(std::string_view utf8, Text& out);
-XsdType AppendXsdDateFromServerText(std::string_view utf8, TextBuffer& out);
+VORNET_API XsdType AppendXsdDateFromServerText(std::string_view utf8, Text& out);
+VORNET_API XsdType AppendXsdDateFromServerText(std::string_view utf8, TextBuffer& out);
 
 }  // namespace vornet
 

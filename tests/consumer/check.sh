@@ -29,7 +29,11 @@ check_output() {
   local bin=$1
   local expected
   expected=$(printf '%s\n<?xml version="1.0"?>\r\n<People source='"'"'people'"'"'>\r\n<Person>\r\n<id>1</id>\r\n<name>Ann</name>\r\n</Person>\r\n</People>\r' "$version")
-  [ "$("$bin/consumer")" = "$expected" ] || fail "consumer printed: $("$bin/consumer" | od -c | head)"
+  local output status=0
+  output=$("$bin/consumer") || status=$?
+  # 0 only when the library's error was caught as vornet::XmlError.
+  [ "$status" = 0 ] || fail "consumer exited with $status"
+  [ "$output" = "$expected" ] || fail "consumer printed: $(printf '%s' "$output" | od -c | head)"
   : > "$work/empty.db"
   expected=$(printf '<?xml version="1.0"?>\r\n<Result>\r\n<Row>\r\n<id>7</id>\r\n<name>Bo</name>\r\n</Row>\r\n</Result>\r')
   [ "$("$bin/sqlite_consumer" "$work/empty.db")" = "$expected" ] || fail "sqlite_consumer differs"
@@ -89,6 +93,9 @@ case $mode in
     if grep -qE '^(GTest_DIR|benchmark_DIR)' "$cache"; then fail "test dependencies were looked for"; fi
     run cmake --build "$work/build" -j 4
     [ -e "$work/build/vornet/src/libvornet.so" ] || fail "BUILD_SHARED_LIBS gave no shared library"
+    # Each shared library exports its public API alone.
+    run "$source_dir/tests/surface/check.sh" symbols "$source_dir" "" "$work/symbols" \
+        "$work/build/vornet/src/libvornet.so" "$work/build/vornet/src/libvornet_sqlite.so"
     built=$(find "$work/build/vornet" -type f -perm -u+x ! -name '*.so*' | head -n 5)
     [ -z "$built" ] || fail "programs of vornet's own were built: $built"
     check_output "$work/build"
@@ -96,13 +103,15 @@ case $mode in
   pkg-config)
     install_tree
     export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+    # The programs find a shared build's libraries in the prefix, as a
+    # program installed beside them would.
     mkdir -p "$work/build"
     # shellcheck disable=SC2046
     run "$cxx" -std=c++20 -o "$work/build/consumer" "$consumer/main.cc" "$consumer/version.cc" \
-        $(pkg-config --cflags --libs vornet)
+        $(pkg-config --cflags --libs vornet) "-Wl,-rpath,$prefix/lib"
     # shellcheck disable=SC2046
     run "$cxx" -std=c++20 -o "$work/build/sqlite_consumer" "$consumer/sqlite_main.cc" \
-        $(pkg-config --cflags --libs vornet-sqlite)
+        $(pkg-config --cflags --libs vornet-sqlite) "-Wl,-rpath,$prefix/lib"
     [ "$(pkg-config --modversion vornet)" = "$version" ] ||
       fail "pkg-config reports another version"
     check_output "$work/build"

@@ -1,5 +1,6 @@
 // Builds a small document from an in-memory recordset and prints it with the
-// library's version, through the umbrella header as the README shows it.
+// library's version, through the umbrella header as the README shows it,
+// and catches an error the library raises.
 #include <iostream>
 #include <memory>
 
@@ -18,5 +19,14 @@ int main() {
   builder.AddAttribute(u"source", u"people");
   builder.AddRecordset(u"People", u"Person");
   std::cout << VersionText() << "\n" << vornet::ToUtf8(builder.XML());
-  return 0;
+
+  // An error the library raises is caught by its type here, across a shared
+  // library's boundary too: its typeinfo is exported.
+  try {
+    vornet::clsVornet unnamed;
+    unnamed.PersistXML();
+  } catch (const vornet::XmlError& error) {
+    return error.Number() == vornet::ERR_NOFILENAME ? 0 : 3;
+  }
+  return 4;
 }

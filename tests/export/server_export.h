@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -41,8 +42,14 @@ inline void ExpectTheToolsBytes(const std::string& source, const std::string& qu
   EXPECT_EQ(ReadFile(dir / "api.xml.gz"), ReadFile(tool_file + ".gz"));
 }
 
-// sleep_query waits in the server for far longer than the test runs.
-inline void ExpectCancelStopsTheServer(const std::string& source, const std::string& sleep_query) {
+// sleep_query waits in the server for far longer than the test runs; run
+// exports it (by default Session::Export) to the file.
+inline void ExpectCancelStopsTheServer(
+    const std::string& source, const std::string& sleep_query,
+    const std::function<void(Session&, const std::string&, Destination&)>& run =
+        [](Session& session, const std::string& query, Destination& file) {
+          session.Export(query, file);
+        }) {
   TempDir dir;
   std::ofstream(dir / "out.xml") << "old document";
   Session session(source);
@@ -53,7 +60,7 @@ inline void ExpectCancelStopsTheServer(const std::string& source, const std::str
   });
   const auto start = std::chrono::steady_clock::now();
   try {
-    session.Export(sleep_query, file);
+    run(session, sleep_query, file);
     ADD_FAILURE() << "the export returned";
   } catch (const XmlError& error) {
     EXPECT_EQ(error.Category(), ErrorCategory::kInterrupted) << error.what();

@@ -18,6 +18,7 @@
 #include "common/field_text.h"
 #include "mariadb/mariadb_admin.h"
 #include "mariadb/mariadb_fixture.h"
+#include "recordset/mariadb_values.h"
 #include "sqlite/sqlite_fixture.h"
 #include "vornet.h"
 

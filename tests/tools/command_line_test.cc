@@ -231,12 +231,25 @@ TEST(CommandLine, CanonicalArgumentsParseToTheSameOptions) {
        "2",
        "--encoding",
        "koi8-r"},
+      {"export", "shop.db", "SELECT 4", "--partition-column", "a b", "--partitions", "8",
+       "--lower-bound", "-5", "--upper-bound", "+9", "--jobs=3", "--partition", "2", "-o", "p.xml"},
   };
   for (const Arguments& arguments : kLines) {
     SCOPED_TRACE(arguments[1]);
     const ExportOptions options = ParseCommandLine(arguments).options;
     EXPECT_EQ(ParseCommandLine(CanonicalArguments(options)).options, options);
   }
+}
+
+TEST(CommandLine, AssembleParsesAndKeepsItsCanonicalForm) {
+  const CommandLine line =
+      ParseCommandLine({"assemble", "a.xml", "-o", "doc.xml", "--", "-b.xml", "--schema=x"});
+  ASSERT_EQ(line.command, Command::kAssemble);
+  EXPECT_EQ(line.assemble.fragments, (std::vector<std::string>{"a.xml", "-b.xml", "--schema=x"}));
+  EXPECT_EQ(line.assemble.output, "doc.xml");
+  EXPECT_FALSE(line.assemble.schema.has_value());
+  EXPECT_EQ(ParseCommandLine(CanonicalArguments(line.assemble)).assemble, line.assemble);
+  EXPECT_THROW(ParseCommandLine({"assemble", "a.xml", "--jobs", "2"}), UsageError);
 }
 
 TEST(CommandLine, HelpAndVersion) {

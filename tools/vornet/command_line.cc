@@ -163,6 +163,72 @@ std::string Joined(const std::vector<std::string>& names) {
   return joined;
 }
 
+// The options of a partitioned export; false for another option.
+bool SetPartitionOption(std::string_view name, const std::string& value, ExportOptions& options) {
+  const auto at_least_one = [&name](std::int32_t count) {
+    if (count < 1) throw UsageError("option " + std::string(name) + " needs 1 or more");
+    return count;
+  };
+  if (name == "--partition-column") {
+    if (value.empty()) throw UsageError("option --partition-column needs a column name");
+    options.partition_column = value;
+  } else if (name == "--partitions") {
+    options.partitions = at_least_one(ParseCount(name, value, "ranges"));
+  } else if (name == "--lower-bound") {
+    options.lower_bound = value;
+  } else if (name == "--upper-bound") {
+    options.upper_bound = value;
+  } else if (name == "--jobs") {
+    options.jobs = at_least_one(ParseCount(name, value, "connections"));
+  } else if (name == "--partition") {
+    options.partition = at_least_one(ParseCount(name, value, "a range"));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool TakesPartitionValue(std::string_view name) {
+  return name == "--partition-column" || name == "--partitions" || name == "--lower-bound" ||
+         name == "--upper-bound" || name == "--jobs" || name == "--partition";
+}
+
+// The options of a partitioned export need its column, and go together as
+// the library has them.
+void CheckPartitionArguments(const ExportOptions& options) {
+  const ExportOptions defaults;
+  if (!options.partition_column.has_value()) {
+    if (options.partitions != defaults.partitions || options.lower_bound.has_value() ||
+        options.upper_bound.has_value() || options.jobs != defaults.jobs ||
+        options.partition.has_value()) {
+      throw UsageError(
+          "--partitions, --lower-bound, --upper-bound, --jobs and --partition split the query by a "
+          "key: give --partition-column COLUMN");
+    }
+    return;
+  }
+  if (options.lower_bound.has_value() != options.upper_bound.has_value()) {
+    throw UsageError("give both --lower-bound and --upper-bound, or neither (read from the data)");
+  }
+  if (options.partition.has_value()) {
+    if (*options.partition > options.partitions) {
+      throw UsageError("--partition " + std::to_string(*options.partition) + " is not one of the " +
+                       std::to_string(options.partitions) + " --partitions");
+    }
+    if (!options.output.has_value() || *options.output == "-") {
+      throw UsageError("--partition writes a fragment and its sidecar beside it: give --output FILE");
+    }
+    if (options.schema.has_value()) {
+      throw UsageError("--partition writes no schema: vornet assemble --schema FILE writes it");
+    }
+  }
+  if (options.number_rows) {
+    throw UsageError(
+        "--number-rows cannot go with --partition-column: each range would number its rows "
+        "from 1 while the ranges before it are still being read");
+  }
+}
+
 // Applies one option that takes a value.
 void SetOption(std::string_view name, const std::string& value, ExportOptions& options,
                bool& values_given) {
@@ -223,6 +289,7 @@ void SetOption(std::string_view name, const std::string& value, ExportOptions& o
     options.layout.newline = ParseNewline(value);
   } else if (name == "--indent") {
     options.layout.indent = ParseCount(name, value, "spaces");
+  } else if (SetPartitionOption(name, value, options)) {
   } else {  // --query-file
     options.query_file = value;
   }
@@ -237,7 +304,7 @@ bool TakesValue(std::string_view name) {
          name == "--param" || name == "--param-text" || name == "--attributes" ||
          name == "--group" || name == "--namespace" || name == "--prefix" ||
          name == "--schema-location" || name == "--xml-columns" || name == "--invalid-xml" ||
-         name == "--newline" || name == "--indent";
+         name == "--newline" || name == "--indent" || TakesPartitionValue(name);
 }
 
 // Applies a flag; false when name is no flag of the tool.
@@ -331,7 +398,7 @@ CommandLine ParseExport(const std::vector<std::string>& arguments) {
       options_ended = true;
       continue;
     }
-    if (argument == "--help" || argument == "-h") return {Command::kExportHelp, {}};
+    if (argument == "--help" || argument == "-h") return {Command::kExportHelp, {}, {}};
     // "--name=value" and "--name value" are the same.
     const std::size_t equals =
         argument.rfind("--", 0) == 0 ? argument.find('=') : std::string::npos;
@@ -367,6 +434,58 @@ CommandLine ParseExport(const std::vector<std::string>& arguments) {
   // the charset) is the library's rule, so that every front end meets the
   // same ones.
   vornet::CheckExportOptions(LibraryOptionsOf(options));
+  CheckPartitionArguments(options);
+  return command_line;
+}
+
+// vornet assemble FRAGMENT... [-o FILE] [--schema FILE] [-q].
+CommandLine ParseAssemble(const std::vector<std::string>& arguments) {
+  AssembleOptions options;
+  bool options_ended = false;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (options_ended || (argument != "--" && !HasOptionForm(argument))) {
+      options.fragments.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (argument == "--help" || argument == "-h") {
+      CommandLine help;
+      help.command = Command::kHelp;
+      return help;
+    }
+    const std::size_t equals =
+        argument.rfind("--", 0) == 0 ? argument.find('=') : std::string::npos;
+    const std::string name = argument.substr(0, equals);
+    if (name == "--quiet" || name == "-q") {
+      if (equals != std::string::npos) throw UsageError("option " + name + " takes no value");
+      options.quiet = true;
+      continue;
+    }
+    if (name != "--output" && name != "-o" && name != "--schema") {
+      throw UsageError("unknown option '" + name + "' of assemble");
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+      value = argument.substr(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      throw UsageError("option " + name + " needs a value");
+    }
+    if (value.empty()) throw UsageError("option " + name + " needs a file name");
+    (name == "--schema" ? options.schema : options.output) = value;
+  }
+  if (options.fragments.empty()) throw UsageError("assemble needs one FRAGMENT or more");
+  if (options.output.has_value() && options.schema == options.output) {
+    throw UsageError("--schema and --output name the same file");
+  }
+  CommandLine command_line;
+  command_line.command = Command::kAssemble;
+  command_line.assemble = std::move(options);
   return command_line;
 }
 
@@ -428,6 +547,16 @@ vornet::ExportOptions LibraryOptionsOf(const ExportOptions& options) {
   library.layout = options.layout;
   library.encoding = options.encoding;
   return library;
+}
+
+PartitionOptions PartitionOptionsOf(const ExportOptions& options) {
+  PartitionOptions partition;
+  partition.column = options.partition_column.value_or("");
+  partition.partitions = options.partitions;
+  partition.lower_bound = options.lower_bound;
+  partition.upper_bound = options.upper_bound;
+  partition.jobs = options.jobs;
+  return partition;
 }
 
 SourceOptions SourceOptionsOf(const ExportOptions& options) {
@@ -511,9 +640,29 @@ std::vector<std::string> CanonicalArguments(const ExportOptions& options) {
   if (options.layout.indent != 0) {
     arguments.push_back("--indent=" + std::to_string(options.layout.indent));
   }
+  if (options.partition_column.has_value()) {
+    arguments.push_back("--partition-column=" + *options.partition_column);
+    arguments.push_back("--partitions=" + std::to_string(options.partitions));
+    if (options.lower_bound.has_value()) arguments.push_back("--lower-bound=" + *options.lower_bound);
+    if (options.upper_bound.has_value()) arguments.push_back("--upper-bound=" + *options.upper_bound);
+    arguments.push_back("--jobs=" + std::to_string(options.jobs));
+    if (options.partition.has_value()) {
+      arguments.push_back("--partition=" + std::to_string(*options.partition));
+    }
+  }
   arguments.push_back("--");
   arguments.push_back(CanonicalSource(options.source));
   if (options.query.has_value()) arguments.push_back(*options.query);
+  return arguments;
+}
+
+std::vector<std::string> CanonicalArguments(const AssembleOptions& options) {
+  std::vector<std::string> arguments = {"assemble"};
+  if (options.output.has_value()) arguments.push_back("--output=" + *options.output);
+  if (options.schema.has_value()) arguments.push_back("--schema=" + *options.schema);
+  if (options.quiet) arguments.push_back("--quiet");
+  arguments.push_back("--");
+  arguments.insert(arguments.end(), options.fragments.begin(), options.fragments.end());
   return arguments;
 }
 
@@ -521,12 +670,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (arguments.empty()) throw UsageError("no command given");
   const std::string& command = arguments[0];
   if (command == "export") return ParseExport(arguments);
+  if (command == "assemble") return ParseAssemble(arguments);
   if (arguments.size() == 1) {
-    if (command == "--help" || command == "-h" || command == "help") return {Command::kHelp, {}};
-    if (command == "--version") return {Command::kVersion, {}};
+    if (command == "--help" || command == "-h" || command == "help") return {Command::kHelp, {}, {}};
+    if (command == "--version") return {Command::kVersion, {}, {}};
   }
   if (arguments.size() == 2 && command == "help" && arguments[1] == "export") {
-    return {Command::kExportHelp, {}};
+    return {Command::kExportHelp, {}, {}};
   }
   throw UsageError(command[0] == '-' ? "unknown option '" + command + "'"
                                      : "unknown command '" + command + "'");

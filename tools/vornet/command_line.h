@@ -14,6 +14,7 @@
 #include "export/compression.h"
 #include "export/export.h"
 #include "export/export_error.h"
+#include "export/partition.h"
 #include "export/source_location.h"
 #include "exporter/markup_settings.h"
 #include "exporter/value_form.h"
@@ -71,14 +72,36 @@ struct ExportOptions {
   DocumentLayout layout;
   std::string encoding;
 
+  // A partitioned export (--partition-column and the options with it): the
+  // query split by an integer key into ranges, jobs of them read at once.
+  std::optional<std::string> partition_column;
+  std::int32_t partitions = 1;
+  std::optional<std::string> lower_bound;
+  std::optional<std::string> upper_bound;
+  std::int32_t jobs = 1;
+  // --partition K: range K alone, written to the output as a fragment with
+  // its sidecar; none: every range, as one document.
+  std::optional<std::int32_t> partition;
+
   bool operator==(const ExportOptions&) const = default;
 };
 
-enum class Command { kHelp, kExportHelp, kVersion, kExport };
+// vornet assemble: fragments put together into one document.
+struct AssembleOptions {
+  std::vector<std::string> fragments;  // in document order
+  std::optional<std::string> output;   // none: standard output
+  std::optional<std::string> schema;
+  bool quiet = false;
+
+  bool operator==(const AssembleOptions&) const = default;
+};
+
+enum class Command { kHelp, kExportHelp, kVersion, kExport, kAssemble };
 
 struct CommandLine {
   Command command = Command::kHelp;
   ExportOptions options;  // for kExport
+  AssembleOptions assemble;  // for kAssemble
 };
 
 // A command line that does not have the tool's form; what() says what is
@@ -101,11 +124,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // source's (parameters, timeouts; --busy-timeout is the lock timeout).
 vornet::ExportOptions LibraryOptionsOf(const ExportOptions& options);
 SourceOptions SourceOptionsOf(const ExportOptions& options);
+// The split of a partitioned export; meaningful when partition_column is set.
+PartitionOptions PartitionOptionsOf(const ExportOptions& options);
 
 // The arguments of an export command line that parses to exactly options:
 // every option in its "--name=value" form, in a fixed order, the positional
 // arguments after "--".
 std::vector<std::string> CanonicalArguments(const ExportOptions& options);
+std::vector<std::string> CanonicalArguments(const AssembleOptions& options);
 
 }  // namespace vornet::tool
 

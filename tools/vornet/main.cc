@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "command_line.h"
+#include "export/assemble.h"
 #include "export/destination.h"
 #include "export/export_error.h"
+#include "export/partition.h"
 #include "export/session.h"
 #include "export/temporary_files.h"
 #include "interruption.h"
@@ -115,7 +117,14 @@ void RunExport(ExportOptions& options, ProgressLine& progress) {
   ExportResult result;
   try {
     const CancelOnInterrupt cancel_on_interrupt(session.cancellation());
-    result = session.Export(query, destination, library);
+    if (options.partition.has_value()) {
+      result = ExportFragment(session, query, *options.output, library,
+                              PartitionOptionsOf(options), *options.partition);
+    } else if (options.partition_column.has_value()) {
+      result = ExportPartitioned(session, query, destination, library, PartitionOptionsOf(options));
+    } else {
+      result = session.Export(query, destination, library);
+    }
   } catch (const XmlError& error) {
     if (!opened && from_file) {
       RaiseNamingTheDatabase(error, options);
@@ -123,6 +132,19 @@ void RunExport(ExportOptions& options, ProgressLine& progress) {
     throw;
   }
   progress.Finish(result.rows);
+  ReportReplacements(result.replaced);
+}
+
+void RunAssemble(const AssembleOptions& options) {
+  const bool to_file = options.output.has_value() && *options.output != "-";
+  std::optional<FileDestination> file;
+  std::optional<DescriptorDestination> standard_output;
+  Destination& destination = to_file ? static_cast<Destination&>(file.emplace(*options.output))
+                                     : standard_output.emplace();
+  Cancellation cancellation;
+  const CancelOnInterrupt cancel_on_interrupt(cancellation);
+  const ExportResult result =
+      AssembleFragments(options.fragments, destination, options.schema, &cancellation);
   ReportReplacements(result.replaced);
 }
 
@@ -154,13 +176,19 @@ int Main(std::vector<std::string> arguments) {
       std::cout << "vornet " << VORNET_VERSION << "\n";
       return kExitSuccess;
     case Command::kExport:
+    case Command::kAssemble:
       break;
   }
   // The temporary files of the export are where the signal handler can
   // remove them.
   SetTemporaryFileHooks({CreatePendingFile, ClearPendingFile});
-  ProgressLine progress(stderr, ShowsProgress(command_line.options));
+  ProgressLine progress(stderr, command_line.command == Command::kExport &&
+                                     ShowsProgress(command_line.options));
   try {
+    if (command_line.command == Command::kAssemble) {
+      RunAssemble(command_line.assemble);
+      return kExitSuccess;
+    }
     RunExport(command_line.options, progress);
     return kExitSuccess;
   } catch (const UsageError& error) {

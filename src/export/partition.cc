@@ -1,0 +1,440 @@
+#include "export/partition.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "export/document_frame.h"
+#include "export/export_error.h"
+#include "export/export_run.h"
+#include "export/file_copy.h"
+#include "export/file_writer.h"
+#include "export/fragment_sidecar.h"
+#include "export/part_merge.h"
+#include "export/partition_plan.h"
+#include "export/partition_query.h"
+#include "export/quiet_thread.h"
+#include "export/streaming_export.h"
+#include "runtime/runtime_errors.h"
+
+namespace vornet {
+namespace {
+
+// The ranges of one export, stopped together: when one fails, when the
+// caller cancels. Stop may come from any thread while ranges register.
+class RangeGroup {
+ public:
+  void Register(const std::shared_ptr<RecordsetSource>& recordset) {
+    const std::lock_guard lock(mutex_);
+    live_.push_back(recordset);
+    if (stopped_.load()) recordset->Cancel();
+  }
+  void Unregister(const std::shared_ptr<RecordsetSource>& recordset) {
+    const std::lock_guard lock(mutex_);
+    std::erase(live_, recordset);
+  }
+  void Stop() noexcept {
+    const std::lock_guard lock(mutex_);
+    stopped_.store(true);
+    for (const auto& recordset : live_) recordset->Cancel();
+  }
+  bool Stopped() const noexcept { return stopped_.load(); }
+
+ private:
+  std::mutex mutex_;
+  std::atomic<bool> stopped_{false};
+  std::vector<std::shared_ptr<RecordsetSource>> live_;
+};
+
+// A range's rows until they are written in key order: a file that is
+// unlinked as soon as it is made.
+class RangeFile final : public ByteSink {
+ public:
+  explicit RangeFile(const std::string& folder) {
+    std::string name = folder + "/.vornet-range-XXXXXX";
+    descriptor_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (descriptor_ < 0) Raise(errno, "cannot make a temporary file in " + Quoted(folder));
+    ::unlink(name.c_str());
+  }
+  ~RangeFile() override { ::close(descriptor_); }
+  RangeFile(const RangeFile&) = delete;
+  RangeFile& operator=(const RangeFile&) = delete;
+
+  void Write(const char* data, std::size_t size) override {
+    if (const int error = FileWriter::System().WriteAll(descriptor_, data, size); error != 0) {
+      Raise(error, "cannot write a range's temporary file");
+    }
+    size_ += size;
+  }
+
+  void CopyTo(ByteSink& out, const Cancellation* cancellation) const {
+    CopyFileBytes(descriptor_, size_, "a range's temporary file", out, cancellation);
+  }
+
+ private:
+  [[noreturn]] static void Raise(int error, const std::string& what) {
+    throw ExportError(error == ENOSPC ? kDiskFull : kDeviceIoError,
+                      what + ": " + std::strerror(error), ErrorCategory::kIo);
+  }
+
+  int descriptor_ = -1;
+  std::uint64_t size_ = 0;
+};
+
+std::string TemporaryFolder(const PartitionOptions& partition, Destination& destination) {
+  if (!partition.temporary_folder.empty()) return partition.temporary_folder;
+  if (const OutputPlace* place = destination.Place();
+      place != nullptr && place->kind == OutputPlace::Kind::kFile) {
+    const std::size_t slash = place->path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : place->path.substr(0, slash);
+  }
+  const char* tmpdir = std::getenv("TMPDIR");
+  return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+}
+
+// The error of range index, naming it.
+XmlError NamingTheRange(const XmlError& error, std::size_t index, std::size_t count,
+                        const std::string& column, const KeyRange& range) {
+  const std::string name = "range " + std::to_string(index + 1) + " of " + std::to_string(count) +
+                           " (" + DescribeRange(column, range) + "): ";
+  return XmlError(error.Number(), FromUtf8(name) + error.Description(), error.Category(),
+                  error.NativeCode());
+}
+
+// Exports one range's rows, without the document's frame, into out.
+PartOutcome ExportRange(const Session& session, const std::string& query,
+                        const PartitionOptions& partition, const KeyRange& range,
+                        const ExportShape& shape, const DocumentFrame& frame,
+                        std::uint32_t code_page, bool record, RangeGroup& group,
+                        const Cancellation* cancellation, std::atomic<std::int64_t>& rows,
+                        ByteSink& out) {
+  const SourceLocation& location = session.location();
+  const PartitionStatement statement = RangeStatement(location.kind, query, partition.column, range,
+                                                      session.source_options().parameters);
+  SourceOptions options = session.source_options();
+  options.parameters = statement.parameters;
+  const std::shared_ptr<RecordsetSource> recordset =
+      MakeSource(location, FromUtf8(statement.sql), std::move(options));
+  group.Register(recordset);
+  struct Unregister {
+    RangeGroup& group;
+    const std::shared_ptr<RecordsetSource>& recordset;
+    ~Unregister() { group.Unregister(recordset); }
+  } unregister{group, recordset};
+  const auto stopped = [&group, cancellation] {
+    return group.Stopped() || (cancellation != nullptr && cancellation->Cancelled());
+  };
+  if (stopped()) throw CancelledError();
+  recordset->Open();
+  PartOutcome outcome;
+  RowsOnlySink rows_only(frame, out);
+  std::int64_t counted = 0;
+  outcome.rows = StreamExport(
+      recordset, shape, rows_only, code_page,
+      [&](std::int64_t written) {
+        if (stopped()) throw CancelledError();
+        rows.fetch_add(written - counted, std::memory_order_relaxed);
+        counted = written;
+      },
+      &outcome.replaced, record ? &outcome.records : nullptr);
+  rows_only.Finish();
+  outcome.bytes = rows_only.bytes();
+  return outcome;
+}
+
+// The shape of a range's own document: the start element without
+// attributes, which the whole document writes once.
+ExportShape RangeShape(const ExportOptions& options) {
+  ExportShape shape = ShapeOf(options);
+  shape.attributes.clear();
+  return shape;
+}
+
+struct RangeSlot {
+  std::unique_ptr<RangeFile> file;
+  PartOutcome outcome;
+  bool done = false;
+};
+
+// Runs the ranges of plan, jobs at once, and writes the document into out:
+// the frame once, the ranges' rows in key order, each as soon as it and
+// those before it are done.
+ExportResult RunRanges(Session& session, const std::string& query, const ExportOptions& options,
+                       const PartitionOptions& partition, const PartitionPlan& plan,
+                       const std::string& folder, ByteSink& out, ByteSink* schema_out) {
+  Cancellation* cancellation = &session.cancellation();
+  const ExportShape shape = ShapeOf(options);
+  const DocumentFrame frame = FrameOf(shape, options.code_page);
+  const ExportShape range_shape = RangeShape(options);
+  const DocumentFrame range_frame = FrameOf(range_shape, options.code_page);
+  const std::size_t count = plan.ranges.size();
+
+  RangeGroup group;
+  std::vector<RangeSlot> slots(count);
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::int64_t> rows{0};
+  std::optional<std::size_t> failed;
+  std::exception_ptr failure;
+
+  const auto work = [&] {
+    for (std::size_t i = next++; i < count && !group.Stopped(); i = next++) {
+      try {
+        auto file = std::make_unique<RangeFile>(folder);
+        PartOutcome outcome =
+            ExportRange(session, query, partition, plan.ranges[i], range_shape, range_frame,
+                        options.code_page, schema_out != nullptr, group, cancellation, rows, *file);
+        const std::lock_guard lock(mutex);
+        slots[i].file = std::move(file);
+        slots[i].outcome = std::move(outcome);
+        slots[i].done = true;
+      } catch (...) {
+        {
+          const std::lock_guard lock(mutex);
+          // The first failure is the cause; the ranges it stops fail after it.
+          if (!failed.has_value() && !group.Stopped()) {
+            failed = i;
+            failure = std::current_exception();
+          }
+        }
+        group.Stop();
+      }
+      changed.notify_all();
+    }
+    changed.notify_all();
+  };
+
+  std::vector<std::thread> workers;
+  struct Join {
+    RangeGroup& group;
+    std::vector<std::thread>& workers;
+    bool finished = false;
+    ~Join() {
+      if (!finished) group.Stop();
+      for (std::thread& worker : workers) worker.join();
+    }
+  } join{group, workers};
+  // A cancel reaches every range's source.
+  const Cancellation::Watch watch(*cancellation, [&group] { group.Stop(); });
+  const std::size_t jobs = std::min<std::size_t>(static_cast<std::size_t>(partition.jobs), count);
+  for (std::size_t j = 0; j < jobs; ++j) workers.push_back(StartQuietThread(work));
+
+  PartMerger merger(frame.replaced);
+  bool head_written = false;
+  std::int64_t reported = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::unique_ptr<RangeFile> file;
+    {
+      std::unique_lock lock(mutex);
+      while (!slots[i].done && !group.Stopped()) {
+        changed.wait_for(lock, std::chrono::milliseconds(100));
+        if (const std::int64_t now = rows.load(); options.on_row && now != reported) {
+          reported = now;
+          lock.unlock();
+          options.on_row(now);
+          lock.lock();
+        }
+      }
+      if (!slots[i].done) break;
+      file = std::move(slots[i].file);
+    }
+    merger.Add(slots[i].outcome);
+    // Without markup a document of no rows is its declaration alone, so the
+    // frame waits for the first row.
+    if (!head_written && (slots[i].outcome.rows > 0 || !frame.empty_is_declaration)) {
+      out.Write(frame.head.data(), frame.head.size());
+      head_written = true;
+    }
+    file->CopyTo(out, cancellation);
+  }
+  join.finished = true;
+  group.Stop();  // nothing runs now; the workers end
+  for (std::thread& worker : workers) worker.join();
+  workers.clear();
+  if (cancellation->Cancelled()) throw CancelledError();
+  if (failed.has_value()) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const XmlError& error) {
+      throw NamingTheRange(error, *failed, count, partition.column, plan.ranges[*failed]);
+    }
+  }
+  if (head_written) {
+    out.Write(frame.tail.data(), frame.tail.size());
+  } else {
+    WriteEmptyDocument(frame, out);
+  }
+  if (options.on_row && merger.rows() != reported) options.on_row(merger.rows());
+  if (schema_out != nullptr) {
+    WriteSchema(shape, DocumentForm{}, options.code_page, plan.fields, merger.records(),
+                schema_out);
+  }
+  ExportResult result;
+  result.rows = merger.rows();
+  result.replaced = merger.replaced();
+  result.bytes =
+      merger.row_bytes() +
+      (head_written ? frame.head.size() + frame.tail.size()
+                    : (frame.empty_is_declaration ? frame.declaration.size()
+                                                  : frame.head.size() + frame.tail.size()));
+  return result;
+}
+
+}  // namespace
+
+void CheckPartitionOptions(const ExportOptions& options, const PartitionOptions& partition) {
+  if (partition.column.empty()) throw UsageError("the partition column's name is empty");
+  if (partition.partitions < 1) throw UsageError("the number of partitions is 1 or more");
+  if (partition.jobs < 1) throw UsageError("the number of jobs is 1 or more");
+  if (partition.lower_bound.has_value() != partition.upper_bound.has_value()) {
+    throw UsageError("give both bounds of the partition column, or neither");
+  }
+  if (options.number_rows) {
+    throw UsageError(
+        "numbered rows cannot be split into ranges: each range would number its rows from 1 "
+        "while the ranges before it are still being read; export without partitions to number "
+        "them");
+  }
+  // The ranges write flat rows in the code page's own form; the shapes and
+  // the document forms are not carried across ranges yet.
+  const ExportOptions flat;
+  if (!options.shape.Flat() || !options.namespaces.empty() || !options.prefix.empty() ||
+      !options.schema_location.empty() || !options.xml_columns.empty() ||
+      options.layout.newline != flat.layout.newline || options.layout.indent != 0 ||
+      !options.encoding.empty()) {
+    throw UsageError(
+        "a partitioned export writes flat rows: the shape options (--attributes, --paths, "
+        "--group, --skip-null-rows), the namespaces, --xml-columns, --newline, --indent and "
+        "--encoding NAME do not go with --partition-column yet");
+  }
+}
+
+namespace {
+
+// A partitioned export's errors: a cancel is reported as the cancel, however
+// the sources stopped by it failed.
+template <typename Body>
+ExportResult ReportingTheCancel(Cancellation& cancellation, Body body) {
+  try {
+    return body();
+  } catch (const XmlError& error) {
+    if (cancellation.Cancelled() && error.Category() != ErrorCategory::kInterrupted) {
+      throw CancelledError();
+    }
+    throw;
+  }
+}
+
+}  // namespace
+
+ExportResult ExportPartitioned(Session& session, std::string_view query_text,
+                               Destination& destination, const ExportOptions& options,
+                               const PartitionOptions& partition) {
+  CheckExportOptions(options);
+  CheckPartitionOptions(options, partition);
+  const std::string query(query_text);
+  const SourceLocation& location = session.location();
+  const bool from_file = location.kind == SourceLocation::Kind::kSqlite;
+  const std::string folder = TemporaryFolder(partition, destination);
+  Cancellation* cancellation = &session.cancellation();
+  return RunExportBody(from_file ? &location.target : nullptr, destination, options, cancellation,
+                       [&](ByteSink& out, ByteSink* schema_out) {
+                         return ReportingTheCancel(*cancellation, [&] {
+                           const PartitionPlan plan =
+                               PlanPartitions(session, query, options, partition, cancellation);
+                           return RunRanges(session, query, options, partition, plan, folder, out,
+                                            schema_out);
+                         });
+                       });
+}
+
+std::string SidecarPath(const std::string& fragment) { return fragment + ".fragment"; }
+
+ExportResult ExportFragment(Session& session, std::string_view query_text,
+                            const std::string& fragment, const ExportOptions& given,
+                            const PartitionOptions& partition, std::int32_t part) {
+  CheckExportOptions(given);
+  CheckPartitionOptions(given, partition);
+  if (part < 1 || part > partition.partitions) {
+    throw UsageError("part " + std::to_string(part) + " is not one of the " +
+                     std::to_string(partition.partitions) + " partitions (1 to " +
+                     std::to_string(partition.partitions) + ")");
+  }
+  if (given.schema.has_value()) {
+    throw UsageError("a fragment has no schema of its own: assemble writes the document's");
+  }
+  if (given.compression.value_or(Compression::kNone) != Compression::kNone) {
+    throw UsageError("a fragment is written uncompressed, so that assemble can stream it");
+  }
+  ExportOptions options = given;
+  options.compression = Compression::kNone;
+  const std::string query(query_text);
+  const SourceLocation& location = session.location();
+  const bool from_file = location.kind == SourceLocation::Kind::kSqlite;
+  Cancellation* cancellation = &session.cancellation();
+  FileDestination file(fragment);
+  FileDestination sidecar_file(SidecarPath(fragment));
+  sidecar_file.Place();  // a sidecar that cannot be written is found before the export runs
+  FragmentSidecar sidecar;
+  ExportResult result = RunExportBody(
+      from_file ? &location.target : nullptr, file, options, cancellation,
+      [&](ByteSink& out, ByteSink*) {
+        return ReportingTheCancel(*cancellation, [&] {
+          const PartitionPlan plan =
+              PlanPartitions(session, query, options, partition, cancellation);
+          const std::size_t index = static_cast<std::size_t>(part) - 1;
+          const ExportShape shape = RangeShape(options);
+          const DocumentFrame frame = FrameOf(shape, options.code_page);
+          RangeGroup group;
+          const Cancellation::Watch watch(*cancellation, [&group] { group.Stop(); });
+          std::atomic<std::int64_t> rows{0};
+          try {
+            sidecar.outcome =
+                ExportRange(session, query, partition, plan.ranges[index], shape, frame,
+                            options.code_page, true, group, cancellation, rows, out);
+          } catch (const XmlError& error) {
+            throw NamingTheRange(error, index, plan.ranges.size(), partition.column,
+                                 plan.ranges[index]);
+          }
+          sidecar.shape = options;
+          sidecar.part = part;
+          sidecar.partitions = partition.partitions;
+          sidecar.fields = plan.fields;
+          sidecar.split = SplitDigest({DisplayedSource(location.target), query, partition.column,
+                                       std::to_string(partition.partitions),
+                                       std::to_string(plan.lower), std::to_string(plan.upper)});
+          if (options.on_row) options.on_row(sidecar.outcome.rows);
+          ExportResult range;
+          range.rows = sidecar.outcome.rows;
+          range.bytes = sidecar.outcome.bytes;
+          range.replaced = sidecar.outcome.replaced;
+          return range;
+        });
+      });
+  // The sidecar goes in place after its fragment: a fragment whose sidecar
+  // is older says another size, and assemble refuses it.
+  const std::string text = SidecarText(sidecar);
+  try {
+    sidecar_file.Open(Compression::kNone).Write(text.data(), text.size());
+    sidecar_file.Finish();
+  } catch (...) {
+    sidecar_file.Abandon();
+    throw;
+  }
+  return result;
+}
+
+}  // namespace vornet

@@ -1,0 +1,34 @@
+// The plan of a partitioned export: the query's columns, learnt from the
+// query run without its rows, the key checked among them, and the ranges of
+// the key, split between the bounds given or read from the source.
+#ifndef VORNET_EXPORT_PARTITION_PLAN_H_
+#define VORNET_EXPORT_PARTITION_PLAN_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "export/partition.h"
+#include "export/partition_query.h"
+#include "exporter/xml_schema.h"
+
+namespace vornet {
+
+struct PartitionPlan {
+  std::vector<KeyRange> ranges;
+  std::vector<SchemaField> fields;  // the query's columns, without records
+  std::int64_t lower = 0;           // the bounds split
+  std::int64_t upper = 0;
+};
+
+// Opens the query's connections under cancellation's watch (the first is
+// handed to options.on_open). Raises UsageError naming the key for a column
+// that is not in the result, of a type or with bounds that cannot be split;
+// and the source's errors.
+PartitionPlan PlanPartitions(const Session& session, const std::string& query,
+                             const ExportOptions& options, const PartitionOptions& partition,
+                             Cancellation* cancellation);
+
+}  // namespace vornet
+
+#endif  // VORNET_EXPORT_PARTITION_PLAN_H_

@@ -1,0 +1,75 @@
+// What a partitioned export is checked for over each source: for a query
+// ordered by its key, the document and the schema are the single export's,
+// byte for byte, whether the bounds are read or given, whatever the ranges
+// hold (NULL keys, empty ranges, skewed keys, keys outside the bounds).
+#ifndef VORNET_TESTS_EXPORT_PARTITION_CASES_H_
+#define VORNET_TESTS_EXPORT_PARTITION_CASES_H_
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "common/temp_dir.h"
+#include "export/destination.h"
+#include "export/partition.h"
+#include "export/session.h"
+
+namespace vornet::testing {
+
+struct PartitionCase {
+  const char* what;
+  const char* query;  // ordered by its column "id", NULLs first
+  std::int32_t partitions;
+  std::int32_t jobs;
+  std::optional<std::string> lower;
+  std::optional<std::string> upper;
+};
+
+// A split by the column into partitions ranges, jobs at once.
+inline PartitionOptions Split(const std::string& column, std::int32_t partitions,
+                              std::int32_t jobs) {
+  PartitionOptions split;
+  split.column = column;
+  split.partitions = partitions;
+  split.jobs = jobs;
+  return split;
+}
+
+// The single export and the partitioned one of each case, to files with
+// schemas, and to memory with the options given.
+inline void ExpectTheSingleExportsBytes(const std::string& source, const PartitionCase& row,
+                                        ExportOptions options = {}) {
+  SCOPED_TRACE(row.what);
+  TempDir dir;
+  const bool schema = options.markup.well_formed && !options.number_rows;
+  Session session(source);
+  if (schema) options.schema = (dir / "single.xsd").string();
+  FileDestination single((dir / "single.xml").string());
+  const ExportResult whole = session.Export(row.query, single, options);
+
+  PartitionOptions split = Split("id", row.partitions, row.jobs);
+  split.lower_bound = row.lower;
+  split.upper_bound = row.upper;
+  if (schema) options.schema = (dir / "part.xsd").string();
+  std::int64_t progress = 0;
+  options.on_row = [&progress](std::int64_t rows) { progress = rows; };
+  FileDestination parts((dir / "part.xml").string());
+  const ExportResult split_result = ExportPartitioned(session, row.query, parts, options, split);
+
+  EXPECT_EQ(ReadFile(dir / "part.xml"), ReadFile(dir / "single.xml"));
+  if (schema) {
+    EXPECT_EQ(ReadFile(dir / "part.xsd"), ReadFile(dir / "single.xsd"));
+  }
+  EXPECT_EQ(split_result.rows, whole.rows);
+  EXPECT_EQ(progress, whole.rows);
+  EXPECT_EQ(split_result.bytes, whole.bytes);
+  EXPECT_EQ(split_result.replaced.count, whole.replaced.count);
+  EXPECT_EQ(split_result.replaced.first_character, whole.replaced.first_character);
+  EXPECT_EQ(DescribePlace(split_result.replaced.first_place),
+            DescribePlace(whole.replaced.first_place));
+}
+
+}  // namespace vornet::testing
+
+#endif  // VORNET_TESTS_EXPORT_PARTITION_CASES_H_

@@ -1,0 +1,209 @@
+// Partitioned exports over SQLite: the single export's bytes from ranges
+// read at once, the ranges' SQL, and the refusals and failures.
+#include "export/partition.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "export/partition_cases.h"
+#include "export/partition_query.h"
+#include "sqlite/sqlite_fixture.h"
+
+namespace vornet {
+namespace {
+
+using testing::PartitionCase;
+using testing::ReadFile;
+using testing::TempDir;
+
+// id 1..100 with every seventh NULL, a text with markup and a value XML
+// cannot carry in row 60, a real; and keys far apart.
+constexpr const char* kScript =
+    "CREATE TABLE t(id INTEGER, name TEXT, v REAL);"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100)"
+    " INSERT INTO t SELECT CASE WHEN i % 7 = 0 THEN NULL ELSE i END,"
+    " CASE WHEN i = 60 THEN 'bad' || char(1) ELSE 'n & ' || i END, i * 0.5 FROM n;"
+    "CREATE TABLE skew(id INTEGER, name TEXT);"
+    "INSERT INTO skew VALUES (1, 'a'), (2, 'b'), (3, 'c'), (1000000000000, 'far'),"
+    " (-5, 'below');";
+
+class PartitionedSqlite : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::CreateDatabase(database(), kScript); }
+  std::string database() const { return (dir_ / "data.db").string(); }
+
+  TempDir dir_;
+};
+
+const PartitionCase kCases[] = {
+    {"bounds read", "SELECT * FROM t ORDER BY id", 4, 4, {}, {}},
+    {"one range", "SELECT * FROM t ORDER BY id", 1, 1, {}, {}},
+    {"more ranges than jobs", "SELECT * FROM t ORDER BY id", 7, 3, {}, {}},
+    {"bounds inside the keys", "SELECT * FROM t ORDER BY id;", 3, 2, "20", "40"},
+    {"more ranges than keys", "SELECT * FROM t WHERE id < 4 ORDER BY id", 9, 4, {}, {}},
+    {"skewed keys", "SELECT * FROM skew ORDER BY id", 4, 4, {}, {}},
+    {"no rows", "SELECT * FROM t WHERE 0 ORDER BY id", 3, 3, {}, {}},
+    {"only NULL keys", "SELECT * FROM t WHERE id IS NULL", 3, 2, {}, {}},
+    {"an expression as key and a comment",
+     "SELECT id * 2 AS id, name FROM t ORDER BY 1 -- end",
+     5,
+     5,
+     {},
+     {}},
+};
+
+TEST_F(PartitionedSqlite, DocumentIsTheSingleExportsForEveryCase) {
+  for (const PartitionCase& row : kCases) {
+    testing::ExpectTheSingleExportsBytes(database(), row);
+  }
+}
+
+TEST_F(PartitionedSqlite, DocumentIsTheSingleExportsInEveryForm) {
+  const PartitionCase row{"forms", "SELECT * FROM t ORDER BY id", 4, 3, {}, {}};
+  ExportOptions attributes;
+  attributes.attributes = {{"source",
+                            "a\x01"
+                            "b"},
+                           {"n", "2"}};
+  ExportOptions raw;
+  raw.markup.well_formed = false;
+  raw.values = ValueForm::kClassic;
+  raw.number_rows = false;
+  ExportOptions latin;
+  latin.code_page = 1252;
+  latin.cdata = true;
+  latin.markup.null_markup = NullMarkup::kNil;
+  for (const ExportOptions& options : {attributes, raw, latin}) {
+    testing::ExpectTheSingleExportsBytes(database(), row, options);
+  }
+  testing::ExpectTheSingleExportsBytes(
+      database(), {"raw, no rows", "SELECT * FROM t WHERE 0", 3, 3, {}, {}}, raw);
+}
+
+TEST(PartitionQuery, RangesCoverEveryKeyOnce) {
+  EXPECT_EQ(
+      SplitKeyRange(0, 99, 4),
+      (std::vector<KeyRange>{{{}, 25, true}, {25, 50, false}, {50, 75, false}, {75, {}, false}}));
+  // Fewer keys than ranges: some are empty.
+  EXPECT_EQ(SplitKeyRange(1, 2, 3),
+            (std::vector<KeyRange>{{{}, 1, true}, {1, 2, false}, {2, {}, false}}));
+  // The whole 64-bit span does not overflow.
+  const auto whole = SplitKeyRange(INT64_MIN, INT64_MAX, 2);
+  EXPECT_EQ(whole[0].to, 0);
+  EXPECT_EQ(SplitKeyRange(5, 5, 1), (std::vector<KeyRange>{{{}, {}, true}}));
+}
+
+TEST(PartitionQuery, ColumnIsQuotedAndBoundsAreParameters) {
+  const struct {
+    SourceLocation::Kind kind;
+    const char* sql;
+  } kEngines[] = {
+      {SourceLocation::Kind::kSqlite,
+       "SELECT * FROM (\nSELECT ? AS \"a\"\"b\"\n) AS vornet_part WHERE vornet_part.\"a\"\"b\" >= "
+       "CAST(? AS INTEGER) AND vornet_part.\"a\"\"b\" < CAST(? AS INTEGER)"},
+      {SourceLocation::Kind::kPostgres,
+       "SELECT * FROM (\nSELECT ? AS \"a\"\"b\"\n) AS vornet_part WHERE vornet_part.\"a\"\"b\" >= "
+       "CAST($2 AS bigint) AND vornet_part.\"a\"\"b\" < CAST($3 AS bigint)"},
+      {SourceLocation::Kind::kMariadb,
+       "SELECT * FROM (\nSELECT ? AS \"a\"\"b\"\n) AS vornet_part WHERE vornet_part.`a\"b` >= "
+       "CAST(? AS SIGNED) AND vornet_part.`a\"b` < CAST(? AS SIGNED)"},
+  };
+  const std::vector<QueryParameter> given = {{std::nullopt, "x"}};
+  for (const auto& engine : kEngines) {
+    SCOPED_TRACE(engine.sql);
+    const PartitionStatement statement =
+        RangeStatement(engine.kind, "SELECT ? AS \"a\"\"b\";  ", "a\"b", {-3, 7, false}, given);
+    EXPECT_EQ(statement.sql, engine.sql);
+    EXPECT_EQ(statement.parameters,
+              (std::vector<QueryParameter>{
+                  {std::nullopt, "x"}, {std::nullopt, "-3"}, {std::nullopt, "7"}}));
+  }
+  EXPECT_EQ(QuotedIdentifier(SourceLocation::Kind::kMariadb, "a`b"), "`a``b`");
+  EXPECT_EQ(RangeStatement(SourceLocation::Kind::kSqlite, "q", "k", {{}, 5, true}, {}).sql,
+            "SELECT * FROM (\nq\n) AS vornet_part WHERE vornet_part.\"k\" IS NULL OR "
+            "vornet_part.\"k\" < CAST(? AS INTEGER)");
+}
+
+TEST_F(PartitionedSqlite, UsageErrorsNameTheKey) {
+  const struct {
+    const char* column;
+    std::int32_t partitions;
+    std::optional<std::string> lower;
+    std::optional<std::string> upper;
+    bool number_rows;
+    const char* message;
+  } kRefusals[] = {
+      {"nope", 2, {}, {}, false, "the key column 'nope' is not a column of the query's result"},
+      {"name", 2, {}, {}, false, "the key column 'name' holds text or bytes"},
+      {"v", 2, {}, {}, false, "the key column 'v' holds a number with a fraction"},
+      {"id", 2, "1", {}, false, "give both bounds"},
+      {"id", 2, "9", "1", false, "the lower bound 9 is above the upper bound 1"},
+      {"id", 2, "1", "x", false, "the upper bound 'x' is no 64-bit integer"},
+      {"id", 0, {}, {}, false, "the number of partitions is 1 or more"},
+      {"id", 2, {}, {}, true, "numbered rows cannot be split"},
+      {"", 2, {}, {}, false, "the partition column's name is empty"},
+  };
+  Session session(database());
+  for (const auto& row : kRefusals) {
+    SCOPED_TRACE(row.message);
+    std::string text = "old";
+    MemoryDestination memory(text);
+    ExportOptions options;
+    options.number_rows = row.number_rows;
+    PartitionOptions split = testing::Split(row.column, row.partitions, 1);
+    split.lower_bound = row.lower;
+    split.upper_bound = row.upper;
+    try {
+      ExportPartitioned(session, "SELECT * FROM t", memory, options, split);
+      ADD_FAILURE() << "the export ran";
+    } catch (const XmlError& error) {
+      EXPECT_EQ(error.Category(), ErrorCategory::kUsage);
+      EXPECT_NE(std::string(error.what()).find(row.message), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(text, "old");
+  }
+}
+
+TEST_F(PartitionedSqlite, RangeThatFailsIsNamedAndTheOldFileStays) {
+  std::ofstream(dir_ / "out.xml") << "old document";
+  Session session(database());
+  FileDestination file((dir_ / "out.xml").string());
+  // abs() of the least integer overflows, in the last range's rows only.
+  const char* query =
+      "SELECT id, CASE WHEN id > 90 THEN abs(-9223372036854775807 - 1) END AS x FROM t";
+  try {
+    ExportPartitioned(session, query, file, {}, testing::Split("id", 4, 4));
+    ADD_FAILURE() << "the export succeeded";
+  } catch (const XmlError& error) {
+    EXPECT_NE(std::string(error.what()).find("range 4 of 4 (id >= 76): "), std::string::npos)
+        << error.what();
+    EXPECT_EQ(error.NativeCode().rfind("SQLITE_", 0), 0u) << error.NativeCode();
+  }
+  EXPECT_EQ(ReadFile(dir_ / "out.xml"), "old document");
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    ++files;
+  }
+  EXPECT_EQ(files, 2u);  // the database and the old document
+}
+
+TEST_F(PartitionedSqlite, ParametersOfTheQueryComeBeforeTheBounds) {
+  const char* query = "SELECT * FROM t WHERE name <> ? ORDER BY id";
+  SourceOptions source;
+  source.parameters = {{std::nullopt, "n & 5"}};
+  Session session(database(), source);
+  std::string single;
+  std::string parts;
+  MemoryDestination single_memory(single);
+  MemoryDestination parts_memory(parts);
+  session.Export(query, single_memory);
+  ExportPartitioned(session, query, parts_memory, {}, testing::Split("id", 3, 3));
+  EXPECT_EQ(parts, single);
+  EXPECT_EQ(single.find("n &amp; 5<"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vornet
