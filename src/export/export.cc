@@ -108,8 +108,7 @@ std::vector<bool> XmlFieldsOf(RecordsetSource& recordset, const ExportOptions& o
 void CheckXmlColumnsAreElements(const RowPlan& plan, const ExportOptions& options) {
   for (const PlannedElement& element : plan.elements) {
     for (const PlannedValue& attribute : element.attributes) {
-      const std::string name =
-          ToUtf8(plan.field_names[static_cast<std::size_t>(attribute.field)]);
+      const std::string name = ToUtf8(plan.field_names[static_cast<std::size_t>(attribute.field)]);
       for (const std::string& column : options.xml_columns) {
         if (column != name) continue;
         throw UsageError("--xml-columns names column '" + name +

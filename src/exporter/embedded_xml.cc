@@ -44,9 +44,8 @@ void clsVornet::CompleteEmbeddedXmlLine(std::size_t line_start, std::u16string_v
     return CompleteMarkupFieldLine(line_start, content, null, kField, line);
   std::optional<std::u16string_view> markup;
   try {
-    markup = EmbeddedMarkup(content,
-                            std::u16string_view(line.data() + line_start + 1,
-                                                line.size() - line_start - 1));
+    markup = EmbeddedMarkup(
+        content, std::u16string_view(line.data() + line_start + 1, line.size() - line_start - 1));
   } catch (...) {
     line.Truncate(line_start);
     throw;

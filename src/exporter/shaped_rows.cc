@@ -202,8 +202,8 @@ void ShapedRows::WriteValue(const PlannedValue& value) {
   // an empty value has no markup to check.
   std::optional<std::u16string_view> markup;
   if (builder_.IsXmlField(value.field) && !cell.text.empty()) [[unlikely]] {
-    markup = builder_.EmbeddedMarkup(
-        cell.text.view(), plan_.field_names[static_cast<std::size_t>(value.field)]);
+    markup = builder_.EmbeddedMarkup(cell.text.view(),
+                                     plan_.field_names[static_cast<std::size_t>(value.field)]);
   }
   if (markup) {
     line.Append(*markup);

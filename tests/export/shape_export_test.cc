@@ -479,11 +479,15 @@ TEST_F(ShapeExportTest, EmbeddedXmlIsMarkupInAGroupAndAPathElement) {
       "INSERT INTO t VALUES (1, '<vip level=\"2\"/>', 10, '<p>a &amp; <b>b</b></p>' || "
       "char(13, 10) || '<p/>'), (1, '<vip level=\"2\"/>', 11, NULL), (2, '', 12, 't &lt; u');");
   const std::vector<std::string> export_shape = {
-      "export",         database_.string(),
+      "export",
+      database_.string(),
       "SELECT cid, card, oid, 'x' AS \"note/@kind\", doc AS \"note/doc\" FROM t ORDER BY rowid",
-      "--paths",        "--attributes",
-      "cid,oid",        "--group",
-      "C:cid,card",     "--xml-columns",
+      "--paths",
+      "--attributes",
+      "cid,oid",
+      "--group",
+      "C:cid,card",
+      "--xml-columns",
       "card,note/doc"};
   EXPECT_EQ(testing::ExpectEachModeValidates(export_shape, dir_),
             "<?xml version=\"1.0\"?>\r\n<Recordset>\r\n<C cid='1'>\r\n"
@@ -522,7 +526,8 @@ TEST_F(ShapeExportTest, AnInvalidFragmentInAShapeStopsTheExportOrIsEscaped) {
     const char* escaped;
   } kCases[] = {
       {"a group's key", {"--group", "G:doc"}, "<G>\r\n<doc>&lt;a&gt;b&lt;/c&gt;</doc>\r\n"},
-      {"a path element", {"--paths", "--attributes", "k"},
+      {"a path element",
+       {"--paths", "--attributes", "k"},
        "<Row k='2'>\r\n<x>\r\n<doc>&lt;a&gt;b&lt;/c&gt;</doc>\r\n"},
   };
   for (const auto& c : kCases) {
@@ -544,10 +549,10 @@ TEST_F(ShapeExportTest, AnInvalidFragmentInAShapeStopsTheExportOrIsEscaped) {
     EXPECT_NE(document.find(c.escaped), std::string::npos) << document;
   }
 
-  const testing::ToolRun attribute = testing::RunTool(
-      {"export", database_.string(), "SELECT k, doc FROM t", "--xml-columns", "doc",
-       "--attributes", "doc"},
-      dir_);
+  const testing::ToolRun attribute =
+      testing::RunTool({"export", database_.string(), "SELECT k, doc FROM t", "--xml-columns",
+                        "doc", "--attributes", "doc"},
+                       dir_);
   EXPECT_EQ(attribute.exit_code, 2);
   EXPECT_EQ(attribute.err,
             "vornet: --xml-columns names column 'doc', which the shape makes an attribute; an "
