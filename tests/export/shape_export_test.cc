@@ -454,19 +454,25 @@ TEST_F(ShapeExportTest, TheToolsShapesValidateInEveryMode) {
        "--paths", "--skip-null-rows"},
       dir_);
 
-  // Names that a charset beyond the code pages lacks, in the schema as the
-  // document writes them (_x4E2D_).
-  const std::filesystem::path out = dir_ / "koi8.xml";
-  const std::filesystem::path xsd = dir_ / "koi8.xsd";
-  const testing::ToolRun koi8 = testing::RunTool(
-      {"export", database_.string(), "SELECT 1 AS \"中\", 'x' AS \"a/@中\", 'Дом' AS \"a/中\"",
-       "--paths", "--encoding", "koi8-r", "-o", out.string(), "--schema", xsd.string()},
-      dir_);
-  ASSERT_EQ(koi8.exit_code, 0) << koi8.err;
-  const testing::Validation validation =
-      testing::ValidateAgainstSchema(testing::ReadFile(xsd), testing::ReadFile(out));
-  EXPECT_TRUE(validation.schema_ok && validation.valid)
-      << validation.messages << testing::ReadFile(xsd);
+  // Names and path steps that the charset lacks, in the document's
+  // fallback form of names (_x4E2D_), and so in the schema: a charset
+  // beyond the code pages and a code page.
+  const std::filesystem::path out = dir_ / "lacking.xml";
+  const std::filesystem::path xsd = dir_ / "lacking.xsd";
+  for (const char* charset : {"koi8-r", "windows-1252"}) {
+    SCOPED_TRACE(charset);
+    const testing::ToolRun run = testing::RunTool(
+        {"export", database_.string(), "SELECT 1 AS \"中\", 'x' AS \"a/@中\", 'é' AS \"a/中\"",
+         "--paths", "--encoding", charset, "-o", out.string(), "--schema", xsd.string()},
+        dir_);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string document = testing::ReadFile(out);
+    EXPECT_NE(document.find("<a _x4E2D_='x'>\r\n<_x4E2D_>"), std::string::npos) << document;
+    const testing::Validation validation =
+        testing::ValidateAgainstSchema(testing::ReadFile(xsd), document);
+    EXPECT_TRUE(validation.schema_ok && validation.valid)
+        << validation.messages << testing::ReadFile(xsd);
+  }
 }
 
 // Embedded XML in a group's key and in a path element: markup once
