@@ -103,6 +103,22 @@ std::vector<bool> XmlFieldsOf(RecordsetSource& recordset, const ExportOptions& o
   return any ? fields : std::vector<bool>();
 }
 
+// An attribute holds text, so a column named for its markup cannot be one.
+// A column that the source types as XML is written as an attribute's text.
+void CheckXmlColumnsAreElements(const RowPlan& plan, const ExportOptions& options) {
+  for (const PlannedElement& element : plan.elements) {
+    for (const PlannedValue& attribute : element.attributes) {
+      const std::string name = ToUtf8(plan.field_names[static_cast<std::size_t>(attribute.field)]);
+      for (const std::string& column : options.xml_columns) {
+        if (column != name) continue;
+        throw UsageError("--xml-columns names column '" + name +
+                         "', which the shape makes an attribute; an attribute holds text, not "
+                         "markup");
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // The schema of the document the export wrote, from what each field held;
@@ -228,6 +244,7 @@ ExportResult Stream(const std::function<std::shared_ptr<RecordsetSource>()>& mak
     std::optional<RowPlan> plan;
     if (!options.shape.Flat()) {
       shape.rows = &plan.emplace(PlanOf(options, *recordset));
+      CheckXmlColumnsAreElements(*plan, options);
       if (schema_out != nullptr) WriteSchema(shape, form, options.code_page, fields, {}, nullptr);
     }
     result.rows = StreamExport(recordset, shape, out, options.code_page, on_row, &result.replaced,

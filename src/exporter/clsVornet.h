@@ -287,6 +287,12 @@ class VORNET_API clsVornet {
   // CompleteMarkupFieldLine for a field of SetXmlFields (embedded_xml.cc).
   void CompleteEmbeddedXmlLine(std::size_t line_start, std::u16string_view content, bool null,
                                TextBuffer& line);
+  // The markup that a non-empty value of an XML field is written as, valid
+  // until the next call; nullopt when it is not well-formed and is to be
+  // escaped instead. Raises MarkupError kErrInvalidXml naming the current
+  // row and column otherwise.
+  std::optional<std::u16string_view> EmbeddedMarkup(std::u16string_view content,
+                                                    std::u16string_view column);
   // The start tag of TagName with the pending attributes, written to
   // markup_text_; raises MarkupError. Returns the slot's markup flags.
   std::uint8_t BuildMarkupStartTag(std::u16string_view TagName);

@@ -1,4 +1,5 @@
 // The markup mode's namespaces, declared encoding and embedded XML fields.
+#include <optional>
 #include <string>
 
 #include "exporter/charset_fallback.h"
@@ -41,6 +42,20 @@ void clsVornet::CompleteEmbeddedXmlLine(std::size_t line_start, std::u16string_v
   constexpr MarkupPlace::Kind kField = MarkupPlace::Kind::kField;
   if (null || content.empty())
     return CompleteMarkupFieldLine(line_start, content, null, kField, line);
+  std::optional<std::u16string_view> markup;
+  try {
+    markup = EmbeddedMarkup(
+        content, std::u16string_view(line.data() + line_start + 1, line.size() - line_start - 1));
+  } catch (...) {
+    line.Truncate(line_start);
+    throw;
+  }
+  if (!markup) return CompleteMarkupFieldLine(line_start, content, false, kField, line);
+  CompleteMarkupFieldLine(line_start, *markup, false, kField, line, true);
+}
+
+std::optional<std::u16string_view> clsVornet::EmbeddedMarkup(std::u16string_view content,
+                                                             std::u16string_view column) {
   // A fragment may use the prefixes that the start element declares.
   if (!fragment_checker_current_ || fragment_checker_xsi_ != XsiInScope()) {
     XmlFragmentChecker::Declarations declared;
@@ -54,12 +69,8 @@ void clsVornet::CompleteEmbeddedXmlLine(std::size_t line_start, std::u16string_v
   }
   const FragmentCheck check = fragment_checker_.Check(content);
   if (!check.well_formed) {
-    if (invalid_xml_ == InvalidXmlMarkup::kEscape) {
-      return CompleteMarkupFieldLine(line_start, content, false, kField, line);
-    }
-    const MarkupPlace place{kField, current_row_,
-                            Text(line.data() + line_start + 1, line.size() - line_start - 1)};
-    line.Truncate(line_start);
+    if (invalid_xml_ == InvalidXmlMarkup::kEscape) return std::nullopt;
+    const MarkupPlace place{MarkupPlace::Kind::kField, current_row_, Text(column)};
     throw MarkupError(kErrInvalidXml, u"The XML of " + DescribePlace(place) +
                                           u" is not well-formed: " + FromUtf8(check.fault) +
                                           u", at character " +
@@ -76,16 +87,13 @@ void clsVornet::CompleteEmbeddedXmlLine(std::size_t line_start, std::u16string_v
       fragment_text_.Append(u'\n');
     }
   }
-  std::u16string_view markup = fragment_text_.view();
   const MarkupCharset charset = DocumentCharset();
-  if (charset != MarkupCharset::kUnicode) {
-    MarkupCharacterSet characters(charset);
-    CharsetFallback fallback(characters);
-    markup_text_.clear();
-    fallback.Append(markup, markup_text_);
-    markup = markup_text_.view();
-  }
-  CompleteMarkupFieldLine(line_start, markup, false, kField, line, true);
+  if (charset == MarkupCharset::kUnicode) return fragment_text_.view();
+  MarkupCharacterSet characters(charset);
+  CharsetFallback fallback(characters);
+  markup_text_.clear();
+  fallback.Append(fragment_text_.view(), markup_text_);
+  return markup_text_.view();
 }
 
 }  // namespace vornet

@@ -49,7 +49,7 @@ class LevelBuilder {
       open.resize(shared + 1);
       open_steps.resize(shared);
       for (std::size_t i = shared; i < parents; ++i) {
-        const std::int32_t child = NewElement(steps[i]);
+        const std::int32_t child = NewElement(EncodeXmlName(steps[i], charset_));
         plan_.elements[static_cast<std::size_t>(open.back())].content.push_back({{}, child});
         open.push_back(child);
         open_steps.push_back(steps[i]);
@@ -66,8 +66,7 @@ class LevelBuilder {
                            u" is an attribute of an element whose content has begun with an "
                            u"earlier column; put it before that element's other columns");
         }
-        Text name =
-            is_path ? steps.back() : EncodeXmlName(steps.back(), charset_, XmlNameUse::kAttribute);
+        Text name = EncodeXmlName(steps.back(), charset_, XmlNameUse::kAttribute);
         for (const PlannedValue& other : target.attributes) {
           if (other.name == name) {
             throw ShapeError(u"columns " +
@@ -78,7 +77,7 @@ class LevelBuilder {
         }
         target.attributes.push_back({field, std::move(name)});
       } else {
-        Text name = is_path ? steps.back() : EncodeXmlName(steps.back(), charset_);
+        Text name = EncodeXmlName(steps.back(), charset_);
         target.content.push_back({{field, std::move(name)}, -1});
       }
     }
@@ -92,12 +91,14 @@ class LevelBuilder {
   }
 
   // A step must be a name as it stands: a path is the document's own markup.
+  // What the output charset lacks of it is written in the fallback form of
+  // names, as in any other name.
   void CheckStep(const Text& column, const Text& step,
                  XmlNameUse use = XmlNameUse::kElement) const {
     if (step.empty()) {
       throw ShapeError(u"column " + Quote(column) + u" has an empty step in its path");
     }
-    if (NeedsXmlNameEncoding(step, charset_, use) || step.find(u'@') != Text::npos) {
+    if (NeedsXmlNameEncoding(step, MarkupCharset::kUnicode, use) || step.find(u'@') != Text::npos) {
       throw ShapeError(u"column " + Quote(column) + u" has the step " + Quote(step) +
                        u", which is no XML name");
     }

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "exporter/attribute_set.h"
@@ -157,7 +158,7 @@ void ShapedRows::OpenElement(std::int32_t index, bool keep_open) {
   const PlannedElement& element = plan_.elements[static_cast<std::size_t>(index)];
   TextBuffer& line = builder_.m_sXML.Tail();
   line.Append(u'<');
-  line.Append(element.name);
+  AppendElementName(element.name, line);
   for (const PlannedValue& attribute : element.attributes) {
     const Cell& cell = Written(attribute.field);
     // A NULL leaves the attribute out.
@@ -189,7 +190,7 @@ void ShapedRows::WriteValue(const PlannedValue& value) {
   if (cell.null && nulls == NullMarkup::kOmit) return;
   TextBuffer& line = builder_.m_sXML.Tail();
   line.Append(u'<');
-  line.Append(value.name);
+  AppendElementName(value.name, line);
   if (cell.null && nulls == NullMarkup::kNil) {
     line.AppendLiteral(u" xsi:nil=\"true\"");
     if (!builder_.XsiInScope()) line.Append(kXsiDeclaration);
@@ -197,10 +198,21 @@ void ShapedRows::WriteValue(const PlannedValue& value) {
     return;
   }
   line.Append(u'>');
-  AppendText(value, builder_.m_bCData == True ? MarkupContext::kCData : MarkupContext::kContent,
-             line);
+  // An XML field's markup is written as checked, never wrapped in CDATA;
+  // an empty value has no markup to check.
+  std::optional<std::u16string_view> markup;
+  if (builder_.IsXmlField(value.field) && !cell.text.empty()) [[unlikely]] {
+    markup = builder_.EmbeddedMarkup(cell.text.view(),
+                                     plan_.field_names[static_cast<std::size_t>(value.field)]);
+  }
+  if (markup) {
+    line.Append(*markup);
+  } else {
+    AppendText(value, builder_.m_bCData == True ? MarkupContext::kCData : MarkupContext::kContent,
+               line);
+  }
   line.AppendLiteral(u"</");
-  line.Append(value.name);
+  AppendElementName(value.name, line);
   line.AppendLiteral(u">\r\n");
 }
 
@@ -224,10 +236,15 @@ const ShapedRows::Cell& ShapedRows::Written(std::int32_t field) {
   return cell;
 }
 
+void ShapedRows::AppendElementName(std::u16string_view name, TextBuffer& line) const {
+  line.Append(builder_.element_prefix_);
+  line.Append(name);
+}
+
 void ShapedRows::EndTag(std::u16string_view name) {
   TextBuffer& line = builder_.m_sXML.Tail();
   line.AppendLiteral(u"</");
-  line.Append(name);
+  AppendElementName(name, line);
   line.AppendLiteral(u">\r\n");
 }
 

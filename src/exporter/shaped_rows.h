@@ -57,6 +57,9 @@ class ShapedRows {
   void WriteValue(const PlannedValue& value);
   void AppendText(const PlannedValue& value, MarkupContext context, TextBuffer& out);
   void EndTag(std::u16string_view name);
+  // An element's name with the document's element prefix, when it has one;
+  // attributes stay in no namespace and take none.
+  void AppendElementName(std::u16string_view name, TextBuffer& line) const;
   // The field's cell, recorded as written (the schema describes what was
   // written, not the rows left out).
   const Cell& Written(std::int32_t field);

@@ -373,6 +373,12 @@ class ShapedSchema {
     return shape_.fields[static_cast<std::size_t>(field)];
   }
 
+  // A planned name, in the form the document has it in a charset beyond
+  // the code pages, quoted.
+  Text QuotedName(const Text& name) const {
+    return SchemaWriter::Quoted(InCharset(name, shape_.name_charset));
+  }
+
   void Use(std::int32_t field, Members members) {
     members_[static_cast<std::size_t>(field)] = members;
     used_ |= members;
@@ -383,7 +389,7 @@ class ShapedSchema {
     const std::size_t next = level + 1 < plan_.levels.size() ? level + 1 : 0;
     const PlannedElement& element =
         plan_.elements[static_cast<std::size_t>(plan_.levels[level].element)];
-    out_.Line(depth, {u"<xs:element name=", SchemaWriter::Quoted(element.name), occurs, u">"});
+    out_.Line(depth, {u"<xs:element name=", QuotedName(element.name), occurs, u">"});
     // Each group holds one row at least, unless its rows may be left out.
     Body(depth + 1, element, next,
          plan_.skip_null_rows ? u" minOccurs=\"0\" maxOccurs=\"unbounded\""
@@ -404,7 +410,7 @@ class ShapedSchema {
       for (const PlannedElement::Item& item : element.content) {
         if (item.child >= 0) {
           const PlannedElement& child = plan_.elements[static_cast<std::size_t>(item.child)];
-          out_.Line(depth + 2, {u"<xs:element name=", SchemaWriter::Quoted(child.name), u">"});
+          out_.Line(depth + 2, {u"<xs:element name=", QuotedName(child.name), u">"});
           Body(depth + 3, child, 0, {});
           out_.Line(depth + 2, {u"</xs:element>"});
           continue;
@@ -412,8 +418,9 @@ class ShapedSchema {
         const std::int32_t field = item.value.field;
         const std::u16string_view occurs =
             shape_.nulls == NullMarkup::kOmit ? u" minOccurs=\"0\"" : u"";
-        out_.Field(depth + 2, item.value.name, members_[static_cast<std::size_t>(field)], occurs,
-                   shape_.nulls == NullMarkup::kNil);
+        out_.Field(depth + 2, InCharset(item.value.name, shape_.name_charset),
+                   members_[static_cast<std::size_t>(field)], occurs,
+                   shape_.nulls == NullMarkup::kNil, FieldOf(field).xml);
       }
       if (next != 0) Level(depth + 2, next, next_occurs);
       out_.Line(depth + 1, {u"</xs:sequence>"});
@@ -421,7 +428,8 @@ class ShapedSchema {
     for (const PlannedValue& attribute : element.attributes) {
       const SchemaField& field = FieldOf(attribute.field);
       const bool required = field.recorded && !field.record.SawNull() && !field.record.SawMissing();
-      out_.Field(depth + 1, attribute.name, members_[static_cast<std::size_t>(attribute.field)],
+      out_.Field(depth + 1, InCharset(attribute.name, shape_.name_charset),
+                 members_[static_cast<std::size_t>(attribute.field)],
                  required ? u" use=\"required\"" : u" use=\"optional\"", false, false,
                  u"xs:attribute");
     }

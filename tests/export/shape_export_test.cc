@@ -453,6 +453,116 @@ TEST_F(ShapeExportTest, TheToolsShapesValidateInEveryMode) {
        "FROM c ORDER BY id",
        "--paths", "--skip-null-rows"},
       dir_);
+
+  // Names and path steps that the charset lacks, in the document's
+  // fallback form of names (_x4E2D_), and so in the schema: a charset
+  // beyond the code pages and a code page.
+  const std::filesystem::path out = dir_ / "lacking.xml";
+  const std::filesystem::path xsd = dir_ / "lacking.xsd";
+  for (const char* charset : {"koi8-r", "windows-1252"}) {
+    SCOPED_TRACE(charset);
+    const testing::ToolRun run = testing::RunTool(
+        {"export", database_.string(), "SELECT 1 AS \"中\", 'x' AS \"a/@中\", 'é' AS \"a/中\"",
+         "--paths", "--encoding", charset, "-o", out.string(), "--schema", xsd.string()},
+        dir_);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string document = testing::ReadFile(out);
+    EXPECT_NE(document.find("<a _x4E2D_='x'>\r\n<_x4E2D_>"), std::string::npos) << document;
+    const testing::Validation validation =
+        testing::ValidateAgainstSchema(testing::ReadFile(xsd), document);
+    EXPECT_TRUE(validation.schema_ok && validation.valid)
+        << validation.messages << testing::ReadFile(xsd);
+  }
+}
+
+// Embedded XML in a group's key and in a path element: markup once
+// well-formed (its CR LF an LF), empty for NULL and the empty text, typed
+// xs:anyType, and valid in every mode, in a namespace with a prefix too.
+TEST_F(ShapeExportTest, EmbeddedXmlIsMarkupInAGroupAndAPathElement) {
+  testing::CreateDatabase(
+      database_,
+      "CREATE TABLE t(cid INTEGER, card TEXT, oid INTEGER, doc TEXT);"
+      "INSERT INTO t VALUES (1, '<vip level=\"2\"/>', 10, '<p>a &amp; <b>b</b></p>' || "
+      "char(13, 10) || '<p/>'), (1, '<vip level=\"2\"/>', 11, NULL), (2, '', 12, 't &lt; u');");
+  const std::vector<std::string> export_shape = {
+      "export",
+      database_.string(),
+      "SELECT cid, card, oid, 'x' AS \"note/@kind\", doc AS \"note/doc\" FROM t ORDER BY rowid",
+      "--paths",
+      "--attributes",
+      "cid,oid",
+      "--group",
+      "C:cid,card",
+      "--xml-columns",
+      "card,note/doc"};
+  EXPECT_EQ(testing::ExpectEachModeValidates(export_shape, dir_),
+            "<?xml version=\"1.0\"?>\r\n<Recordset>\r\n<C cid='1'>\r\n"
+            "<card><vip level=\"2\"/></card>\r\n"
+            "<Row oid='10'>\r\n<note kind='x'>\r\n<doc><p>a &amp; <b>b</b></p>\n<p/></doc>\r\n"
+            "</note>\r\n</Row>\r\n"
+            "<Row oid='11'>\r\n<note kind='x'>\r\n<doc></doc>\r\n</note>\r\n</Row>\r\n</C>\r\n"
+            "<C cid='2'>\r\n<card></card>\r\n"
+            "<Row oid='12'>\r\n<note kind='x'>\r\n<doc>t &lt; u</doc>\r\n</note>\r\n</Row>\r\n"
+            "</C>\r\n</Recordset>\r\n");
+  const std::string schema = testing::ReadFile(dir_ / "out.xsd");
+  for (const char* declaration : {"<xs:element name=\"card\" type=\"xs:anyType\"/>",
+                                  "<xs:element name=\"doc\" type=\"xs:anyType\"/>"}) {
+    EXPECT_NE(schema.find(declaration), std::string::npos) << declaration << "\n" << schema;
+  }
+
+  std::vector<std::string> prefixed = export_shape;
+  prefixed.insert(prefixed.end(), {"--namespace", "s=urn:s", "--prefix", "s"});
+  const std::string document = testing::ExpectEachModeValidates(prefixed, dir_);
+  EXPECT_NE(document.find("<s:C cid='1'>\r\n<s:card><vip level=\"2\"/></s:card>\r\n"
+                          "<s:Row oid='10'>\r\n<s:note kind='x'>\r\n<s:doc><p>"),
+            std::string::npos)
+      << document;
+}
+
+// A fragment that is not well-formed stops the export naming its row and
+// column as the result has it, or with --invalid-xml escape is text; a
+// column named for its markup cannot be an attribute.
+TEST_F(ShapeExportTest, AnInvalidFragmentInAShapeStopsTheExportOrIsEscaped) {
+  testing::CreateDatabase(database_,
+                          "CREATE TABLE t(k INTEGER, doc TEXT);"
+                          "INSERT INTO t VALUES (1, '<a/>'), (2, '<a>b</c>');");
+  const struct {
+    const char* label;
+    std::vector<std::string> shape;
+    const char* escaped;
+  } kCases[] = {
+      {"a group's key", {"--group", "G:doc"}, "<G>\r\n<doc>&lt;a&gt;b&lt;/c&gt;</doc>\r\n"},
+      {"a path element",
+       {"--paths", "--attributes", "k"},
+       "<Row k='2'>\r\n<x>\r\n<doc>&lt;a&gt;b&lt;/c&gt;</doc>\r\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    const bool paths = c.shape[0] == "--paths";
+    std::vector<std::string> arguments = {
+        "export", database_.string(),
+        paths ? "SELECT k, doc AS \"x/doc\" FROM t ORDER BY k" : "SELECT k, doc FROM t ORDER BY k",
+        "--xml-columns", paths ? "x/doc" : "doc"};
+    arguments.insert(arguments.end(), c.shape.begin(), c.shape.end());
+    const testing::ToolRun refused = testing::RunTool(arguments, dir_);
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.err, std::string("vornet: error 30080: The XML of row 2, column \"") +
+                               (paths ? "x/doc" : "doc") +
+                               "\" is not well-formed: an end tag that does not match, at "
+                               "character 5\n");
+    arguments.insert(arguments.end(), {"--invalid-xml", "escape"});
+    const std::string document = testing::ExpectEachModeValidates(arguments, dir_);
+    EXPECT_NE(document.find(c.escaped), std::string::npos) << document;
+  }
+
+  const testing::ToolRun attribute =
+      testing::RunTool({"export", database_.string(), "SELECT k, doc FROM t", "--xml-columns",
+                        "doc", "--attributes", "doc"},
+                       dir_);
+  EXPECT_EQ(attribute.exit_code, 2);
+  EXPECT_EQ(attribute.err,
+            "vornet: --xml-columns names column 'doc', which the shape makes an attribute; an "
+            "attribute holds text, not markup\n");
 }
 
 TEST_F(ShapeExportTest, TheToolReportsARefusalAsOneLineWithUsageStatus) {

@@ -259,75 +259,120 @@ std::string WithColumnScale(std::string document) {
   return document;
 }
 
-TEST(Differential, EveryBackendAndDriverGivesTheSameDocument) {
-  const PostgresServer& server = PostgresServer::Get();
-  ASSERT_TRUE(server.ok()) << server.problem();
-  testing::UseTestDrivers();
-  ::setenv("MYSQL_PWD", MariadbOption("password").c_str(), 1);
-  const testing::Connection admin = testing::ConnectToTestServer();
-  ASSERT_NE(admin, nullptr);
-  const std::string table = "differential_" + std::to_string(::getpid());
-  LoadPostgres(admin.get(), table);
-  LoadMariadb(table);
-  TempDir dir;
-  LoadSqlite(dir / "t.db");
-  const std::string select = std::string("SELECT ") + kColumns + " FROM ";
+// MariaDB quotes an identifier with backquotes, the others with double
+// quotes; the queries are written with double quotes.
+std::string ForMariadb(std::string query) {
+  std::replace(query.begin(), query.end(), '"', '`');
+  return query;
+}
 
-  const std::vector<Path> paths = {
-      // The reference: PostgreSQL read natively.
-      {"postgresql", server.SocketUri(), select + table + " ORDER BY k", NoException},
-      // SQLite's date columns hold text, written as it stands; the servers'
-      // dates are dates, written in the conversion's date form.
-      // In the xsd forms the date text of a date column is written as a date.
-      {"sqlite", (dir / "t.db").string(), select + "t ORDER BY k",
-       [](std::string document, bool classic) {
-         return WithColumnScale(classic ? WithServerDateForms(std::move(document)) : document);
-       }},
-      // The native MariaDB source keeps a decimal's scale as the server
-      // writes it, as the PostgreSQL source does.
-      {"mariadb", MariadbSource(), select + table + " ORDER BY k", NoException},
-      // The SQLite driver reports the declared types, so its dates are dates;
-      // it hands doubles on to 15 significant digits, which the xsd forms'
-      // shortest exact text shows for the double that needs 17.
-      {"odbc sqlite", "odbc:DRIVER={VornetSQLite};Database=" + (dir / "t.db").string(),
-       select + "t ORDER BY k",
-       [](std::string document, bool classic) {
-         return WithColumnScale(
-             classic ? document
-                     : Replaced(std::move(document), "-1E-300", "-1.0000000000000002E-300"));
-       }},
-      // The MariaDB driver reports BOOLEAN, which is TINYINT(1), as a
-      // TINYINT, so the flags are the numbers 1 and 0; its decimals are as
-      // the PostgreSQL driver's.
-      {"odbc mariadb", "odbc:" + testing::MariadbOdbcConnection(), select + table + " ORDER BY k",
-       [](std::string document, bool classic) {
-         const char* true_text = classic ? "True" : "true";
-         const char* false_text = classic ? "False" : "false";
-         for (const auto& [number, boolean] :
-              {std::pair{"1", true_text}, std::pair{"0", false_text}}) {
-           for (const auto& [open, close] :
-                {std::pair{"<flag>", "</flag>"}, std::pair{"<flag><![CDATA[", "]]></flag>"}}) {
-             document = Replaced(document, std::string(open) + number + close,
-                                 std::string(open) + boolean + close);
+// The rows of Rows() in a SQLite file, a table of the test PostgreSQL server
+// and one of the test MariaDB server (dropped again at the end), and each
+// way of reading them with one select list, ordered by k.
+class LoadedTable {
+ public:
+  explicit LoadedTable(const TempDir& dir)
+      : server_(PostgresServer::Get()),
+        dir_(dir),
+        table_("differential_" + std::to_string(::getpid())) {
+    if (!server_.ok()) {
+      problem_ = server_.problem();
+      return;
+    }
+    testing::UseTestDrivers();
+    ::setenv("MYSQL_PWD", MariadbOption("password").c_str(), 1);
+    admin_ = testing::ConnectToTestServer();
+    if (admin_ == nullptr) {
+      problem_ = "no connection to the test PostgreSQL server";
+      return;
+    }
+    LoadPostgres(admin_.get(), table_);
+    LoadMariadb(table_);
+    LoadSqlite(dir / "t.db");
+  }
+  LoadedTable(const LoadedTable&) = delete;
+  LoadedTable& operator=(const LoadedTable&) = delete;
+  ~LoadedTable() {
+    if (admin_ == nullptr) return;
+    testing::Execute(admin_.get(), "DROP TABLE " + table_);
+    DropMariadbTable(table_);
+  }
+
+  bool ok() const { return admin_ != nullptr; }
+  // Why the table could not be loaded.
+  const std::string& problem() const { return problem_; }
+
+  std::vector<Path> Paths(const std::string& columns) const {
+    const std::string select = "SELECT " + columns + " FROM ";
+    const std::string on_server = select + table_ + " ORDER BY k";
+    const std::string in_file = select + "t ORDER BY k";
+    return {
+        // The reference: PostgreSQL read natively.
+        {"postgresql", server_.SocketUri(), on_server, NoException},
+        // SQLite's date columns hold text, written as it stands; the servers'
+        // dates are dates, written in the conversion's date form.
+        // In the xsd forms the date text of a date column is written as a date.
+        {"sqlite", (dir_ / "t.db").string(), in_file,
+         [](std::string document, bool classic) {
+           return WithColumnScale(classic ? WithServerDateForms(std::move(document)) : document);
+         }},
+        // The native MariaDB source keeps a decimal's scale as the server
+        // writes it, as the PostgreSQL source does.
+        {"mariadb", MariadbSource(), ForMariadb(on_server), NoException},
+        // The SQLite driver reports the declared types, so its dates are dates;
+        // it hands doubles on to 15 significant digits, which the xsd forms'
+        // shortest exact text shows for the double that needs 17.
+        {"odbc sqlite", "odbc:DRIVER={VornetSQLite};Database=" + (dir_ / "t.db").string(), in_file,
+         [](std::string document, bool classic) {
+           return WithColumnScale(
+               classic ? document
+                       : Replaced(std::move(document), "-1E-300", "-1.0000000000000002E-300"));
+         }},
+        // The MariaDB driver reports BOOLEAN, which is TINYINT(1), as a
+        // TINYINT, so the flags are the numbers 1 and 0; its decimals are as
+        // the PostgreSQL driver's.
+        {"odbc mariadb", "odbc:" + testing::MariadbOdbcConnection(), ForMariadb(on_server),
+         [](std::string document, bool classic) {
+           const char* true_text = classic ? "True" : "true";
+           const char* false_text = classic ? "False" : "false";
+           for (const auto& [number, boolean] :
+                {std::pair{"1", true_text}, std::pair{"0", false_text}}) {
+             for (const auto& [open, close] :
+                  {std::pair{"<flag>", "</flag>"}, std::pair{"<flag><![CDATA[", "]]></flag>"}}) {
+               document = Replaced(document, std::string(open) + number + close,
+                                   std::string(open) + boolean + close);
+             }
            }
-         }
-         return classic ? WithColumnScale(std::move(document)) : document;
-       }},
-      {"odbc postgresql", PostgresOdbcSource(server), select + table + " ORDER BY k",
-       // The driver's digits keep the scale in the xsd forms; the classic
-       // forms write the Decimal's own conversion.
-       [](std::string document, bool classic) {
-         return classic ? WithColumnScale(std::move(document)) : document;
-       }},
-  };
+           return classic ? WithColumnScale(std::move(document)) : document;
+         }},
+        {"odbc postgresql", PostgresOdbcSource(server_), on_server,
+         // The driver's digits keep the scale in the xsd forms; the classic
+         // forms write the Decimal's own conversion.
+         [](std::string document, bool classic) {
+           return classic ? WithColumnScale(std::move(document)) : document;
+         }},
+    };
+  }
 
-  // The tool's document, in each of its modes: markup with the xsd forms
-  // (the default), with the classic forms, the builder's raw lines, CDATA.
-  const std::vector<std::vector<std::string>> kModes = {
-      {}, {"--null", "nil"}, {"--values", "classic"}, {"--raw"}, {"--cdata"}, {"--raw", "--cdata"}};
-  for (const auto& mode : kModes) {
-    const std::string mode_name =
-        mode.empty() ? "markup" : mode[0] + (mode.size() > 1 ? " " + mode[1] : "");
+ private:
+  const PostgresServer& server_;
+  const TempDir& dir_;
+  const std::string table_;
+  testing::Connection admin_;
+  std::string problem_;
+};
+
+// Runs the tool over every path with the options in each mode: each
+// document, once its path's exceptions are applied, equal to the first
+// path's, which holds the marker; and in a mode that a schema describes
+// (the xsd forms), the same document again with --schema, valid against the
+// schema of its own export.
+void ExpectEveryPathAgrees(const std::vector<Path>& paths, const std::vector<std::string>& options,
+                           const std::vector<std::vector<std::string>>& modes,
+                           const std::string& marker, const TempDir& dir) {
+  for (const auto& mode : modes) {
+    std::string mode_name = "markup";
+    for (const std::string& word : mode) mode_name += " " + word;
     SCOPED_TRACE(mode_name);
     const bool classic = std::find(mode.begin(), mode.end(), "--raw") != mode.end() ||
                          std::find(mode.begin(), mode.end(), "classic") != mode.end();
@@ -335,27 +380,88 @@ TEST(Differential, EveryBackendAndDriverGivesTheSameDocument) {
     for (const Path& path : paths) {
       SCOPED_TRACE(path.name);
       std::vector<std::string> run = {"export", path.source, path.query};
+      run.insert(run.end(), options.begin(), options.end());
       run.insert(run.end(), mode.begin(), mode.end());
       const std::string document = path.exceptions(RunTool(run, dir), classic);
       if (reference.empty()) {
         reference = document;
-        ASSERT_NE(reference.find("<label>"), std::string::npos) << reference;
+        ASSERT_NE(reference.find(marker), std::string::npos) << reference;
       } else {
         EXPECT_EQ(document, reference);
       }
       if (classic) continue;
-      // Each path's document validates against the schema of its own export.
       const std::string schema_path = (dir / "doc.xsd").string();
       run.insert(run.end(), {"--schema", schema_path});
       const std::string schema_document = RunTool(run, dir);
+      EXPECT_EQ(path.exceptions(schema_document, classic), reference);
       const std::string schema = ReadFile(schema_path);
       const auto result = testing::ValidateAgainstSchema(schema, schema_document);
       EXPECT_TRUE(result.schema_ok && result.valid) << result.messages << schema;
     }
   }
+}
 
-  testing::Execute(admin.get(), "DROP TABLE " + table);
-  DropMariadbTable(table);
+TEST(Differential, EveryBackendAndDriverGivesTheSameDocument) {
+  TempDir dir;
+  const LoadedTable table(dir);
+  ASSERT_TRUE(table.ok()) << table.problem();
+  // The tool's document, in each of its modes: markup with the xsd forms
+  // (the default), with the classic forms, the builder's raw lines, CDATA.
+  ExpectEveryPathAgrees(table.Paths(kColumns), {},
+                        {{},
+                         {"--null", "nil"},
+                         {"--values", "classic"},
+                         {"--raw"},
+                         {"--cdata"},
+                         {"--raw", "--cdata"}},
+                        "<label>", dir);
+}
+
+// The shapes through every path: columns as attributes (the label's markup
+// and quotes escaped for an attribute, a NULL leaving it out), paths that
+// share a prefix, groups with keys, and rows of NULLs left out. The values
+// that differ between sources (decimals' scale, doubles, flags) stay field
+// elements, so that each path's exceptions apply as they stand.
+TEST(Differential, EveryBackendAndDriverGivesTheSameShapedDocument) {
+  TempDir dir;
+  const LoadedTable table(dir);
+  ASSERT_TRUE(table.ok()) << table.problem();
+  constexpr const char* kPathColumns =
+      "id AS \"@id\", label AS \"v/@label\", dbl AS \"v/dbl\", amount AS \"v/amount\", "
+      "day AS \"when/day\", at AS \"when/at\", flag";
+  const struct {
+    const char* label;
+    std::string columns;
+    std::vector<std::string> shape;
+    const char* marker;  // in the shape's document in every mode
+  } kCases[] = {
+      {"attributes",
+       "id, big, label, day, at, amount, flag, data",
+       {"--attributes", "id,big,label,day,at"},
+       "<Row id='1' big='9007199254740993' label='Zoë &lt;b>&amp;amp;&lt;/b> € 😀 \"q\" "
+       "&apos;a&apos;' day='2024-02-29' at='2024-02-29T13:45:00'>"},
+      {"paths sharing a prefix",
+       kPathColumns,
+       {"--paths"},
+       "<Row id='2'>\r\n<v label='plain'>\r\n<dbl>"},
+      {"two levels of groups",
+       "k - k % 2 AS pair, id, big, label, amount, dbl, flag",
+       {"--group", "Pair:pair", "--group", "Item:id,big", "--attributes", "pair,id"},
+       "<Pair pair='2'>\r\n<Item>\r\n<big"},
+      {"a group of paths, rows of NULLs left out",
+       std::string("k - k % 2 AS pair, ") + kPathColumns,
+       {"--paths", "--group", "Pair:pair", "--attributes", "pair", "--skip-null-rows"},
+       "<Pair pair='2'>\r\n<Row id='4'"},
+      {"every column an attribute, rows of NULLs left out",
+       "id, big, label, day",
+       {"--attributes", "*", "--skip-null-rows"},
+       "<Row id='2' big='-9223372036854775807'"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ExpectEveryPathAgrees(table.Paths(c.columns), c.shape, {{}, {"--null", "nil"}, {"--cdata"}},
+                          c.marker, dir);
+  }
 }
 
 // Decimals keep their digits and scale on every server path: a

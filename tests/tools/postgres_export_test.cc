@@ -258,6 +258,39 @@ TEST_F(PostgresExportTest, XmlColumnsAreEmbeddedAsMarkup) {
       << escaped.out;
 }
 
+// The server's xml type in a shape: markup in a group's key and in a path
+// element, nothing for NULL, xs:anyType in every mode; a DOCTYPE stops the
+// export naming the column as the result has it.
+TEST_F(PostgresExportTest, XmlColumnsAreEmbeddedInAShape) {
+  const std::string query =
+      "SELECT * FROM (VALUES (1, '<vip/>'::xml, 10, '<p>a</p>'::xml), (1, '<vip/>'::xml, 11, "
+      "NULL), (2, NULL::xml, 12, 'x &amp; y'::xml)) AS t(cid, card, oid, \"note/doc\")";
+  const std::string document =
+      testing::ExpectEachModeValidates({"export", server_.SocketUri(), query, "--paths",
+                                        "--attributes", "cid,oid", "--group", "C:cid,card"},
+                                       dir_);
+  EXPECT_NE(document.find("<C cid='1'>\r\n<card><vip/></card>\r\n<Row oid='10'>\r\n<note>\r\n"
+                          "<doc><p>a</p></doc>\r\n</note>\r\n</Row>\r\n<Row oid='11'>\r\n"
+                          "<note>\r\n<doc></doc>\r\n</note>\r\n</Row>\r\n</C>\r\n<C cid='2'>\r\n"
+                          "<card></card>\r\n<Row oid='12'>\r\n<note>\r\n<doc>x &amp; y</doc>"),
+            std::string::npos)
+      << document;
+  const std::string schema = ReadFile(dir_ / "out.xsd");
+  for (const char* declaration : {"<xs:element name=\"card\" type=\"xs:anyType\"/>",
+                                  "<xs:element name=\"doc\" type=\"xs:anyType\"/>"}) {
+    EXPECT_NE(schema.find(declaration), std::string::npos) << declaration << "\n" << schema;
+  }
+
+  const ToolRun refused =
+      RunTool({"export", server_.SocketUri(), "SELECT 1 AS k, '<!DOCTYPE a><a/>'::xml AS \"x/doc\"",
+               "--paths", "-q"},
+              dir_);
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(WithoutSuperuserWarning(refused.err),
+            "vornet: error 30080: The XML of row 1, column \"x/doc\" is not well-formed: a "
+            "declaration (DOCTYPE, ENTITY), at character 1\n");
+}
+
 TEST_F(PostgresExportTest, AStatementThatGivesNoRowsIsRefusedBeforeItRuns) {
   // The server runs as a user of its own, which could write here.
   std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
