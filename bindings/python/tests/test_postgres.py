@@ -1,5 +1,6 @@
 """vornet.export against the test PostgreSQL server: a SOURCE gives the
-tool's bytes, and a psycopg2 cursor what the PostgreSQL source writes."""
+tool's bytes, whole and split by a key, and a psycopg2 cursor what the
+PostgreSQL source writes."""
 
 import os
 
@@ -7,7 +8,7 @@ import psycopg2
 import pytest
 import vornet
 
-from conftest import run_tool, validate
+from conftest import check_partitioned_export, run_tool, validate
 
 # The connection details of the server that the CTest fixture started, for
 # libpq (the library's source, the tool) and psycopg2 alike.
@@ -67,6 +68,42 @@ def test_a_psycopg2_cursor_writes_what_the_source_writes(table, tmp_path):
     assert (tmp_path / "cursor.xml").read_text() == (tmp_path / "native.xml").read_text()
     assert (tmp_path / "cursor.xsd").read_bytes() == (tmp_path / "native.xsd").read_bytes()
     validate(tmp_path / "cursor.xml", tmp_path / "cursor.xsd")
+
+
+@pytest.fixture(scope="module")
+def keyed():
+    """Skewed keys: NULLs, a dense run and a sparse tail, of every kind of value."""
+    name = f"py_keyed_{os.getpid()}"
+    connection = psycopg2.connect("")
+    connection.autocommit = True
+    with connection.cursor() as cursor:
+        cursor.execute(f"""
+            CREATE TABLE {name} AS
+            SELECT CASE WHEN g % 97 = 0 THEN NULL WHEN g > 1900 THEN g * 1000 ELSE g END AS id,
+                   g * 0.5 AS half, 'row ' || g AS name, DATE '2024-01-01' + g AS day,
+                   CASE WHEN g % 3 = 0 THEN NULL ELSE g % 2 = 0 END AS even
+            FROM generate_series(1, 2000) AS g""")
+    yield name
+    with connection.cursor() as cursor:
+        cursor.execute(f"DROP TABLE {name}")
+    connection.close()
+
+
+@pytest.mark.parametrize("split", [
+    {"partitions": 4, "jobs": 4},
+    {"partitions": 3, "lower_bound": 100, "upper_bound": 1500, "jobs": 3},
+], ids=["bounds read", "bounds given"])
+def test_a_split_writes_the_tools_and_the_single_exports_bytes(keyed, tmp_path, split):
+    query = f"SELECT * FROM {keyed} ORDER BY id NULLS FIRST, name"
+    check_partitioned_export("postgresql://", query, tmp_path, "id", **split)
+
+
+def test_a_split_of_a_server_refuses_what_the_tool_refuses(keyed, tmp_path):
+    with pytest.raises(vornet.UsageError, match="'name'") as raised:
+        vornet.export("postgresql://", f"SELECT * FROM {keyed}", tmp_path / "x.xml",
+                      partition_column="name", partitions=2)
+    assert raised.value.number == 5
+    assert not (tmp_path / "x.xml").exists()
 
 
 def test_server_errors_carry_the_sqlstate(tmp_path):
