@@ -50,6 +50,33 @@ def assert_untouched(path):
                   if p.name.startswith(".") or p.name.startswith(path.stem)) == [path.name]
 
 
+def use_postgres_server():
+    """Puts the connection details of the server that the CTest fixture
+    started in the environment, for libpq (the library's source, the tool)
+    and psycopg2 alike."""
+    with open(os.environ["VORNET_POSTGRES_ENV"], encoding="utf-8") as state:
+        for line in state:
+            key, _, value = line.strip().partition("=")
+            if key.startswith("PG"):
+                os.environ[key] = value
+
+
+def postgres_table(name, *statements):
+    """For a fixture to yield from: the table name of the test server, made
+    by statements, and dropped after."""
+    import psycopg2
+
+    connection = psycopg2.connect("")
+    connection.autocommit = True
+    with connection.cursor() as cursor:
+        for statement in statements:
+            cursor.execute(statement)
+    yield name
+    with connection.cursor() as cursor:
+        cursor.execute(f"DROP TABLE {name}")
+    connection.close()
+
+
 def run_tool(*arguments):
     """Runs `vornet export` with arguments; fails the test when it fails."""
     completed = subprocess.run([TOOL, "export", *arguments], capture_output=True, check=False)

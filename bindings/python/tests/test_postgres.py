@@ -8,15 +8,10 @@ import psycopg2
 import pytest
 import vornet
 
-from conftest import check_partitioned_export, run_tool, validate
+from conftest import (check_partitioned_export, postgres_table, run_tool, use_postgres_server,
+                      validate)
 
-# The connection details of the server that the CTest fixture started, for
-# libpq (the library's source, the tool) and psycopg2 alike.
-with open(os.environ["VORNET_POSTGRES_ENV"], encoding="utf-8") as state:
-    for line in state:
-        key, _, value = line.strip().partition("=")
-        if key.startswith("PG"):
-            os.environ[key] = value
+use_postgres_server()
 
 TABLE = f"py_kinds_{os.getpid()}"
 QUERY = f"SELECT * FROM {TABLE} ORDER BY id"
@@ -24,27 +19,19 @@ QUERY = f"SELECT * FROM {TABLE} ORDER BY id"
 
 @pytest.fixture(scope="module")
 def table():
-    connection = psycopg2.connect("")
-    connection.autocommit = True
-    with connection.cursor() as cursor:
-        cursor.execute(f"""
-            CREATE TABLE {TABLE} (id int4, s int2, b int8, r float4, d float8, n numeric(20,4),
-                                  ok boolean, day date, at timestamp, atz timestamptz, t time,
-                                  name text, v varchar(20), u uuid, raw bytea)""")
-        cursor.execute(f"""
-            INSERT INTO {TABLE} VALUES
-              (1, -32768, 9223372036854775807, 1.5, 2.5e300, -1234567.125, true, '2024-02-29',
-               '2024-02-29 13:45:10.25', '2024-02-29 13:45:10+05:30', '08:05:03.5',
-               'Smith & <Sons>', 'Zoë 東京', '12345678-1234-5678-1234-567812345678',
-               '\\x00ff'),
-              (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
-               NULL),
-              (3, 0, -1, 0.1, -0.25, 0, false, '1066-10-14', '1999-12-31 23:59:59', NULL,
-               '00:00:00', E'bell\\x07', '', NULL, '')""")
-    yield
-    with connection.cursor() as cursor:
-        cursor.execute(f"DROP TABLE {TABLE}")
-    connection.close()
+    yield from postgres_table(TABLE, f"""
+        CREATE TABLE {TABLE} (id int4, s int2, b int8, r float4, d float8, n numeric(20,4),
+                              ok boolean, day date, at timestamp, atz timestamptz, t time,
+                              name text, v varchar(20), u uuid, raw bytea)""", f"""
+        INSERT INTO {TABLE} VALUES
+          (1, -32768, 9223372036854775807, 1.5, 2.5e300, -1234567.125, true, '2024-02-29',
+           '2024-02-29 13:45:10.25', '2024-02-29 13:45:10+05:30', '08:05:03.5',
+           'Smith & <Sons>', 'Zoë 東京', '12345678-1234-5678-1234-567812345678',
+           '\\x00ff'),
+          (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+           NULL),
+          (3, 0, -1, 0.1, -0.25, 0, false, '1066-10-14', '1999-12-31 23:59:59', NULL,
+           '00:00:00', E'bell\\x07', '', NULL, '')""")
 
 
 def test_a_source_gives_the_tools_bytes(table, tmp_path):
@@ -74,19 +61,12 @@ def test_a_psycopg2_cursor_writes_what_the_source_writes(table, tmp_path):
 def keyed():
     """Skewed keys: NULLs, a dense run and a sparse tail, of every kind of value."""
     name = f"py_keyed_{os.getpid()}"
-    connection = psycopg2.connect("")
-    connection.autocommit = True
-    with connection.cursor() as cursor:
-        cursor.execute(f"""
-            CREATE TABLE {name} AS
-            SELECT CASE WHEN g % 97 = 0 THEN NULL WHEN g > 1900 THEN g * 1000 ELSE g END AS id,
-                   g * 0.5 AS half, 'row ' || g AS name, DATE '2024-01-01' + g AS day,
-                   CASE WHEN g % 3 = 0 THEN NULL ELSE g % 2 = 0 END AS even
-            FROM generate_series(1, 2000) AS g""")
-    yield name
-    with connection.cursor() as cursor:
-        cursor.execute(f"DROP TABLE {name}")
-    connection.close()
+    yield from postgres_table(name, f"""
+        CREATE TABLE {name} AS
+        SELECT CASE WHEN g % 97 = 0 THEN NULL WHEN g > 1900 THEN g * 1000 ELSE g END AS id,
+               g * 0.5 AS half, 'row ' || g AS name, DATE '2024-01-01' + g AS day,
+               CASE WHEN g % 3 = 0 THEN NULL ELSE g % 2 = 0 END AS even
+        FROM generate_series(1, 2000) AS g""")
 
 
 @pytest.mark.parametrize("split", [
