@@ -95,6 +95,13 @@ std::unique_ptr<Destination> DestinationOf(py::handle output,
                                                  pending);
 }
 
+// A schema written over the document it describes would leave neither.
+void CheckSchemaBesideOutput(const std::optional<std::string>& schema, py::handle output) {
+  if (schema.has_value() && IsPath(output) && PathArgument(output, "output") == *schema) {
+    throw py::value_error("schema and output name the same file");
+  }
+}
+
 // What the library refuses in the options, refused before anything opens.
 void CheckOptions(const ExportArguments& arguments, py::handle output) {
   try {
@@ -105,10 +112,7 @@ void CheckOptions(const ExportArguments& arguments, py::handle output) {
   } catch (const UsageError& error) {
     RaiseError(error);
   }
-  if (arguments.options.schema.has_value() && IsPath(output) &&
-      PathArgument(output, "output") == *arguments.options.schema) {
-    throw py::value_error("schema and output name the same file");
-  }
+  CheckSchemaBesideOutput(arguments.options.schema, output);
 }
 
 // Runs export without the GIL, cancelled by Ctrl-C, then raises what stopped
@@ -181,9 +185,7 @@ Result Assemble(py::handle fragments, py::handle output, py::handle schema) {
   }
   std::optional<std::string> schema_path;
   if (!schema.is_none()) schema_path = PathArgument(schema, "schema");
-  if (schema_path.has_value() && IsPath(output) && PathArgument(output, "output") == *schema_path) {
-    throw py::value_error("schema and output name the same file");
-  }
+  CheckSchemaBesideOutput(schema_path, output);
   auto pending = std::make_shared<PendingPythonError>();
   std::unique_ptr<Destination> destination = DestinationOf(output, pending);
   Cancellation cancellation;
