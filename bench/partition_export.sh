@@ -27,13 +27,8 @@ work=$(mktemp -d)
 bench_build "$root" "$build" vornet_cli
 tool=$build/tools/vornet/vornet
 
-state=$work/server.env
-trap '"$root/tests/servers/postgres-server" stop "$state"; rm -rf "$work"' EXIT
-VORNET_PG_OWNER_PID=$$ "$root/tests/servers/postgres-server" start "$state" >/dev/null
-set -a
-. "$state"
-set +a
-psql=("$VORNET_PG_BIN/psql" -X -q -v ON_ERROR_STOP=1)
+. "$root/bench/lib/postgres_server.sh"
+start_postgres_server
 create_bench_table "$rows" "$seed"
 "${psql[@]}" -c "CREATE INDEX bench_id ON bench (id); ANALYZE bench;"
 

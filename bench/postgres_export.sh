@@ -38,13 +38,8 @@ tool=$build/tools/vornet/vornet
 fetch_modes=$build/bench/postgres/postgres_fetch_modes
 odbc_fetch_modes=$build/bench/odbc/odbc_fetch_modes
 
-state=$work/server.env
-trap '"$root/tests/servers/postgres-server" stop "$state"; rm -rf "$work"' EXIT
-VORNET_PG_OWNER_PID=$$ "$root/tests/servers/postgres-server" start "$state" >/dev/null
-set -a
-. "$state"
-set +a
-psql=("$VORNET_PG_BIN/psql" -X -q -v ON_ERROR_STOP=1)
+. "$root/bench/lib/postgres_server.sh"
+start_postgres_server
 
 . "$root/bench/lib/bench_table.sh"
 create_bench_table "$rows" "$seed"

@@ -56,12 +56,13 @@ std::int32_t CountOption(const std::string& option, py::handle value) {
   return static_cast<std::int32_t>(number);
 }
 
-// A parameter's value as text, the form the sources bind; None is NULL.
-std::optional<std::string> ParameterValue(py::handle value) {
+// A value as text, the form the library takes a parameter or a bound in;
+// None is nullopt (a NULL parameter, a bound not given).
+std::optional<std::string> ValueText(const std::string& option, py::handle value) {
   if (value.is_none()) return std::nullopt;
   if (py::isinstance<py::str>(value)) return value.cast<std::string>();
   if (py::isinstance<py::bool_>(value)) {
-    throw py::type_error("params: a bool has no one text form in SQL; pass '1', 'true' or 1");
+    throw py::type_error(option + ": a bool has no one text form in SQL; pass '1', 'true' or 1");
   }
   const py::module_ datetime = py::module_::import("datetime");
   if (py::isinstance<py::int_>(value) || py::isinstance<py::float_>(value) ||
@@ -72,8 +73,7 @@ std::optional<std::string> ParameterValue(py::handle value) {
       py::isinstance(value, datetime.attr("time"))) {
     return value.attr("isoformat")().cast<std::string>();
   }
-  RaiseType("a value of params", "str, int, float, decimal.Decimal, a date or time, or None",
-            value);
+  RaiseType(option, "str, int, float, decimal.Decimal, a date or time, or None", value);
 }
 
 std::vector<QueryParameter> ParametersOption(py::handle value) {
@@ -84,7 +84,7 @@ std::vector<QueryParameter> ParametersOption(py::handle value) {
       if (key.empty()) throw py::value_error("params: a name is empty");
       // A bare name ties to ":name", the form every source accepts.
       if (key[0] != ':' && key[0] != '@' && key[0] != '$') key.insert(0, 1, ':');
-      parameters.push_back({std::move(key), ParameterValue(item)});
+      parameters.push_back({std::move(key), ValueText("a value of params", item)});
     }
     return parameters;
   }
@@ -93,7 +93,7 @@ std::vector<QueryParameter> ParametersOption(py::handle value) {
     RaiseType("params", "a sequence or a dict", value);
   }
   for (const py::handle item : value.cast<py::sequence>()) {
-    parameters.push_back({std::nullopt, ParameterValue(item)});
+    parameters.push_back({std::nullopt, ValueText("a value of params", item)});
   }
   return parameters;
 }
@@ -150,6 +150,8 @@ ExportArguments ReadExportArguments(const py::kwargs& kwargs, bool for_cursor) {
   bool values_given = false;
   bool null_given = false;
   bool invalid_given = false;
+  std::optional<std::string> partition_column;
+  PartitionOptions split;
   static constexpr std::pair<const char*, NullMarkup> kNull[] = {
       {"empty", NullMarkup::kEmptyElement}, {"nil", NullMarkup::kNil}, {"omit", NullMarkup::kOmit}};
   static constexpr std::pair<const char*, InvalidCharacterMarkup> kInvalid[] = {
@@ -163,7 +165,10 @@ ExportArguments ReadExportArguments(const py::kwargs& kwargs, bool for_cursor) {
 
   for (const auto& [key, value] : kwargs) {
     const std::string name = key.cast<std::string>();
-    const bool source_option = name == "params" || name == "connect_timeout" ||
+    const bool split_option = name == "partition_column" || name == "partitions" ||
+                              name == "lower_bound" || name == "upper_bound" || name == "jobs" ||
+                              name == "partition";
+    const bool source_option = split_option || name == "params" || name == "connect_timeout" ||
                                name == "read_timeout" || name == "busy_timeout";
     if (source_option && for_cursor) {
       throw py::type_error(name + " is an option of a SOURCE; a cursor has run its query already");
@@ -212,6 +217,18 @@ ExportArguments ReadExportArguments(const py::kwargs& kwargs, bool for_cursor) {
       source.read_timeout_seconds = CountOption(name, value);
     } else if (name == "busy_timeout") {
       source.lock_timeout_ms = CountOption(name, value);
+    } else if (name == "partition_column") {
+      if (!value.is_none()) partition_column = TextOption(name, value);
+    } else if (name == "partitions") {
+      split.partitions = CountOption(name, value);
+    } else if (name == "lower_bound") {
+      split.lower_bound = ValueText(name, value);
+    } else if (name == "upper_bound") {
+      split.upper_bound = ValueText(name, value);
+    } else if (name == "jobs") {
+      split.jobs = CountOption(name, value);
+    } else if (name == "partition") {
+      if (!value.is_none()) arguments.part = CountOption(name, value);
     } else if (name == "batch_size") {
       arguments.batch_size = CountOption(name, value);
       if (arguments.batch_size == 0) throw py::value_error("batch_size must be 1 or more");
@@ -220,6 +237,19 @@ ExportArguments ReadExportArguments(const py::kwargs& kwargs, bool for_cursor) {
     }
   }
 
+  // As the tool, the split's defaults given alone are let be.
+  const PartitionOptions whole;
+  const bool split_given = split.partitions != whole.partitions || split.jobs != whole.jobs ||
+                           split.lower_bound.has_value() || split.upper_bound.has_value() ||
+                           arguments.part.has_value();
+  if (partition_column.has_value()) {
+    split.column = std::move(*partition_column);
+    arguments.partition = std::move(split);
+  } else if (split_given) {
+    throw py::value_error(
+        "partitions, lower_bound, upper_bound, jobs and partition split the query by a key: "
+        "give partition_column");
+  }
   if (raw.has_value() && markup.has_value() && *raw == *markup) {
     throw py::value_error("raw and markup say opposite things; give one of them");
   }

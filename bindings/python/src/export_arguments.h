@@ -13,6 +13,7 @@
 #include <string>
 
 #include "export/export.h"
+#include "export/partition.h"
 #include "recordset/source_options.h"
 
 namespace vornet::python {
@@ -21,10 +22,17 @@ struct ExportArguments {
   ExportOptions options;
   SourceOptions source;
   std::int32_t batch_size = 1000;  // rows per fetchmany of a cursor
+  // The split of the query by a key (partition_column and the options with
+  // it), when partition_column is given; part is partition=K, range K
+  // written alone as a fragment.
+  std::optional<PartitionOptions> partition;
+  std::optional<std::int32_t> part;
 };
 
-// Reads kwargs; a source option (params, timeouts) given for a cursor
-// raises TypeError, as the cursor has run its query already.
+// Reads kwargs; a source option (params, timeouts, the partition options)
+// given for a cursor raises TypeError, as the cursor has run its query
+// already. The partition options without partition_column raise ValueError;
+// how they go together is the library's rule (CheckPartitionOptions).
 ExportArguments ReadExportArguments(const pybind11::kwargs& kwargs, bool for_cursor);
 
 // A path as str, bytes or os.PathLike, in the bytes the system takes;

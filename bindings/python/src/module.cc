@@ -11,9 +11,12 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cursor_recordset.h"
+#include "export/assemble.h"
 #include "export/export_api.h"
+#include "export/partition.h"
 #include "export_arguments.h"
 #include "exporter/clsVornet.h"
 #include "file_object_destination.h"
@@ -26,16 +29,22 @@ namespace {
 
 namespace py = pybind11;
 
-PyObject* error_class = nullptr;  // vornet.Error
+PyObject* error_class = nullptr;        // vornet.Error
+PyObject* usage_error_class = nullptr;  // vornet.UsageError: vornet.Error and ValueError
 
-// Sets vornet.Error for error as the raised exception.
+// Sets vornet.Error for error as the raised exception; vornet.UsageError for
+// the library's refusal of an argument (UsageError), which is a ValueError
+// too, as the module's own refusals of its arguments are.
 [[noreturn]] void RaiseError(const XmlError& error) {
-  const py::object instance = py::reinterpret_borrow<py::object>(error_class)(error.what());
+  const bool usage = error.Number() == UsageError::kUsageErrorNumber &&
+                     error.Category() == ErrorCategory::kUsage;
+  const py::object instance =
+      py::reinterpret_borrow<py::object>(usage ? usage_error_class : error_class)(error.what());
   instance.attr("number") = error.Number();
   instance.attr("description") = ToUtf8(error.Description());
   instance.attr("category") = ErrorCategoryName(error.Category());
   instance.attr("native_code") = error.NativeCode();
-  PyErr_SetObject(error_class, instance.ptr());
+  PyErr_SetObject(usage ? usage_error_class : error_class, instance.ptr());
   throw py::error_already_set();
 }
 
@@ -86,16 +95,24 @@ std::unique_ptr<Destination> DestinationOf(py::handle output,
                                                  pending);
 }
 
+// A schema written over the document it describes would leave neither.
+void CheckSchemaBesideOutput(const std::optional<std::string>& schema, py::handle output) {
+  if (schema.has_value() && IsPath(output) && PathArgument(output, "output") == *schema) {
+    throw py::value_error("schema and output name the same file");
+  }
+}
+
+// What the library refuses in the options, refused before anything opens.
 void CheckOptions(const ExportArguments& arguments, py::handle output) {
   try {
     CheckExportOptions(arguments.options);
+    if (arguments.partition.has_value()) {
+      CheckPartitionOptions(arguments.options, *arguments.partition);
+    }
   } catch (const UsageError& error) {
-    throw py::value_error(error.what());
+    RaiseError(error);
   }
-  if (arguments.options.schema.has_value() && IsPath(output) &&
-      PathArgument(output, "output") == *arguments.options.schema) {
-    throw py::value_error("schema and output name the same file");
-  }
+  CheckSchemaBesideOutput(arguments.options.schema, output);
 }
 
 // Runs export without the GIL, cancelled by Ctrl-C, then raises what stopped
@@ -132,12 +149,49 @@ Result ExportSource(py::handle source, py::handle query, py::handle output,
   try {
     session.emplace(location, arguments.source);
   } catch (const UsageError& error) {
-    throw py::value_error(error.what());
+    RaiseError(error);
   }
   auto pending = std::make_shared<PendingPythonError>();
+  if (arguments.part.has_value()) {
+    // The fragment's sidecar is a file beside it, so the fragment is one too.
+    if (!IsPath(output)) {
+      throw py::type_error("partition writes a fragment and its sidecar beside it: output must "
+                           "be a path");
+    }
+    const std::string fragment = PathArgument(output, "output");
+    return RunExport(session->cancellation(), pending, [&] {
+      return ExportFragment(*session, text, fragment, arguments.options, *arguments.partition,
+                            *arguments.part);
+    });
+  }
   std::unique_ptr<Destination> destination = DestinationOf(output, pending);
-  return RunExport(session->cancellation(), pending,
-                   [&] { return session->Export(text, *destination, arguments.options); });
+  return RunExport(session->cancellation(), pending, [&] {
+    if (arguments.partition.has_value()) {
+      return ExportPartitioned(*session, text, *destination, arguments.options,
+                               *arguments.partition);
+    }
+    return session->Export(text, *destination, arguments.options);
+  });
+}
+
+Result Assemble(py::handle fragments, py::handle output, py::handle schema) {
+  if (IsPath(fragments) || !py::isinstance<py::sequence>(fragments)) {
+    throw py::type_error("fragments must be a sequence of paths, not " +
+                         std::string(py::str(py::type::handle_of(fragments).attr("__name__"))));
+  }
+  std::vector<std::string> paths;
+  for (const py::handle fragment : fragments.cast<py::sequence>()) {
+    paths.push_back(PathArgument(fragment, "a fragment"));
+  }
+  std::optional<std::string> schema_path;
+  if (!schema.is_none()) schema_path = PathArgument(schema, "schema");
+  CheckSchemaBesideOutput(schema_path, output);
+  auto pending = std::make_shared<PendingPythonError>();
+  std::unique_ptr<Destination> destination = DestinationOf(output, pending);
+  Cancellation cancellation;
+  return RunExport(cancellation, pending, [&] {
+    return AssembleFragments(paths, *destination, schema_path, &cancellation);
+  });
 }
 
 Result ExportCursor(py::handle cursor, py::handle output, const py::kwargs& kwargs) {
@@ -244,6 +298,14 @@ PYBIND11_MODULE(_vornet, module) {
       "markup, interrupted) and native_code (the engine's own code, or '').",
       PyExc_Exception, nullptr);
   module.add_object("Error", py::handle(error_class));
+  const py::tuple usage_bases =
+      py::make_tuple(py::handle(error_class), py::handle(PyExc_ValueError));
+  usage_error_class = PyErr_NewExceptionWithDoc(
+      "vornet.UsageError",
+      "An option or argument that the library refuses (number 5, category 'usage'), such as\n"
+      "options that do not go together or a fragment missing from its split; a ValueError too.",
+      usage_bases.ptr(), nullptr);
+  module.add_object("UsageError", py::handle(usage_error_class));
 
   py::class_<Result>(module, "ExportResult", "What an export wrote.")
       .def_readonly("rows", &Result::rows, "The rows written.")
@@ -265,6 +327,9 @@ PYBIND11_MODULE(_vornet, module) {
              "export_source(source, query, output, **options): vornet.export from a SOURCE text.");
   module.def("export_cursor", &ExportCursor, py::arg("cursor"), py::arg("output"),
              "export_cursor(cursor, output, **options): vornet.export from a DB-API cursor.");
+  module.def("assemble", &Assemble, py::arg("fragments"), py::arg("output"),
+             py::arg("schema") = py::none(),
+             "assemble(fragments, output, schema=None): vornet.assemble.");
 
   using Directory = TextProperty<&clsVornet::OutputDirectory, &clsVornet::OutputDirectory>;
   using File = TextProperty<&clsVornet::OutputFile, &clsVornet::OutputFile>;

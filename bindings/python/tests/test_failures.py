@@ -9,19 +9,9 @@ import threading
 import pytest
 import vornet
 
+from conftest import assert_untouched
+
 QUERY = "SELECT * FROM item ORDER BY rowid"
-
-
-@pytest.fixture
-def old_file(tmp_path):
-    path = tmp_path / "out.xml"
-    path.write_bytes(b"old content")
-    return path
-
-
-def assert_untouched(path):
-    assert path.read_bytes() == b"old content"
-    assert sorted(p.name for p in path.parent.iterdir() if p.name.startswith(".")) == []
 
 
 class Refusing:
@@ -80,19 +70,24 @@ def test_keyboard_interrupt_cancels_a_long_export(tmp_path, old_file):
     assert_untouched(old_file)
 
 
-def test_keyboard_interrupt_cancels_a_source_export(tmp_path, old_file):
+@pytest.mark.parametrize("split", [
+    {},
+    {"partition_column": "i", "partitions": 4, "lower_bound": 1, "upper_bound": 1000, "jobs": 4},
+], ids=["whole", "every range of a split"])
+def test_keyboard_interrupt_cancels_a_source_export(tmp_path, old_file, split):
     database = tmp_path / "big.db"
     with sqlite3.connect(database) as connection:
         connection.execute("CREATE TABLE item (a INTEGER, b TEXT)")
     connection.close()
-    # A recursive query that runs for as long as it is read.
+    # A recursive query that runs for as long as it is read, as does each of
+    # its ranges.
     query = ("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
              "SELECT i, 'text of a row' FROM n")
     timer = threading.Timer(0.3, lambda: signal.raise_signal(signal.SIGINT))
     timer.start()
     try:
         with pytest.raises(KeyboardInterrupt):
-            vornet.export(database, query, old_file)
+            vornet.export(database, query, old_file, **split)
     finally:
         timer.cancel()
     assert_untouched(old_file)

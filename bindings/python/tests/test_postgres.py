@@ -1,5 +1,6 @@
 """vornet.export against the test PostgreSQL server: a SOURCE gives the
-tool's bytes, and a psycopg2 cursor what the PostgreSQL source writes."""
+tool's bytes, whole and split by a key, and a psycopg2 cursor what the
+PostgreSQL source writes."""
 
 import os
 
@@ -7,15 +8,10 @@ import psycopg2
 import pytest
 import vornet
 
-from conftest import run_tool, validate
+from conftest import (check_partitioned_export, postgres_table, run_tool, use_postgres_server,
+                      validate)
 
-# The connection details of the server that the CTest fixture started, for
-# libpq (the library's source, the tool) and psycopg2 alike.
-with open(os.environ["VORNET_POSTGRES_ENV"], encoding="utf-8") as state:
-    for line in state:
-        key, _, value = line.strip().partition("=")
-        if key.startswith("PG"):
-            os.environ[key] = value
+use_postgres_server()
 
 TABLE = f"py_kinds_{os.getpid()}"
 QUERY = f"SELECT * FROM {TABLE} ORDER BY id"
@@ -23,27 +19,19 @@ QUERY = f"SELECT * FROM {TABLE} ORDER BY id"
 
 @pytest.fixture(scope="module")
 def table():
-    connection = psycopg2.connect("")
-    connection.autocommit = True
-    with connection.cursor() as cursor:
-        cursor.execute(f"""
-            CREATE TABLE {TABLE} (id int4, s int2, b int8, r float4, d float8, n numeric(20,4),
-                                  ok boolean, day date, at timestamp, atz timestamptz, t time,
-                                  name text, v varchar(20), u uuid, raw bytea)""")
-        cursor.execute(f"""
-            INSERT INTO {TABLE} VALUES
-              (1, -32768, 9223372036854775807, 1.5, 2.5e300, -1234567.125, true, '2024-02-29',
-               '2024-02-29 13:45:10.25', '2024-02-29 13:45:10+05:30', '08:05:03.5',
-               'Smith & <Sons>', 'Zoë 東京', '12345678-1234-5678-1234-567812345678',
-               '\\x00ff'),
-              (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
-               NULL),
-              (3, 0, -1, 0.1, -0.25, 0, false, '1066-10-14', '1999-12-31 23:59:59', NULL,
-               '00:00:00', E'bell\\x07', '', NULL, '')""")
-    yield
-    with connection.cursor() as cursor:
-        cursor.execute(f"DROP TABLE {TABLE}")
-    connection.close()
+    yield from postgres_table(TABLE, f"""
+        CREATE TABLE {TABLE} (id int4, s int2, b int8, r float4, d float8, n numeric(20,4),
+                              ok boolean, day date, at timestamp, atz timestamptz, t time,
+                              name text, v varchar(20), u uuid, raw bytea)""", f"""
+        INSERT INTO {TABLE} VALUES
+          (1, -32768, 9223372036854775807, 1.5, 2.5e300, -1234567.125, true, '2024-02-29',
+           '2024-02-29 13:45:10.25', '2024-02-29 13:45:10+05:30', '08:05:03.5',
+           'Smith & <Sons>', 'Zoë 東京', '12345678-1234-5678-1234-567812345678',
+           '\\x00ff'),
+          (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+           NULL),
+          (3, 0, -1, 0.1, -0.25, 0, false, '1066-10-14', '1999-12-31 23:59:59', NULL,
+           '00:00:00', E'bell\\x07', '', NULL, '')""")
 
 
 def test_a_source_gives_the_tools_bytes(table, tmp_path):
@@ -67,6 +55,35 @@ def test_a_psycopg2_cursor_writes_what_the_source_writes(table, tmp_path):
     assert (tmp_path / "cursor.xml").read_text() == (tmp_path / "native.xml").read_text()
     assert (tmp_path / "cursor.xsd").read_bytes() == (tmp_path / "native.xsd").read_bytes()
     validate(tmp_path / "cursor.xml", tmp_path / "cursor.xsd")
+
+
+@pytest.fixture(scope="module")
+def keyed():
+    """Skewed keys: NULLs, a dense run and a sparse tail, of every kind of value."""
+    name = f"py_keyed_{os.getpid()}"
+    yield from postgres_table(name, f"""
+        CREATE TABLE {name} AS
+        SELECT CASE WHEN g % 97 = 0 THEN NULL WHEN g > 1900 THEN g * 1000 ELSE g END AS id,
+               g * 0.5 AS half, 'row ' || g AS name, DATE '2024-01-01' + g AS day,
+               CASE WHEN g % 3 = 0 THEN NULL ELSE g % 2 = 0 END AS even
+        FROM generate_series(1, 2000) AS g""")
+
+
+@pytest.mark.parametrize("split", [
+    {"partitions": 4, "jobs": 4},
+    {"partitions": 3, "lower_bound": 100, "upper_bound": 1500, "jobs": 3},
+], ids=["bounds read", "bounds given"])
+def test_a_split_writes_the_tools_and_the_single_exports_bytes(keyed, tmp_path, split):
+    query = f"SELECT * FROM {keyed} ORDER BY id NULLS FIRST, name"
+    check_partitioned_export("postgresql://", query, tmp_path, "id", **split)
+
+
+def test_a_split_of_a_server_refuses_what_the_tool_refuses(keyed, tmp_path):
+    with pytest.raises(vornet.UsageError, match="'name'") as raised:
+        vornet.export("postgresql://", f"SELECT * FROM {keyed}", tmp_path / "x.xml",
+                      partition_column="name", partitions=2)
+    assert raised.value.number == 5
+    assert not (tmp_path / "x.xml").exists()
 
 
 def test_server_errors_carry_the_sqlstate(tmp_path):

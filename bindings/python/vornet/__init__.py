@@ -3,16 +3,19 @@
 export() writes the result of a query as one XML document, byte for byte as
 the tool ``vornet export`` writes it: from a SOURCE text (a SQLite file,
 postgresql://, mysql://, odbc:), from a DB-API 2.0 cursor that has executed a
-query, or from a pandas DataFrame. Vornet is the document builder itself, for
-those who want its members. Errors of the library are vornet.Error.
+query, or from a pandas DataFrame. A SOURCE's query can be split by a key
+into ranges read at once on connections of their own, or written range by
+range as fragments that assemble() puts together into the same document.
+Vornet is the document builder itself, for those who want its members.
+Errors of the library are vornet.Error.
 """
 
 import math as _math
 
 from . import _vornet
-from ._vornet import Error, ExportResult, Vornet
+from ._vornet import Error, ExportResult, UsageError, Vornet
 
-__all__ = ["export", "Error", "ExportResult", "Vornet"]
+__all__ = ["assemble", "export", "Error", "ExportResult", "UsageError", "Vornet"]
 
 
 def export(source, *args, **options):
@@ -56,12 +59,23 @@ def export(source, *args, **options):
       connect_timeout=30      seconds; 0 waits as long as the client does
       read_timeout=0          seconds each read from a server may wait; 0 for ever
       busy_timeout=5000       milliseconds a locked SQLite file is waited for
+    A SOURCE's query split by a key (the tool's --partition-column and the
+    options with it):
+      partition_column=None   the key: an integer column of the result
+      partitions=1            the number of ranges
+      lower_bound=None        the keys to split, both or neither (an int, or
+      upper_bound=None        a value as params takes it); read from the
+                              data when not given
+      jobs=1                  ranges read at once, each on its own connection
+      partition=None          K (1 to partitions): write range K alone as a
+                              fragment to output (a path), with its sidecar
+                              output + ".fragment"; assemble() puts them together
     For a cursor or a DataFrame only:
       batch_size=1000         rows per fetchmany
 
     Raises vornet.Error (number, description, category, native_code) for what
-    the library refuses or cannot do, TypeError and ValueError for bad
-    arguments, KeyboardInterrupt on Ctrl-C, and any exception that the cursor
+    the library refuses or cannot do (vornet.UsageError, a ValueError too,
+    for options it refuses), TypeError and ValueError for bad arguments, KeyboardInterrupt on Ctrl-C, and any exception that the cursor
     or the file object raises, unchanged. A file output that fails keeps its
     old content.
     """
@@ -80,6 +94,29 @@ def export(source, *args, **options):
     if len(args) != 1:
         raise TypeError("export(cursor, output, **options) takes one output")
     return _vornet.export_cursor(source, args[0], **options)
+
+
+def assemble(fragments, output, schema=None):
+    """Put fragments (export(..., partition=K)) together into one document;
+    return an ExportResult.
+
+    fragments is a sequence of the fragments' paths, in the order their rows
+    go in the document: every part of a split once (the parts of several
+    splits, one per shard say, may follow each other). Each one's sidecar
+    (its path + ".fragment") says how it was made. output is a path (replaced
+    whole once the document is complete, gzip when the name ends in ".gz")
+    or a binary file object; schema a path where the document's XML Schema
+    is written, merged from the sidecars. The document is the one that
+    export() with the same split writes whole.
+
+    Raises vornet.UsageError, naming the files, before anything is written,
+    for a fragment or sidecar that is missing or cut short, fragments made
+    with other options or columns than the first, and a part given twice or
+    missing from its split; vornet.Error for what fails while writing;
+    KeyboardInterrupt on Ctrl-C. A file output that fails keeps its old
+    content.
+    """
+    return _vornet.assemble(fragments, output, schema)
 
 
 def _vornet_is_source(source):

@@ -21,6 +21,8 @@ class Error(Exception):
     category: str
     native_code: str
 
+class UsageError(Error, ValueError): ...
+
 class ExportResult:
     @property
     def rows(self) -> int: ...
@@ -41,7 +43,10 @@ def export(source: _Path, query: str, output: _Output, *, start_tag: str = ..., 
            compress: Union[str, bool, None] = ...,
            params: Union[Sequence[_Parameter], Mapping[str, _Parameter], None] = ...,
            connect_timeout: int = ..., read_timeout: int = ...,
-           busy_timeout: int = ...) -> ExportResult: ...
+           busy_timeout: int = ..., partition_column: Optional[str] = ...,
+           partitions: int = ..., lower_bound: _Parameter = ...,
+           upper_bound: _Parameter = ..., jobs: int = ...,
+           partition: Optional[int] = ...) -> ExportResult: ...
 @overload
 def export(source: _Cursor, output: _Output, *, start_tag: str = ..., row_tag: str = ...,
            number_rows: bool = ..., cdata: bool = ..., attributes: Optional[_Attributes] = ...,
@@ -55,6 +60,9 @@ def export(source: Any, output: _Output, *, index: bool = ..., start_tag: str = 
            null: str = ..., invalid_chars: str = ..., values: str = ..., encoding: str = ...,
            schema: Optional[_Path] = ..., compress: Union[str, bool, None] = ...,
            batch_size: int = ...) -> ExportResult: ...
+
+def assemble(fragments: Sequence[_Path], output: _Output,
+             schema: Optional[_Path] = ...) -> ExportResult: ...
 
 class Vornet:
     CurrentRecordset: Optional[_Cursor]
