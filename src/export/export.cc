@@ -14,6 +14,7 @@
 #include "exporter/markup_charset.h"
 #include "exporter/xml_errs.h"
 #include "exporter/xml_schema.h"
+#include "runtime/ascii_case.h"
 #include "runtime/runtime_errors.h"
 
 namespace vornet {
@@ -279,11 +280,13 @@ void CheckExportOptions(const ExportOptions& options) {
     }
   } else {
     if (options.values == ValueForm::kXsd) {
-      Refuse("with markup off the values take the library's own forms: set values to kClassic");
+      Refuse("--raw writes the library's own value forms and cannot go with --values xsd");
     }
-    if (options.markup.null_markup != defaults.null_markup ||
-        options.markup.invalid_characters != defaults.invalid_characters) {
-      Refuse("the NULL form and the invalid-character mode shape the markup, which is off");
+    if (options.markup.null_markup != defaults.null_markup) {
+      Refuse("--null shapes the well-formed output and cannot go with --raw");
+    }
+    if (options.markup.invalid_characters != defaults.invalid_characters) {
+      Refuse("--invalid-chars shapes the well-formed output and cannot go with --raw");
     }
   }
   if (!options.shape.Flat()) {
@@ -305,6 +308,15 @@ void CheckExportOptions(const ExportOptions& options) {
     }
     if (options.schema->empty()) Refuse("the schema's file name is empty");
   }
+}
+
+NamedCharset CharsetNamed(std::string_view name) {
+  if (name.empty()) Refuse("--encoding needs a charset name");
+  std::string lower(name);
+  for (char& c : lower) c = AsciiLower(c);
+  if (lower == "utf-8" || lower == "utf8") return {};
+  if (lower == "windows-1252" || lower == "cp1252") return {1252, {}};
+  return {65001, std::string(name)};
 }
 
 ExportResult RunExport(const std::function<std::shared_ptr<RecordsetSource>()>& make_recordset,

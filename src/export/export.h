@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -129,6 +130,17 @@ struct ExportResult {
 // Raises UsageError (number 5, category kUsage), saying which options do not
 // go together; returns otherwise.
 VORNET_API void CheckExportOptions(const ExportOptions& options);
+
+// A charset by the name the tool's --encoding takes: "utf-8" and
+// "windows-1252" (or "utf8", "cp1252"), in any case, are the code pages
+// 65001 and 1252 with no encoding, written as without a name; any other name
+// is the encoding, which CheckExportOptions checks. Raises UsageError for an
+// empty name.
+struct NamedCharset {
+  std::uint32_t code_page = 65001;
+  std::string encoding;
+};
+VORNET_API NamedCharset CharsetNamed(std::string_view name);
 
 // Exports every record of recordset, opened here when it is closed, to
 // destination. Raises XmlError: the source's own errors (opening it

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "runtime/ascii_case.h"
 
@@ -14,19 +15,11 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-// The two code pages by their names; any other name is a charset, which
-// the export checks.
 void ParseEncoding(const std::string& name, ExportOptions& options) {
-  const std::string lower = Lower(name);
-  options.code_page = 65001;
-  options.encoding.clear();
-  if (lower == "utf-8" || lower == "utf8") return;
-  if (lower == "windows-1252" || lower == "cp1252") {
-    options.code_page = 1252;
-    return;
-  }
   if (name.empty()) throw UsageError("option --encoding needs a charset name");
-  options.encoding = name;
+  NamedCharset charset = CharsetNamed(name);
+  options.code_page = charset.code_page;
+  options.encoding = std::move(charset.encoding);
 }
 
 // URI, or PREFIX=URI: a prefix holds neither ":" nor "/", which every URI
@@ -355,23 +348,13 @@ void CheckSchemaOptions(const ExportOptions& options) {
   }
 }
 
-// The options that only the markup mode knows, and the one shape it cannot
-// write.
+// The value forms that --raw implies, and the one shape that the markup
+// mode cannot write.
 void CheckMarkupOptions(ExportOptions& options, bool values_given) {
-  const MarkupSettings defaults{.well_formed = true};
   if (!options.markup.well_formed) {
-    // --raw is the library's own output, its conversion included.
-    if (values_given && options.values == ValueForm::kXsd) {
-      throw UsageError(
-          "--raw writes the library's own value forms and cannot go with --values xsd");
-    }
-    options.values = ValueForm::kClassic;
-    if (options.markup.null_markup != defaults.null_markup) {
-      throw UsageError("--null shapes the well-formed output and cannot go with --raw");
-    }
-    if (options.markup.invalid_characters != defaults.invalid_characters) {
-      throw UsageError("--invalid-chars shapes the well-formed output and cannot go with --raw");
-    }
+    // --raw is the library's own output, its conversion included; the
+    // library refuses --values xsd, --null and --invalid-chars with it.
+    if (!values_given) options.values = ValueForm::kClassic;
     return;
   }
   if (options.start_tag.empty()) {

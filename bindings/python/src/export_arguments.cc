@@ -45,15 +45,62 @@ T ChoiceOption(const std::string& option, py::handle value,
                         shown + ")");
 }
 
-std::int32_t CountOption(const std::string& option, py::handle value) {
+// A Python int in the range of 32 bits; what the option allows within it is
+// the library's rule where it has one.
+std::int32_t IntegerOption(const std::string& option, py::handle value) {
   if (py::isinstance<py::bool_>(value) || !py::isinstance<py::int_>(value)) {
     RaiseType(option, "int", value);
   }
   const auto number = value.cast<long long>();
-  if (number < 0 || number > std::numeric_limits<std::int32_t>::max()) {
-    throw py::value_error(option + " must be from 0 to 2147483647, not " + std::to_string(number));
+  if (number < std::numeric_limits<std::int32_t>::min() ||
+      number > std::numeric_limits<std::int32_t>::max()) {
+    throw py::value_error(option + " is out of range: " + std::to_string(number));
   }
   return static_cast<std::int32_t>(number);
+}
+
+std::int32_t CountOption(const std::string& option, py::handle value) {
+  const std::int32_t number = IntegerOption(option, value);
+  if (number < 0) {
+    throw py::value_error(option + " must be from 0 to 2147483647, not " + std::to_string(number));
+  }
+  return number;
+}
+
+// A list of names: any sequence of str but a str itself, which would be
+// read as its characters; None is none.
+std::vector<std::string> NamesOption(const std::string& option, py::handle value) {
+  std::vector<std::string> names;
+  if (value.is_none()) return names;
+  if (py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value) ||
+      !py::isinstance<py::sequence>(value)) {
+    RaiseType(option, "a list of str", value);
+  }
+  for (const py::handle name : value.cast<py::sequence>()) {
+    names.push_back(TextOption("a name of " + option, name));
+  }
+  return names;
+}
+
+// Calls read(key, value) for each item of a dict, or each (key, value) pair
+// of a sequence, in order; None is none.
+template <typename Read>
+void ForEachPair(const std::string& option, py::handle value, const char* pair, Read read) {
+  if (value.is_none()) return;
+  if (py::isinstance<py::dict>(value)) {
+    for (const auto& [key, item] : value.cast<py::dict>()) read(key, item);
+    return;
+  }
+  if (py::isinstance<py::str>(value) || !py::isinstance<py::sequence>(value)) {
+    RaiseType(option, std::string("a dict or a list of ") + pair + " pairs", value);
+  }
+  for (const py::handle item : value.cast<py::sequence>()) {
+    if (py::isinstance<py::str>(item) || !py::isinstance<py::sequence>(item) ||
+        py::len(item) != 2) {
+      throw py::value_error(option + ": each item must be a " + pair + " pair");
+    }
+    read(item[py::int_(0)], item[py::int_(1)]);
+  }
 }
 
 // A value as text, the form the library takes a parameter or a bound in;
@@ -100,26 +147,33 @@ std::vector<QueryParameter> ParametersOption(py::handle value) {
 
 std::vector<std::pair<std::string, std::string>> AttributesOption(py::handle value) {
   std::vector<std::pair<std::string, std::string>> attributes;
-  const auto add = [&attributes](py::handle name, py::handle text) {
-    std::string key = TextOption("an attribute's name", name);
-    if (key.empty()) throw py::value_error("attributes: a name is empty");
-    attributes.emplace_back(std::move(key), TextOption("an attribute's value", text));
-  };
-  if (py::isinstance<py::dict>(value)) {
-    for (const auto& [name, text] : value.cast<py::dict>()) add(name, text);
-    return attributes;
-  }
-  if (py::isinstance<py::str>(value) || !py::isinstance<py::sequence>(value)) {
-    RaiseType("attributes", "a dict or a list of (name, value) pairs", value);
-  }
-  for (const py::handle pair : value.cast<py::sequence>()) {
-    if (py::isinstance<py::str>(pair) || !py::isinstance<py::sequence>(pair) ||
-        py::len(pair) != 2) {
-      throw py::value_error("attributes: each item must be a (name, value) pair");
-    }
-    add(pair[py::int_(0)], pair[py::int_(1)]);
-  }
+  ForEachPair("attributes", value, "(name, value)",
+              [&attributes](py::handle name, py::handle text) {
+                std::string key = TextOption("an attribute's name", name);
+                if (key.empty()) throw py::value_error("attributes: a name is empty");
+                attributes.emplace_back(std::move(key), TextOption("an attribute's value", text));
+              });
   return attributes;
+}
+
+// (prefix, URI) pairs; the prefix "" declares the default namespace.
+std::vector<std::pair<std::string, std::string>> NamespacesOption(py::handle value) {
+  std::vector<std::pair<std::string, std::string>> namespaces;
+  ForEachPair("namespaces", value, "(prefix, URI)",
+              [&namespaces](py::handle prefix, py::handle uri) {
+                namespaces.emplace_back(TextOption("a prefix of namespaces", prefix),
+                                        TextOption("a URI of namespaces", uri));
+              });
+  return namespaces;
+}
+
+// (tag, keys) pairs, outermost first.
+std::vector<ShapeOptions::Group> GroupsOption(py::handle value) {
+  std::vector<ShapeOptions::Group> groups;
+  ForEachPair("groups", value, "(tag, keys)", [&groups](py::handle tag, py::handle keys) {
+    groups.push_back({TextOption("a tag of groups", tag), NamesOption("the keys of groups", keys)});
+  });
+  return groups;
 }
 
 }  // namespace
@@ -148,8 +202,6 @@ ExportArguments ReadExportArguments(const py::kwargs& kwargs, bool for_cursor) {
   std::optional<bool> raw;
   std::optional<bool> markup;
   bool values_given = false;
-  bool null_given = false;
-  bool invalid_given = false;
   std::optional<std::string> partition_column;
   PartitionOptions split;
   static constexpr std::pair<const char*, NullMarkup> kNull[] = {
@@ -158,10 +210,12 @@ ExportArguments ReadExportArguments(const py::kwargs& kwargs, bool for_cursor) {
       {"replace", InvalidCharacterMarkup::kReplace}, {"error", InvalidCharacterMarkup::kError}};
   static constexpr std::pair<const char*, ValueForm> kValues[] = {{"xsd", ValueForm::kXsd},
                                                                   {"classic", ValueForm::kClassic}};
-  static constexpr std::pair<const char*, std::uint32_t> kEncoding[] = {
-      {"utf-8", 65001}, {"utf8", 65001}, {"windows-1252", 1252}, {"cp1252", 1252}};
-  static constexpr std::pair<const char*, Compression> kCompress[] = {{"gzip", Compression::kGzip},
-                                                                      {"none", Compression::kNone}};
+  static constexpr std::pair<const char*, Compression> kCompress[] = {
+      {"gzip", Compression::kGzip}, {"zstd", Compression::kZstd}, {"none", Compression::kNone}};
+  static constexpr std::pair<const char*, InvalidXmlMarkup> kInvalidXml[] = {
+      {"error", InvalidXmlMarkup::kError}, {"escape", InvalidXmlMarkup::kEscape}};
+  static constexpr std::pair<const char*, Newline> kNewline[] = {{"crlf", Newline::kCrLf},
+                                                                 {"lf", Newline::kLf}};
 
   for (const auto& [key, value] : kwargs) {
     const std::string name = key.cast<std::string>();
@@ -190,15 +244,15 @@ ExportArguments ReadExportArguments(const py::kwargs& kwargs, bool for_cursor) {
       markup = FlagOption(name, value);
     } else if (name == "null") {
       options.markup.null_markup = ChoiceOption(name, value, kNull, "empty, nil or omit");
-      null_given = true;
     } else if (name == "invalid_chars") {
       options.markup.invalid_characters = ChoiceOption(name, value, kInvalid, "replace or error");
-      invalid_given = true;
     } else if (name == "values") {
       options.values = ChoiceOption(name, value, kValues, "xsd or classic");
       values_given = true;
     } else if (name == "encoding") {
-      options.code_page = ChoiceOption(name, value, kEncoding, "utf-8 or windows-1252");
+      NamedCharset charset = CharsetNamed(TextOption(name, value));
+      options.code_page = charset.code_page;
+      options.encoding = std::move(charset.encoding);
     } else if (name == "schema") {
       if (!value.is_none()) options.schema = PathArgument(value, "schema");
     } else if (name == "compress") {
@@ -207,8 +261,32 @@ ExportArguments ReadExportArguments(const py::kwargs& kwargs, bool for_cursor) {
       } else if (py::isinstance<py::bool_>(value)) {
         options.compression = value.cast<bool>() ? Compression::kGzip : Compression::kNone;
       } else {
-        options.compression = ChoiceOption(name, value, kCompress, "gzip or none");
+        options.compression = ChoiceOption(name, value, kCompress, "gzip, zstd or none");
       }
+    } else if (name == "compress_threads") {
+      options.compress_threads = static_cast<unsigned>(CountOption(name, value));
+    } else if (name == "attribute_columns") {
+      options.shape.attributes = NamesOption(name, value);
+    } else if (name == "paths") {
+      options.shape.paths = FlagOption(name, value);
+    } else if (name == "groups") {
+      options.shape.groups = GroupsOption(value);
+    } else if (name == "skip_null_rows") {
+      options.shape.skip_null_rows = FlagOption(name, value);
+    } else if (name == "namespaces") {
+      options.namespaces = NamespacesOption(value);
+    } else if (name == "prefix") {
+      if (!value.is_none()) options.prefix = TextOption(name, value);
+    } else if (name == "schema_location") {
+      if (!value.is_none()) options.schema_location = TextOption(name, value);
+    } else if (name == "xml_columns") {
+      options.xml_columns = NamesOption(name, value);
+    } else if (name == "invalid_xml") {
+      options.invalid_xml = ChoiceOption(name, value, kInvalidXml, "error or escape");
+    } else if (name == "newline") {
+      options.layout.newline = ChoiceOption(name, value, kNewline, "crlf or lf");
+    } else if (name == "indent") {
+      options.layout.indent = IntegerOption(name, value);
     } else if (name == "params") {
       if (!value.is_none()) source.parameters = ParametersOption(value);
     } else if (name == "connect_timeout") {
@@ -254,19 +332,9 @@ ExportArguments ReadExportArguments(const py::kwargs& kwargs, bool for_cursor) {
     throw py::value_error("raw and markup say opposite things; give one of them");
   }
   options.markup.well_formed = raw.has_value() ? !*raw : markup.value_or(true);
-  if (!options.markup.well_formed) {
-    // Raw output is the library's own, its value forms included.
-    if (values_given && options.values == ValueForm::kXsd) {
-      throw py::value_error(
-          "raw writes the library's own value forms and cannot go with "
-          "values='xsd'");
-    }
-    if (null_given) throw py::value_error("null shapes the well-formed output; leave out raw");
-    if (invalid_given) {
-      throw py::value_error("invalid_chars shapes the well-formed output; leave out raw");
-    }
-    options.values = ValueForm::kClassic;
-  }
+  // Raw output is the library's own, its value forms included; the library
+  // refuses values='xsd', null and invalid_chars with it.
+  if (!options.markup.well_formed && !values_given) options.values = ValueForm::kClassic;
   return arguments;
 }
 

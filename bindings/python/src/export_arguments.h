@@ -32,7 +32,9 @@ struct ExportArguments {
 // Reads kwargs; a source option (params, timeouts, the partition options)
 // given for a cursor raises TypeError, as the cursor has run its query
 // already. The partition options without partition_column raise ValueError;
-// how they go together is the library's rule (CheckPartitionOptions).
+// how they go together is the library's rule (CheckPartitionOptions), as is
+// how the other options do (CheckExportOptions). An empty encoding raises
+// UsageError.
 ExportArguments ReadExportArguments(const pybind11::kwargs& kwargs, bool for_cursor);
 
 // A path as str, bytes or os.PathLike, in the bytes the system takes;

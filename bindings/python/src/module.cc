@@ -102,17 +102,20 @@ void CheckSchemaBesideOutput(const std::optional<std::string>& schema, py::handl
   }
 }
 
-// What the library refuses in the options, refused before anything opens.
-void CheckOptions(const ExportArguments& arguments, py::handle output) {
+// The keyword options read and checked, with what the library refuses in
+// them refused before anything opens.
+ExportArguments CheckedArguments(const py::kwargs& kwargs, bool for_cursor, py::handle output) {
   try {
+    ExportArguments arguments = ReadExportArguments(kwargs, for_cursor);
     CheckExportOptions(arguments.options);
     if (arguments.partition.has_value()) {
       CheckPartitionOptions(arguments.options, *arguments.partition);
     }
+    CheckSchemaBesideOutput(arguments.options.schema, output);
+    return arguments;
   } catch (const UsageError& error) {
     RaiseError(error);
   }
-  CheckSchemaBesideOutput(arguments.options.schema, output);
 }
 
 // Runs export without the GIL, cancelled by Ctrl-C, then raises what stopped
@@ -137,14 +140,13 @@ Result RunExport(Cancellation& cancellation, const std::shared_ptr<PendingPython
 
 Result ExportSource(py::handle source, py::handle query, py::handle output,
                     const py::kwargs& kwargs) {
-  ExportArguments arguments = ReadExportArguments(kwargs, false);
+  ExportArguments arguments = CheckedArguments(kwargs, false, output);
   const std::string location = PathArgument(source, "source");
   if (!py::isinstance<py::str>(query)) {
     throw py::type_error("query must be str, not " +
                          std::string(py::str(py::type::handle_of(query).attr("__name__"))));
   }
   const std::string text = query.cast<std::string>();
-  CheckOptions(arguments, output);
   std::optional<Session> session;
   try {
     session.emplace(location, arguments.source);
@@ -195,7 +197,7 @@ Result Assemble(py::handle fragments, py::handle output, py::handle schema) {
 }
 
 Result ExportCursor(py::handle cursor, py::handle output, const py::kwargs& kwargs) {
-  ExportArguments arguments = ReadExportArguments(kwargs, true);
+  ExportArguments arguments = CheckedArguments(kwargs, true, output);
   if (!py::hasattr(cursor, "fetchmany") || !py::hasattr(cursor, "description")) {
     throw py::type_error("source must be a SOURCE text, a DB-API cursor or a DataFrame, not " +
                          std::string(py::str(py::type::handle_of(cursor).attr("__name__"))));
@@ -203,7 +205,6 @@ Result ExportCursor(py::handle cursor, py::handle output, const py::kwargs& kwar
   if (cursor.attr("description").is_none()) {
     throw py::value_error("the cursor has no result: execute a query first");
   }
-  CheckOptions(arguments, output);
   auto pending = std::make_shared<PendingPythonError>();
   std::unique_ptr<Destination> destination = DestinationOf(output, pending);
   auto recordset = std::make_shared<CursorRecordset>(py::reinterpret_borrow<py::object>(cursor),

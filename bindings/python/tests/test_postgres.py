@@ -58,6 +58,32 @@ def test_a_psycopg2_cursor_writes_what_the_source_writes(table, tmp_path):
 
 
 @pytest.fixture(scope="module")
+def documents():
+    name = f"py_documents_{os.getpid()}"
+    yield from postgres_table(name, f"""
+        CREATE TABLE {name} (customer int4, name text, doc xml, note text)""", f"""
+        INSERT INTO {name} VALUES (1, 'Ann', '<a>x &amp; y</a>', 'first'),
+                                  (1, 'Ann', '<b/>text', NULL), (2, 'Bo', NULL, NULL)""")
+
+
+def test_an_xml_column_in_a_shape_gives_the_tools_bytes(documents, tmp_path):
+    query = (f'SELECT customer, name, doc AS "info/doc", note FROM {documents} '
+             "ORDER BY customer, note NULLS LAST")
+    run_tool("postgresql://", query, "-o", str(tmp_path / "tool.xml"),
+             "--schema", str(tmp_path / "tool.xsd"), "--paths", "--attributes", "customer",
+             "--group", "Customer:customer,name", "--skip-null-rows",
+             "--namespace", "s=urn:shop", "--prefix", "s", "--indent", "1")
+    vornet.export("postgresql://", query, tmp_path / "module.xml", schema=tmp_path / "module.xsd",
+                  paths=True, attribute_columns=["customer"],
+                  groups=[("Customer", ["customer", "name"])], skip_null_rows=True,
+                  namespaces={"s": "urn:shop"}, prefix="s", indent=1)
+    assert b"<s:doc><a>x &amp; y</a></s:doc>" in (tmp_path / "module.xml").read_bytes()
+    assert (tmp_path / "module.xml").read_bytes() == (tmp_path / "tool.xml").read_bytes()
+    assert (tmp_path / "module.xsd").read_bytes() == (tmp_path / "tool.xsd").read_bytes()
+    validate(tmp_path / "module.xml", tmp_path / "module.xsd")
+
+
+@pytest.fixture(scope="module")
 def keyed():
     """Skewed keys: NULLs, a dense run and a sparse tail, of every kind of value."""
     name = f"py_keyed_{os.getpid()}"

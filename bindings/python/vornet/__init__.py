@@ -35,8 +35,8 @@ def export(source, *args, **options):
           columns.
 
     output is a path (str or os.PathLike: the file is replaced whole once the
-    document is complete, gzip when the name ends in ".gz") or a binary file
-    object with write().
+    document is complete, gzip for a name ending ".gz", zstd for ".zst") or a
+    binary file object with write().
 
     Options (the tool's, with its defaults):
       start_tag='Recordset'   the root element ('' with raw only)
@@ -49,9 +49,35 @@ def export(source, *args, **options):
       null='empty'            a NULL as 'empty' element, 'nil' (xsi:nil) or 'omit'
       invalid_chars='replace' characters XML cannot carry: 'replace' (U+FFFD) or 'error'
       values='xsd'            value forms: 'xsd' (XML Schema) or 'classic'
-      encoding='utf-8'        'utf-8' or 'windows-1252'
+      encoding='utf-8'        'utf-8', 'windows-1252' or any charset that iconv
+                              knows and that writes ASCII as ASCII ('koi8-r',
+                              'ISO-8859-15', 'Shift_JIS', ...), or 'utf-16'
       schema=None             a path where the document's XML Schema is written
-      compress=None           'gzip', 'none' or None (gzip for a name ending .gz)
+      compress=None           'gzip', 'zstd', 'none' or None (by the name: gzip
+                              for .gz, zstd for .zst)
+      compress_threads=0      threads that compress (0: the library's default)
+    The rows' shape (the tool's --attributes, --paths, --group,
+    --skip-null-rows):
+      attribute_columns=None  columns written as attributes of their element,
+                              a list (['*'] for every column)
+      paths=False             column names as paths: '@id', 'address/city'
+      groups=None             nesting, outermost first: (tag, keys) pairs such
+                              as [('Customer', ['customer_id', 'name'])], or a
+                              dict of them; consecutive rows with equal keys
+                              share one tag element
+      skip_null_rows=False    leave out a row whose columns inside the
+                              outermost group are all NULL
+    Namespaces, embedded XML and layout:
+      namespaces=None         declared on the root: a dict or (prefix, URI)
+                              pairs; the prefix '' is the default namespace
+      prefix=None             the elements' prefix, one of those declared
+      schema_location=None    the schema's URL for xsi:schemaLocation
+      xml_columns=None        columns (a list) whose values are XML written as
+                              markup; a PostgreSQL xml column is one anyway
+      invalid_xml='error'     such a value that is not well-formed: 'error'
+                              stops the export, 'escape' writes it as text
+      newline='crlf'          line ends: 'crlf' or 'lf'
+      indent=0                spaces per level of nesting, 0 to 16
     For a SOURCE only:
       params=None             a sequence of parameters (None is NULL), or a dict
                               of named ones (':name', '@name', '$name'; a bare
@@ -75,9 +101,11 @@ def export(source, *args, **options):
 
     Raises vornet.Error (number, description, category, native_code) for what
     the library refuses or cannot do (vornet.UsageError, a ValueError too,
-    for options it refuses), TypeError and ValueError for bad arguments, KeyboardInterrupt on Ctrl-C, and any exception that the cursor
-    or the file object raises, unchanged. A file output that fails keeps its
-    old content.
+    for options it refuses, named as the tool spells them: '--indent' for
+    indent, '--attributes' for attribute_columns), TypeError and ValueError
+    for bad arguments, KeyboardInterrupt on Ctrl-C, and any exception that
+    the cursor or the file object raises, unchanged. A file output that
+    fails keeps its old content.
     """
     index = options.pop("index", None)
     if _is_dataframe(source):

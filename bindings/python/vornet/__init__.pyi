@@ -1,5 +1,6 @@
 import os
-from typing import Any, BinaryIO, Mapping, Optional, Protocol, Sequence, Tuple, Union, overload
+from typing import (Any, BinaryIO, Mapping, Optional, Protocol, Sequence, Tuple, TypedDict, Union,
+                    Unpack, overload)
 
 _Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 
@@ -14,6 +15,24 @@ class _Cursor(Protocol):
 _Output = Union[_Path, _Writable, BinaryIO]
 _Attributes = Union[Mapping[str, str], Sequence[Tuple[str, str]]]
 _Parameter = Union[str, int, float, None, Any]
+_Namespaces = _Attributes  # (prefix, URI)
+_Groups = Union[Mapping[str, Sequence[str]], Sequence[Tuple[str, Sequence[str]]]]
+
+# The shape, the document's form and the compressing threads, for every
+# kind of source.
+class _Form(TypedDict, total=False):
+    compress_threads: int
+    attribute_columns: Optional[Sequence[str]]
+    paths: bool
+    groups: Optional[_Groups]
+    skip_null_rows: bool
+    namespaces: Optional[_Namespaces]
+    prefix: Optional[str]
+    schema_location: Optional[str]
+    xml_columns: Optional[Sequence[str]]
+    invalid_xml: str
+    newline: str
+    indent: int
 
 class Error(Exception):
     number: int
@@ -46,20 +65,21 @@ def export(source: _Path, query: str, output: _Output, *, start_tag: str = ..., 
            busy_timeout: int = ..., partition_column: Optional[str] = ...,
            partitions: int = ..., lower_bound: _Parameter = ...,
            upper_bound: _Parameter = ..., jobs: int = ...,
-           partition: Optional[int] = ...) -> ExportResult: ...
+           partition: Optional[int] = ..., **options: Unpack[_Form]) -> ExportResult: ...
 @overload
 def export(source: _Cursor, output: _Output, *, start_tag: str = ..., row_tag: str = ...,
            number_rows: bool = ..., cdata: bool = ..., attributes: Optional[_Attributes] = ...,
            raw: bool = ..., markup: bool = ..., null: str = ..., invalid_chars: str = ...,
            values: str = ..., encoding: str = ..., schema: Optional[_Path] = ...,
-           compress: Union[str, bool, None] = ..., batch_size: int = ...) -> ExportResult: ...
+           compress: Union[str, bool, None] = ...,
+           batch_size: int = ...) -> ExportResult: ...
 @overload
 def export(source: Any, output: _Output, *, index: bool = ..., start_tag: str = ...,
            row_tag: str = ..., number_rows: bool = ..., cdata: bool = ...,
            attributes: Optional[_Attributes] = ..., raw: bool = ..., markup: bool = ...,
            null: str = ..., invalid_chars: str = ..., values: str = ..., encoding: str = ...,
            schema: Optional[_Path] = ..., compress: Union[str, bool, None] = ...,
-           batch_size: int = ...) -> ExportResult: ...
+           batch_size: int = ..., **options: Unpack[_Form]) -> ExportResult: ...
 
 def assemble(fragments: Sequence[_Path], output: _Output,
              schema: Optional[_Path] = ...) -> ExportResult: ...
