@@ -69,14 +69,14 @@ class Pipeline {
         cancellation_(cancellation),
         on_row_(on_row),
         record_(record),
-        columns_(*recordset, shape.values),
+        columns_(*recordset, shape.values, shape.rows),
         frame_(FrameOf(shape, code_page, form)),
         slots_(2 * formatters + 2) {
     // The start element's attributes are the frame's; a batch's document
     // carries none, so that what they replace is counted once.
     batch_shape_.attributes.clear();
     batch_frame_ = FrameOf(batch_shape_, code_page, form);
-    if (shape.rows != nullptr && !shape.rows->levels.empty()) {
+    if (shape.rows != nullptr && shape.rows->group_count() > 0) {
       group_keys_ = &shape.rows->levels.front().keys;
     }
     for (Slot& slot : slots_) slot.batch.Reset(0);

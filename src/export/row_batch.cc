@@ -6,14 +6,18 @@
 
 namespace vornet {
 
-BatchColumns::BatchColumns(RecordsetSource& source, ValueForm value_form)
-    : form(value_form), count(AnswerOf<std::int32_t>([&] { return source.FieldCount(); })) {
+BatchColumns::BatchColumns(RecordsetSource& source, ValueForm value_form, const RowPlan* plan)
+    : form(value_form),
+      read_objects(plan == nullptr),
+      count(AnswerOf<std::int32_t>([&] { return source.FieldCount(); })) {
   const std::int32_t fields = count.error ? 0 : count.value;
   for (std::int32_t i = 0; i < fields; ++i) {
     names.push_back(AnswerOf<Text>([&] { return source.FieldName(i); }));
     types.push_back(AnswerOf<std::int32_t>([&] { return source.FieldType(i); }));
     indexes.push_back(AnswerOf<std::int32_t>([&] { return source.FieldIndex(names.back().Get()); }));
+    if (plan == nullptr) read.push_back(i);
   }
+  if (plan != nullptr) read = plan->fields;
 }
 
 void RowBatch::Reset(std::size_t fields) {
@@ -30,7 +34,10 @@ void RowBatch::Reset(std::size_t fields) {
 void RowBatch::CaptureRow(RecordsetSource& source, const BatchColumns& columns) {
   bofs_.push_back(AnswerOf<bool>([&] { return source.Bof(); }));
   const std::size_t first = cells_.size();
-  cells_.resize(first + fields_);
+  // Every cell of the row starts where the row's text does, read or not.
+  Cell blank;
+  blank.text_at = text_.size();
+  cells_.resize(first + fields_, blank);
   const bool xsd = columns.form == ValueForm::kXsd;
   // The reads an export makes of a field, in its order, each kept whether
   // or not the export will ask for it: the builder decides that, and a read
@@ -39,15 +46,17 @@ void RowBatch::CaptureRow(RecordsetSource& source, const BatchColumns& columns) 
     cells_[at].failed |= read;
     failures_.push_back({at, read, std::current_exception()});
   };
-  for (std::size_t i = 0; i < fields_; ++i) {
-    const auto field = static_cast<std::int32_t>(i);
+  for (const std::int32_t field : columns.read) {
+    const auto i = static_cast<std::size_t>(field);
     const std::size_t at = first + i;
     Cell& cell = cells_[at];
     cell.text_at = text_.size();
-    try {
-      cell.object = source.FieldHoldsObject(field);
-    } catch (...) {
-      keep_failure(at, kObjectRead);
+    if (columns.read_objects) {
+      try {
+        cell.object = source.FieldHoldsObject(field);
+      } catch (...) {
+        keep_failure(at, kObjectRead);
+      }
     }
     const Answer<std::int32_t>& type = columns.types[i];
     // A field of type adEmpty has no value to read.

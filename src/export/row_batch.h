@@ -15,6 +15,7 @@
 #include <exception>
 #include <vector>
 
+#include "exporter/row_shape.h"
 #include "exporter/value_form.h"
 #include "recordset/recordset_source.h"
 #include "runtime/text.h"
@@ -49,10 +50,14 @@ Answer<T> AnswerOf(Read&& read) {
 
 struct BatchColumns {
   // Reads the source's fields once it stands on its first row (or at its
-  // end); values in form.
-  BatchColumns(RecordsetSource& source, ValueForm form);
+  // end); values in form, for the rows of plan when given (the shaped rows
+  // read only its fields, and never whether they hold objects).
+  BatchColumns(RecordsetSource& source, ValueForm form, const RowPlan* plan);
 
   ValueForm form;
+  // The fields whose values a row's capture reads, in order.
+  std::vector<std::int32_t> read;
+  bool read_objects = true;
   Answer<std::int32_t> count;
   std::vector<Answer<Text>> names;
   std::vector<Answer<std::int32_t>> types;

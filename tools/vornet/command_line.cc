@@ -648,6 +648,9 @@ std::vector<std::string> CanonicalArguments(const ExportOptions& options) {
   if (options.layout.indent != 0) {
     arguments.push_back("--indent=" + std::to_string(options.layout.indent));
   }
+  if (options.jobs.has_value() && !options.partition_column.has_value()) {
+    arguments.push_back("--jobs=" + std::to_string(*options.jobs));
+  }
   if (options.partition_column.has_value()) {
     arguments.push_back("--partition-column=" + *options.partition_column);
     arguments.push_back("--partitions=" + std::to_string(options.partitions));
