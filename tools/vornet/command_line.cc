@@ -436,8 +436,8 @@ CommandLine ParseExport(const std::vector<std::string>& arguments) {
   // The rest (the shape options' company, the namespaces, the layout and
   // the charset) is the library's rule, so that every front end meets the
   // same ones.
-  vornet::CheckExportOptions(LibraryOptionsOf(options));
   CheckPartitionArguments(options);
+  vornet::CheckExportOptions(LibraryOptionsOf(options));
   return command_line;
 }
 
