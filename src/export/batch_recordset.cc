@@ -45,7 +45,11 @@ void BatchRecordset::MoveNext() {
 std::int32_t BatchRecordset::FieldIndex(std::u16string_view name) {
   for (std::size_t i = 0; i < columns_.names.size(); ++i) {
     const Answer<Text>& field = columns_.names[i];
-    if (!field.error && field.value == name) return columns_.indexes[i].Get();
+    if (field.error || field.value != name) continue;
+    // A source's negative number stands for the field its lookup found,
+    // which the batch holds at that field's position.
+    const std::int32_t index = columns_.indexes[i].Get();
+    return index >= 0 ? index : static_cast<std::int32_t>(i);
   }
   throw ItemNotFoundError();
 }

@@ -37,8 +37,8 @@ class BatchRecordset final : public RecordsetSource {
   void MoveFirst() override {}
   void MoveNext() override;
   std::int32_t FieldCount() override { return columns_.count.Get(); }
-  // The field whose name the batch's columns hold; the source's own answer
-  // for it.
+  // The field whose name the batch's columns hold: the source's own answer
+  // for it, or its position where the source answered a number of its own.
   std::int32_t FieldIndex(std::u16string_view name) override;
   Text FieldName(std::int32_t index) override;
   std::int32_t FieldType(std::int32_t index) override;

@@ -97,7 +97,12 @@ class Pipeline {
       const std::lock_guard lock(mutex_);
       stopped_.store(true);
     }
-    changed_.notify_all();
+    NotifyAll();
+  }
+  void NotifyAll() {
+    freed_.notify_all();
+    queued_.notify_all();
+    formatted_.notify_all();
   }
   void JoinAll() {
     for (std::thread& thread : threads_) thread.join();
@@ -132,10 +137,13 @@ class Pipeline {
   // order, so the reader finds them free in order.
   std::vector<Slot> slots_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  // The reader waits for a slot to come free (and for the writer's end),
+  // the formatters for a batch, the writer for the next batch formatted.
+  std::condition_variable freed_;
+  std::condition_variable queued_;
+  std::condition_variable formatted_;
   std::deque<Slot*> queue_;  // captured, waiting for a formatter
   std::atomic<bool> stopped_{false};
-  bool read_all_ = false;
   bool written_ = false;
   std::exception_ptr failure_;  // the writer's, or the first batch error in order
   std::atomic<std::int64_t> rows_written_{0};
@@ -154,10 +162,8 @@ PartMerger Pipeline::Run(unsigned formatters) {
     threads_.push_back(StartQuietThread([this] { Write(); }));
     Read();
     std::unique_lock lock(mutex_);
-    read_all_ = true;
-    changed_.notify_all();
     while (!written_ && !stopped_.load()) {
-      changed_.wait_for(lock, std::chrono::milliseconds(50));
+      freed_.wait_for(lock, std::chrono::milliseconds(50));
       lock.unlock();
       Report();
       lock.lock();
@@ -215,7 +221,7 @@ void Pipeline::Read() {
     {
       std::unique_lock lock(mutex_);
       while (slot.state != Slot::State::kFree && !stopped_.load()) {
-        changed_.wait_for(lock, std::chrono::milliseconds(50));
+        freed_.wait_for(lock, std::chrono::milliseconds(50));
         lock.unlock();
         Report();
         lock.lock();
@@ -258,7 +264,7 @@ void Pipeline::Read() {
       slot.state = Slot::State::kQueued;
       queue_.push_back(&slot);
     }
-    changed_.notify_all();
+    queued_.notify_one();
     Report();
     if (slot.last) return;
   }
@@ -269,7 +275,7 @@ void Pipeline::Format() {
     Slot* slot = nullptr;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return !queue_.empty() || stopped_.load(); });
+      queued_.wait(lock, [this] { return !queue_.empty() || stopped_.load(); });
       if (stopped_.load()) return;
       slot = queue_.front();
       queue_.pop_front();
@@ -279,7 +285,7 @@ void Pipeline::Format() {
       const std::lock_guard lock(mutex_);
       slot->state = Slot::State::kFormatted;
     }
-    changed_.notify_all();
+    formatted_.notify_one();
   }
 }
 
@@ -347,7 +353,8 @@ void Pipeline::Write() {
       Slot& slot = slots_[number % slots_.size()];
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return slot.state == Slot::State::kFormatted || stopped_.load(); });
+        formatted_.wait(lock,
+                        [&] { return slot.state == Slot::State::kFormatted || stopped_.load(); });
         if (stopped_.load()) return;
       }
       // Without markup a document of no rows is its declaration alone, so
@@ -361,7 +368,7 @@ void Pipeline::Write() {
         const std::lock_guard lock(mutex_);
         failure_ = slot.error;
         stopped_.store(true);
-        changed_.notify_all();
+        NotifyAll();
         return;
       }
       merger_.Add(slot.outcome);
@@ -377,20 +384,20 @@ void Pipeline::Write() {
         }
         const std::lock_guard lock(mutex_);
         written_ = true;
-        changed_.notify_all();
+        freed_.notify_all();
         return;
       }
       {
         const std::lock_guard lock(mutex_);
         slot.state = Slot::State::kFree;
       }
-      changed_.notify_all();
+      freed_.notify_one();
     }
   } catch (...) {
     const std::lock_guard lock(mutex_);
     failure_ = std::current_exception();
     stopped_.store(true);
-    changed_.notify_all();
+    NotifyAll();
   }
 }
 
