@@ -8,7 +8,8 @@
 #
 # Usage: bench/jobs_export.sh [BUILD_DIR]     (default: build/bench)
 # Environment: ROWS (1000000), SEED (42), RUNS (3; the best wall time counts),
-# JOBS ("1 2 3 4 6 8"), BIG (0).
+# JOBS ("1 2 3 4 6 8"), BIG (0), BASELINE (another vornet, timed beside them
+# as the export before --jobs).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
@@ -38,6 +39,10 @@ for ((round = 0; round < runs; round++)); do
   done
   run_once "$tool" export "$db" "$query" --output "$work/default.xml" --quiet
   record default
+  if [ -n "${BASELINE:-}" ]; then
+    run_once "$BASELINE" export "$db" "$query" --output "$work/baseline.xml" --quiet
+    record baseline
+  fi
   run_once "$tool" export "$db" "$query" --output "$work/default.xml.gz" --quiet
   record gzip
   run_once "$tool" export "$db" "$query" --output "$work/serial.xml.gz" --jobs 1 --quiet
@@ -58,6 +63,12 @@ for jobs in $jobs_list default; do
   printf '%-40s %8s s  %8s s cpu  %s  (%s of the floor)\n' "vornet export --jobs $jobs" "${!w}" "${!c}" \
     "$(mib "${!p}")" "$(awk -v x="${!w}" -v f="$wall_csv" 'BEGIN {printf "%.2f", x / f}')"
 done
+if [ -n "${BASELINE:-}" ]; then
+  cmp -s "$work/jobs1.xml" "$work/baseline.xml" || echo "warning: the baseline differs" >&2
+  printf '%-40s %8s s  %8s s cpu  %s  (%s of the floor)\n' "baseline" "$wall_baseline" \
+    "$cpu_baseline" "$(mib "$peak_baseline")" \
+    "$(awk -v x="$wall_baseline" -v f="$wall_csv" 'BEGIN {printf "%.2f", x / f}')"
+fi
 printf '%-40s %8s s  %8s s cpu  %s  (%s of the plain default)\n' "-o out.xml.gz, default --jobs" \
   "$wall_gzip" "$cpu_gzip" "$(mib "$peak_gzip")" \
   "$(awk -v x="$wall_gzip" -v f="$wall_default" 'BEGIN {printf "%.2f", x / f}')"
