@@ -122,7 +122,8 @@ struct ExportOptions {
 
   // Called on the exporting thread once the source is open, before any row
   // is written (to look at its fields or its login), and after each row
-  // with the rows written so far (keep it cheap). What they raise stops the
+  // with the rows written so far (keep it cheap; with jobs above 1, as each
+  // batch of rows is written). What they raise stops the
   // export and reaches the caller.
   std::function<void(RecordsetSource& source)> on_open;
   std::function<void(std::int64_t rows)> on_row;
