@@ -4,25 +4,31 @@
 #include <cstring>
 
 #include "export/export_error.h"
+#include "export/document_stream.h"
+#include "export/export_builder.h"
 #include "exporter/clsVornet.h"
-#include "runtime/encoding_sink.h"
 
 namespace vornet {
 namespace {
 
 constexpr std::int32_t kInternalError = 51;
 
-struct StringSink final : public ByteSink {
-  void Write(const char* data, std::size_t size) override { bytes.append(data, size); }
-  std::string bytes;
-};
+enum class FramePart : std::uint8_t { kDeclaration, kHead, kWhole };
 
-std::string Encoded(std::u16string_view text, std::uint32_t code_page) {
-  StringSink bytes;
-  EncodingSink encoder(bytes, code_page);
-  encoder.Write(text.data(), text.size());
-  encoder.Flush();
-  return std::move(bytes.bytes);
+// What the export's own builder and stream write for the frame up to part:
+// the frame is those bytes whatever layout, charset or namespaces they pass.
+std::string Written(const ExportShape& shape, std::uint32_t code_page, const DocumentForm& form,
+                    FramePart part, InvalidCharacterReport* replaced) {
+  ExportBuilder export_builder(shape, form, code_page, false);
+  clsVornet& builder = export_builder.builder();
+  std::string text;
+  StringSink bytes(text);
+  DocumentStream stream(builder, bytes, code_page, form.layout, export_builder.charset(), false);
+  if (part != FramePart::kDeclaration) builder.TagStart(shape.start_tag);
+  if (part == FramePart::kWhole) builder.TagEnd();
+  stream.Finish();
+  if (replaced != nullptr) *replaced = builder.InvalidCharacters();
+  return text;
 }
 
 [[noreturn]] void RaiseNotTheFrame(std::size_t at) {
@@ -35,30 +41,21 @@ std::string Encoded(std::u16string_view text, std::uint32_t code_page) {
 
 }  // namespace
 
-DocumentFrame FrameOf(const ExportShape& shape, std::uint32_t code_page) {
+DocumentFrame FrameOf(const ExportShape& shape, std::uint32_t code_page,
+                      const DocumentForm& form) {
   // The builder writes the frame as AddRecordset does: the start tag with
   // the pending attributes, then its end tag.
-  clsVornet builder;
-  builder.Markup(shape.markup);
-  builder.SetOutputCodePage(code_page);
-  for (const auto& [name, value] : shape.attributes) builder.AddAttribute(name, value);
   DocumentFrame frame;
-  frame.declaration = Encoded(builder.PersistedDeclarationLine(), code_page);
+  frame.declaration = Written(shape, code_page, form, FramePart::kDeclaration, nullptr);
   frame.empty_is_declaration = !shape.markup.well_formed;
   if (shape.start_tag.empty()) {
     frame.head = frame.declaration;
     return frame;
   }
-  // XML() begins with the plain declaration whatever the code page; the
-  // lines after it are the body.
-  const std::size_t body = clsVornet::DeclarationLine().size();
-  builder.TagStart(shape.start_tag);
-  const Text opened = builder.XML();
-  builder.TagEnd();
-  const Text closed = builder.XML();
-  frame.head = frame.declaration + Encoded(std::u16string_view(opened).substr(body), code_page);
-  frame.tail = Encoded(std::u16string_view(closed).substr(opened.size()), code_page);
-  frame.replaced = builder.InvalidCharacters();
+  frame.head = Written(shape, code_page, form, FramePart::kHead, nullptr);
+  std::string whole = Written(shape, code_page, form, FramePart::kWhole, &frame.replaced);
+  if (whole.compare(0, frame.head.size(), frame.head) != 0) RaiseNotTheFrame(0);
+  frame.tail = whole.substr(frame.head.size());
   return frame;
 }
 
@@ -104,6 +101,13 @@ void RowsOnlySink::Finish() {
   // With markup off a part without rows is the declaration alone.
   if (frame_.empty_is_declaration && matched_ == frame_.declaration.size() && held_.empty()) return;
   RaiseNotTheFrame(matched_ + bytes_ + held_.size());
+}
+
+void RowsOnlySink::FinishCut() {
+  if (matched_ < frame_.head.size()) RaiseNotTheFrame(matched_);
+  out_.Write(held_.data(), held_.size());
+  bytes_ += held_.size();
+  held_.clear();
 }
 
 }  // namespace vornet

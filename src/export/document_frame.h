@@ -16,6 +16,13 @@
 
 namespace vornet {
 
+// The bytes written to it, appended to a string.
+struct StringSink final : public ByteSink {
+  explicit StringSink(std::string& to) : bytes(to) {}
+  void Write(const char* data, std::size_t size) override { bytes.append(data, size); }
+  std::string& bytes;
+};
+
 struct DocumentFrame {
   std::string declaration;  // the declaration line alone
   std::string head;         // the declaration line and the start tag's line
@@ -27,10 +34,11 @@ struct DocumentFrame {
 };
 
 // The frame that StreamExport writes for shape (its start tag, attributes
-// and markup mode) in code_page. Raises what the builder raises for the
-// start tag (a MarkupError for a character of an attribute with
+// and markup mode) and form in code_page. Raises what the builder raises for
+// the start tag (a MarkupError for a character of an attribute with
 // kError, 6 "Overflow" past 32767 attributes).
-DocumentFrame FrameOf(const ExportShape& shape, std::uint32_t code_page);
+DocumentFrame FrameOf(const ExportShape& shape, std::uint32_t code_page,
+                      const DocumentForm& form = {});
 
 // Writes the document of frame without rows: what a whole export of no rows
 // writes.
@@ -48,6 +56,9 @@ class RowsOnlySink final : public ByteSink {
   void Write(const char* data, std::size_t size) override;
   // Checks the end of the document; call it once it is written.
   void Finish();
+  // Hands on what was held back as the tail, for a document cut short after
+  // a row, which has no tail.
+  void FinishCut();
   // The row bytes handed on.
   std::uint64_t bytes() const { return bytes_; }
 

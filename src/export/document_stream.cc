@@ -2,9 +2,20 @@
 
 namespace vornet {
 
+namespace {
+
+ByteSink& WriterOf(std::optional<BackgroundWriter>& beside, ByteSink& out, bool start) {
+  if (!start) return out;
+  return beside.emplace(out);
+}
+
+}  // namespace
+
 DocumentStream::DocumentStream(clsVornet& builder, ByteSink& out, std::uint32_t code_page,
-                               const DocumentLayout& layout, IconvCharset* charset)
-    : builder_(builder), beside_(out), counted_(beside_), text_(counted_, code_page) {
+                               const DocumentLayout& layout, IconvCharset* charset, bool beside)
+    : builder_(builder),
+      counted_(WriterOf(beside_, out, beside)),
+      text_(counted_, code_page) {
   TextSink* front = &text_;
   if (charset != nullptr) {
     if (charset->utf16()) {
@@ -48,7 +59,7 @@ void DocumentStream::Finish() {
   if (layout_.has_value()) layout_->Flush();
   if (charset_text_.has_value()) charset_text_->Flush();
   text_.Flush();
-  beside_.Flush();
+  if (beside_.has_value()) beside_->Flush();
   if (destination_ != nullptr) destination_->Finish();
 }
 

@@ -34,9 +34,12 @@ class VORNET_API DocumentStream {
   // Attaches builder to out; raises what out raises for the declaration.
   // A layout other than the flat one puts a LayoutSink before the encoder;
   // a charset encodes in it instead of the code page, behind its fallback
-  // forms (charset_fallback.h). The charset must outlive the stream.
+  // forms (charset_fallback.h). The charset must outlive the stream. Without
+  // beside, out is written on the calling thread: for an out in memory, which
+  // a thread of its own would only slow down.
   DocumentStream(clsVornet& builder, ByteSink& out, std::uint32_t code_page,
-                 const DocumentLayout& layout = {}, IconvCharset* charset = nullptr);
+                 const DocumentLayout& layout = {}, IconvCharset* charset = nullptr,
+                 bool beside = true);
   // Opens destination, compressed as compression says or else as the
   // destination's default, and attaches builder to it; raises its errors.
   DocumentStream(clsVornet& builder, Destination& destination, std::uint32_t code_page,
@@ -66,7 +69,7 @@ class VORNET_API DocumentStream {
 
   clsVornet& builder_;
   Destination* destination_ = nullptr;
-  BackgroundWriter beside_;
+  std::optional<BackgroundWriter> beside_;
   Counted counted_;
   EncodingSink text_;
   // The sinks before the encoder, when asked for; the builder writes into

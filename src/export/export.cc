@@ -10,6 +10,7 @@
 #include "export/export_run.h"
 #include "export/iconv_charset.h"
 #include "export/output_path.h"
+#include "export/parallel_export.h"
 #include "export/streaming_export.h"
 #include "exporter/markup_charset.h"
 #include "exporter/xml_errs.h"
@@ -248,8 +249,15 @@ ExportResult Stream(const std::function<std::shared_ptr<RecordsetSource>()>& mak
       CheckXmlColumnsAreElements(*plan, options);
       if (schema_out != nullptr) WriteSchema(shape, form, options.code_page, fields, {}, nullptr);
     }
-    result.rows = StreamExport(recordset, shape, out, options.code_page, on_row, &result.replaced,
-                               schema_out != nullptr ? &records : nullptr, &result.bytes, &form);
+    std::vector<ColumnRecord>* recorded = schema_out != nullptr ? &records : nullptr;
+    if (const unsigned jobs = options.jobs == 0 ? DefaultJobs() : options.jobs; jobs > 1) {
+      result.rows = ParallelStreamExport(recordset, shape, form, out, options.code_page, jobs,
+                                         cancellation, on_row, &result.replaced, recorded,
+                                         &result.bytes);
+    } else {
+      result.rows = StreamExport(recordset, shape, out, options.code_page, on_row,
+                                 &result.replaced, recorded, &result.bytes, &form);
+    }
     if (schema_out != nullptr) {
       WriteSchema(shape, form, options.code_page, std::move(fields), records, schema_out);
     }
@@ -302,6 +310,10 @@ void CheckExportOptions(const ExportOptions& options) {
     }
   }
   CheckDocumentForm(options);
+  if (options.jobs > kMaxJobs) {
+    Refuse("the threads that make the rows into text are 1 to " + std::to_string(kMaxJobs) +
+           ", or 0 for as many as pay on this machine");
+  }
   if (options.schema.has_value()) {
     if (!options.markup.well_formed || options.values != ValueForm::kXsd || options.number_rows) {
       Refuse("a schema describes markup on, the xsd value forms and rows that are not numbered");

@@ -58,6 +58,9 @@ struct ShapeOptions {
   bool operator==(const ShapeOptions&) const = default;
 };
 
+// The most threads an export makes rows into text on (ExportOptions::jobs).
+inline constexpr unsigned kMaxJobs = 64;
+
 // How the document looks; text in UTF-8. The defaults are the tool's.
 struct ExportOptions {
   std::string start_tag = "Recordset";  // "" writes no root element (markup off only)
@@ -84,6 +87,13 @@ struct ExportOptions {
   // takes DefaultCompressThreads(), 1 compresses on the output's writer
   // thread as a single gzip stream (or zstd frame).
   unsigned compress_threads = 0;
+
+  // The threads that make the rows into text, at most kMaxJobs (64): 1
+  // makes them on the exporting thread, as the builder alone does; 0 takes
+  // DefaultJobs(). With more, the exporting thread reads the source and
+  // the document is written from a thread of its own; the bytes are the
+  // same.
+  unsigned jobs = 0;
 
   // The shape of the rows; the flat default unless set.
   ShapeOptions shape;
@@ -113,7 +123,8 @@ struct ExportOptions {
 
   // Called on the exporting thread once the source is open, before any row
   // is written (to look at its fields or its login), and after each row
-  // with the rows written so far (keep it cheap). What they raise stops the
+  // with the rows written so far (keep it cheap; with jobs above 1, as each
+  // batch of rows is written). What they raise stops the
   // export and reaches the caller.
   std::function<void(RecordsetSource& source)> on_open;
   std::function<void(std::int64_t rows)> on_row;

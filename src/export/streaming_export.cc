@@ -1,10 +1,7 @@
 #include "export/streaming_export.h"
 
-#include <optional>
-
 #include "export/document_stream.h"
-#include "export/iconv_charset.h"
-#include "exporter/shaped_rows.h"
+#include "export/export_builder.h"
 
 namespace vornet {
 
@@ -15,21 +12,8 @@ std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
                           std::uint64_t* bytes, const DocumentForm* form) {
   static const DocumentForm kFlat;
   const DocumentForm& shown = form != nullptr ? *form : kFlat;
-  clsVornet builder;
-  builder.Markup(shape.markup);
-  builder.SetValueForm(shape.values);
-  builder.RecordColumns(records != nullptr);
-  builder.SetOutputCodePage(code_page);
-  builder.SetWideRowCounter(true);
-  builder.CData(shape.cdata);
-  builder.SetNamespaces(shown.namespaces);
-  builder.SetXmlFields(shown.xml_fields, shown.invalid_xml);
-  std::optional<IconvCharset> charset;
-  if (!shown.encoding.empty()) {
-    charset.emplace(shown.encoding);
-    builder.SetDeclaredEncoding(charset->Name());
-  }
-  for (const auto& [name, value] : shape.attributes) builder.AddAttribute(name, value);
+  ExportBuilder export_builder(shape, shown, code_page, records != nullptr);
+  clsVornet& builder = export_builder.builder();
   builder.CurrentRecordset(recordset);
   std::int64_t rows = 0;
   builder.SetRowCallback([&rows, &on_row](std::int64_t written) {
@@ -39,13 +23,8 @@ std::int64_t StreamExport(const std::shared_ptr<RecordsetSource>& recordset,
 
   // out's work (the system's writes, compression) runs on a thread of its
   // own beside the builder and the encoder; joined on every path.
-  DocumentStream stream(builder, out, code_page, shown.layout,
-                        charset.has_value() ? &*charset : nullptr);
-  if (shape.rows != nullptr) {
-    ShapedRows(builder, *shape.rows).AddRecordset(shape.start_tag);
-  } else {
-    builder.AddRecordset(shape.start_tag, shape.row_tag, shape.number_rows);
-  }
+  DocumentStream stream(builder, out, code_page, shown.layout, export_builder.charset());
+  export_builder.WriteRecordset();
   stream.Finish();
   if (replaced != nullptr) *replaced = builder.InvalidCharacters();
   if (records != nullptr) *records = builder.ColumnRecords();

@@ -165,6 +165,11 @@ class VORNET_API clsVornet {
   void SetWideRowCounter(bool wide) { wide_row_counter_ = wide; }
   bool WideRowCounter() const { return wide_row_counter_; }
 
+  // The rows already written before the next AddRecordset (0 by default),
+  // which numbers its rows on from there: a run of rows exported apart from
+  // the rows before it carries the numbers they have in the whole document.
+  void SetRowsBefore(std::int64_t rows) { rows_before_ = rows; }
+
   // The markup mode (markup_settings.h), outside the automation members.
   // Off by default: every line is then written exactly as described above.
   // It applies to the lines written while it is set; the end tag of an
@@ -377,6 +382,7 @@ class VORNET_API clsVornet {
   // error raised by an earlier call is not the field's.
   bool sink_failed_ = false;
   bool wide_row_counter_ = false;
+  std::int64_t rows_before_ = 0;
   std::function<void(std::int64_t)> row_callback_;
   // The name of the field being written, read before the line is begun.
   TextBuffer field_name_;

@@ -53,7 +53,7 @@ Boolean clsVornet::AddRecordset(TextArgument StartTag, TextArgument RowTag,
   } catch (const XmlError&) {
     // A forward-only recordset is exported from where it stands.
   }
-  rows_written_ = 0;
+  rows_written_ = rows_before_;
   if (recordset->Eof()) {
     // A well-formed document needs its root even when there are no rows.
     if (markup_.well_formed && !StartTag.view().empty()) {
@@ -71,7 +71,7 @@ Boolean clsVornet::AddRecordset(TextArgument StartTag, TextArgument RowTag,
     const std::int64_t last_row_number = wide_row_counter_
                                              ? std::numeric_limits<std::int64_t>::max()
                                              : std::numeric_limits<std::int32_t>::max();
-    std::int64_t row_number = 0;
+    std::int64_t row_number = rows_before_;
     Text row_name;
     while (!recordset->Eof()) {
       if (row_number == last_row_number) throw RuntimeError(kOverflow);

@@ -19,6 +19,13 @@ constexpr std::u16string_view kXsiDeclaration =
 
 }  // namespace
 
+bool SameKeyValue(const XsdContent& content, std::u16string_view text, const XsdContent& other,
+                  std::u16string_view other_text) {
+  if (content.kind != other.kind) return false;
+  if (content.kind != XsdContent::Kind::kValue) return true;
+  return content.type == other.type && text == other_text;
+}
+
 ShapedRows::ShapedRows(clsVornet& builder, const RowPlan& plan)
     : builder_(builder), plan_(plan), cells_(plan.field_names.size()) {
   keys_.resize(plan.group_count());
@@ -33,7 +40,7 @@ void ShapedRows::AddRecordset(std::u16string_view StartTag) {
   } catch (const XmlError&) {
     // A forward-only recordset is exported from where it stands.
   }
-  builder_.rows_written_ = 0;
+  builder_.rows_written_ = builder_.rows_before_;
   charset_ = builder_.DocumentCharset();
   builder_.TagStart(StartTag);
   if (recordset->Eof()) return builder_.TagEnd();
@@ -45,7 +52,7 @@ void ShapedRows::AddRecordset(std::u16string_view StartTag) {
     const std::int64_t last_row_number = builder_.wide_row_counter_
                                              ? std::numeric_limits<std::int64_t>::max()
                                              : std::numeric_limits<std::int32_t>::max();
-    std::int64_t row_number = 0;
+    std::int64_t row_number = builder_.rows_before_;
     open_ = 0;
     while (!recordset->Eof()) {
       if (row_number == last_row_number) throw RuntimeError(kOverflow);
@@ -102,11 +109,7 @@ bool ShapedRows::KeysEqual(std::size_t level) const {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const Cell& cell = cells_[static_cast<std::size_t>(fields[i])];
     const Key& key = keys_[level][i];
-    // The same kind and the same value as the source gave it; NULL equals
-    // NULL.
-    if (cell.content.kind != key.content.kind) return false;
-    if (cell.content.kind != XsdContent::Kind::kValue) continue;
-    if (cell.content.type != key.content.type || cell.text.view() != key.text.view()) return false;
+    if (!SameKeyValue(cell.content, cell.text.view(), key.content, key.text.view())) return false;
   }
   return true;
 }

@@ -19,6 +19,13 @@
 
 namespace vornet {
 
+// Whether a key column's value in one row is the same as in another, so that
+// the row stays in the group: the same kind and the same value as the source
+// gave it (its xsd type and text); NULL equals NULL. The classic form's
+// values are of kind kNull or kValue with type kString.
+bool SameKeyValue(const XsdContent& content, std::u16string_view text, const XsdContent& other,
+                  std::u16string_view other_text);
+
 class ShapedRows {
  public:
   // The builder must be bound to the recordset that plan was made for, in

@@ -161,6 +161,17 @@ TEST(CommandLine, OptionsReachTheExportApi) {
   EXPECT_EQ(library.values, ValueForm::kClassic);
   EXPECT_EQ(library.compression, Compression::kGzip);
   EXPECT_FALSE(library.schema.has_value());
+  // --jobs is the library's threads, or with a partition column the ranges
+  // read at once, whose rows are then made into text on their own threads.
+  EXPECT_EQ(library.jobs, 0u);
+  EXPECT_EQ(LibraryOptionsOf(ParseCommandLine({"export", "a.db", "SELECT 1", "--jobs", "3"}).options)
+                .jobs,
+            3u);
+  const ExportOptions split =
+      ParseCommandLine({"export", "a.db", "SELECT 1", "--partition-column", "id", "--jobs", "3"})
+          .options;
+  EXPECT_EQ(LibraryOptionsOf(split).jobs, 0u);
+  EXPECT_EQ(PartitionOptionsOf(split).jobs, 3);
 }
 
 TEST(CommandLine, ShapeOptions) {
@@ -233,6 +244,7 @@ TEST(CommandLine, CanonicalArgumentsParseToTheSameOptions) {
        "koi8-r"},
       {"export", "shop.db", "SELECT 4", "--partition-column", "a b", "--partitions", "8",
        "--lower-bound", "-5", "--upper-bound", "+9", "--jobs=3", "--partition", "2", "-o", "p.xml"},
+      {"export", "shop.db", "SELECT 5", "--jobs", "6"},
   };
   for (const Arguments& arguments : kLines) {
     SCOPED_TRACE(arguments[1]);
@@ -287,6 +299,9 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
        "a QUERY and --query-file cannot both be given"},
       {{"export", "sqlite:", "SELECT 1"}, "SOURCE is empty"},
       {{"export", "shop.db", "SELECT 1", "--bogus"}, "unknown option '--bogus'"},
+      {{"export", "shop.db", "SELECT 1", "--jobs", "0"}, "option --jobs needs 1 or more"},
+      {{"export", "shop.db", "SELECT 1", "--jobs", "65"},
+       "option --jobs needs 1 to 64 threads, got 65"},
       {{"export", "shop.db", "SELECT 1", "--row-tag"}, "option --row-tag needs a value"},
       {{"export", "shop.db", "SELECT 1", "--cdata=yes"}, "option --cdata takes no value"},
       {{"export", "shop.db", "SELECT 1", "--output="}, "option --output needs a file name"},

@@ -172,7 +172,7 @@ bool SetPartitionOption(std::string_view name, const std::string& value, ExportO
   } else if (name == "--upper-bound") {
     options.upper_bound = value;
   } else if (name == "--jobs") {
-    options.jobs = at_least_one(ParseCount(name, value, "connections"));
+    options.jobs = at_least_one(ParseCount(name, value, "threads"));
   } else if (name == "--partition") {
     options.partition = at_least_one(ParseCount(name, value, "a range"));
   } else {
@@ -192,11 +192,14 @@ void CheckPartitionArguments(const ExportOptions& options) {
   const ExportOptions defaults;
   if (!options.partition_column.has_value()) {
     if (options.partitions != defaults.partitions || options.lower_bound.has_value() ||
-        options.upper_bound.has_value() || options.jobs != defaults.jobs ||
-        options.partition.has_value()) {
+        options.upper_bound.has_value() || options.partition.has_value()) {
       throw UsageError(
-          "--partitions, --lower-bound, --upper-bound, --jobs and --partition split the query by a "
+          "--partitions, --lower-bound, --upper-bound and --partition split the query by a "
           "key: give --partition-column COLUMN");
+    }
+    if (options.jobs.value_or(1) > static_cast<std::int32_t>(vornet::kMaxJobs)) {
+      throw UsageError("option --jobs needs 1 to " + std::to_string(vornet::kMaxJobs) +
+                       " threads, got " + std::to_string(*options.jobs));
     }
     return;
   }
@@ -416,8 +419,8 @@ CommandLine ParseExport(const std::vector<std::string>& arguments) {
   // The rest (the shape options' company, the namespaces, the layout and
   // the charset) is the library's rule, so that every front end meets the
   // same ones.
-  vornet::CheckExportOptions(LibraryOptionsOf(options));
   CheckPartitionArguments(options);
+  vornet::CheckExportOptions(LibraryOptionsOf(options));
   return command_line;
 }
 
@@ -521,6 +524,11 @@ vornet::ExportOptions LibraryOptionsOf(const ExportOptions& options) {
   library.schema = options.schema;
   library.compression = options.compression;
   library.compress_threads = options.compress_threads;
+  // With a partition column the jobs are ranges read at once, each range's
+  // rows made into text on its own thread.
+  if (!options.partition_column.has_value()) {
+    library.jobs = static_cast<unsigned>(options.jobs.value_or(0));
+  }
   library.shape = options.shape;
   library.namespaces = options.namespaces;
   library.prefix = options.prefix;
@@ -538,7 +546,7 @@ PartitionOptions PartitionOptionsOf(const ExportOptions& options) {
   partition.partitions = options.partitions;
   partition.lower_bound = options.lower_bound;
   partition.upper_bound = options.upper_bound;
-  partition.jobs = options.jobs;
+  partition.jobs = options.jobs.value_or(1);
   return partition;
 }
 
@@ -623,12 +631,15 @@ std::vector<std::string> CanonicalArguments(const ExportOptions& options) {
   if (options.layout.indent != 0) {
     arguments.push_back("--indent=" + std::to_string(options.layout.indent));
   }
+  if (options.jobs.has_value() && !options.partition_column.has_value()) {
+    arguments.push_back("--jobs=" + std::to_string(*options.jobs));
+  }
   if (options.partition_column.has_value()) {
     arguments.push_back("--partition-column=" + *options.partition_column);
     arguments.push_back("--partitions=" + std::to_string(options.partitions));
     if (options.lower_bound.has_value()) arguments.push_back("--lower-bound=" + *options.lower_bound);
     if (options.upper_bound.has_value()) arguments.push_back("--upper-bound=" + *options.upper_bound);
-    arguments.push_back("--jobs=" + std::to_string(options.jobs));
+    arguments.push_back("--jobs=" + std::to_string(options.jobs.value_or(1)));
     if (options.partition.has_value()) {
       arguments.push_back("--partition=" + std::to_string(*options.partition));
     }

@@ -72,13 +72,16 @@ struct ExportOptions {
   DocumentLayout layout;
   std::string encoding;
 
+  // --jobs N: the threads that make the rows into text; with a partition
+  // column, the ranges read at once (default 1). None: the library's default.
+  std::optional<std::int32_t> jobs;
+
   // A partitioned export (--partition-column and the options with it): the
   // query split by an integer key into ranges, jobs of them read at once.
   std::optional<std::string> partition_column;
   std::int32_t partitions = 1;
   std::optional<std::string> lower_bound;
   std::optional<std::string> upper_bound;
-  std::int32_t jobs = 1;
   // --partition K: range K alone, written to the output as a fragment with
   // its sidecar; none: every range, as one document.
   std::optional<std::int32_t> partition;

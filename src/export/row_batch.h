@@ -1,0 +1,140 @@
+// A RowBatch is a run of consecutive rows of a recordset captured as owned
+// values: for each field of each row what the reads an export makes gave
+// (whether it holds an object, its text in the export's value form, with
+// its xsd content, and whether it is NULL), or the error a read raised, and
+// how the run ended. BatchColumns holds what does not change from row to
+// row (the field count, names, types and lookups by name), read once. One
+// thread captures batches from a source while others replay them through a
+// BatchRecordset (batch_recordset.h), which answers each read as the source
+// answered it.
+#ifndef VORNET_EXPORT_ROW_BATCH_H_
+#define VORNET_EXPORT_ROW_BATCH_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+#include "exporter/row_shape.h"
+#include "exporter/value_form.h"
+#include "recordset/recordset_source.h"
+#include "runtime/text.h"
+#include "runtime/text_buffer.h"
+#include "runtime/xsd_conversion.h"
+
+namespace vornet {
+
+// A read's answer, or the exception it raised.
+template <typename T>
+struct Answer {
+  T value{};
+  std::exception_ptr error;
+
+  const T& Get() const {
+    if (error) [[unlikely]] std::rethrow_exception(error);
+    return value;
+  }
+};
+
+// Runs read and keeps its value or the exception it raised.
+template <typename T, typename Read>
+Answer<T> AnswerOf(Read&& read) {
+  Answer<T> answer;
+  try {
+    answer.value = read();
+  } catch (...) {
+    answer.error = std::current_exception();
+  }
+  return answer;
+}
+
+struct BatchColumns {
+  // Reads the source's fields once it stands on its first row (or at its
+  // end); values in form, for the rows of plan when given (the shaped rows
+  // read only its fields, and never whether they hold objects).
+  BatchColumns(RecordsetSource& source, ValueForm form, const RowPlan* plan);
+
+  ValueForm form;
+  // The fields whose values a row's capture reads, in order.
+  std::vector<std::int32_t> read;
+  bool read_objects = true;
+  Answer<std::int32_t> count;
+  std::vector<Answer<Text>> names;
+  std::vector<Answer<std::int32_t>> types;
+  // FieldIndex of each field's own name.
+  std::vector<Answer<std::int32_t>> indexes;
+};
+
+class RowBatch {
+ public:
+  // How the run ended after its last row: the batch was full while the
+  // source went on, the source was past its last record, or MoveNext (or
+  // the Eof after it) raised. A batch that ends kFailed before its first row
+  // holds the error of the first Eof.
+  enum class End : std::uint8_t { kFull, kEof, kMoveNextFailed, kEofFailed };
+
+  struct Cell {
+    std::size_t text_at = 0;
+    std::size_t text_size = 0;
+    XsdContent content;
+    bool object = false;
+    bool null = false;
+    std::uint8_t failed = 0;  // the Reads that raised
+  };
+  enum Read : std::uint8_t { kObjectRead = 1, kTextRead = 2, kNullRead = 4 };
+
+  RowBatch() = default;
+  RowBatch(const RowBatch&) = delete;
+  RowBatch& operator=(const RowBatch&) = delete;
+
+  // Empties the batch for rows of fields fields, keeping its memory.
+  void Reset(std::size_t fields);
+
+  // Captures the source's current row.
+  void CaptureRow(RecordsetSource& source, const BatchColumns& columns);
+  // Moves the source on past the row just captured; returns whether the
+  // source has another. Keeps what MoveNext or Eof raise as the batch's end.
+  bool Advance(RecordsetSource& source);
+  // Ends the batch as full, or, before its first row, by the first Eof's
+  // answer.
+  void EndFull() { end_ = End::kFull; }
+  void EndBefore(const Answer<bool>& eof);
+
+  // Moves the last row captured into next, an empty batch: a batch is cut
+  // only where the rows on either side may be written apart.
+  void MoveLastRowTo(RowBatch& next);
+
+  std::size_t rows() const { return rows_; }
+  std::size_t text_size() const { return text_.size(); }
+  End end() const { return end_; }
+  const std::exception_ptr& end_error() const { return end_error_; }
+  const Cell& At(std::size_t row, std::int32_t field) const {
+    return cells_[row * fields_ + static_cast<std::size_t>(field)];
+  }
+  std::u16string_view TextOf(const Cell& cell) const {
+    return text_.view().substr(cell.text_at, cell.text_size);
+  }
+  bool Bof(std::size_t row) const { return bofs_[row].Get(); }
+  // Raises the error of the read of cell that raised.
+  [[noreturn]] void RaiseFailed(std::size_t row, std::int32_t field, Read read) const;
+
+ private:
+  struct Failure {
+    std::size_t cell;
+    Read read;
+    std::exception_ptr error;
+  };
+
+  std::size_t fields_ = 0;
+  std::size_t rows_ = 0;
+  std::vector<Cell> cells_;  // rows_ * fields_, row after row
+  std::vector<Answer<bool>> bofs_;
+  TextBuffer text_;
+  std::vector<Failure> failures_;  // in cell order
+  End end_ = End::kFull;
+  std::exception_ptr end_error_;
+};
+
+}  // namespace vornet
+
+#endif  // VORNET_EXPORT_ROW_BATCH_H_
