@@ -105,23 +105,26 @@ std::string TemporaryFolder(const PartitionOptions& partition, Destination& dest
 }
 
 // The error of range index, naming it.
-XmlError NamingTheRange(const XmlError& error, std::size_t index, std::size_t count,
-                        const std::string& column, const KeyRange& range) {
-  const std::string name = "range " + std::to_string(index + 1) + " of " + std::to_string(count) +
-                           " (" + DescribeRange(column, range) + "): ";
+XmlError NamingTheRange(const XmlError& error, std::size_t index, const PartitionPlan& plan,
+                        const std::string& column) {
+  const std::string name = "range " + std::to_string(index + 1) + " of " +
+                           std::to_string(plan.ranges.size()) + " (" +
+                           DescribeRange(column, plan.bounds.key, plan.ranges[index]) + "): ";
   return XmlError(error.Number(), FromUtf8(name) + error.Description(), error.Category(),
                   error.NativeCode());
 }
 
 // Exports one range's rows, without the document's frame, into out.
 PartOutcome ExportRange(const Session& session, const std::string& query,
-                        const PartitionOptions& partition, const KeyRange& range,
+                        const PartitionOptions& partition, const PartitionPlan& plan,
+                        const KeyRange& range,
                         const ExportShape& shape, const DocumentFrame& frame,
                         std::uint32_t code_page, bool record, RangeGroup& group,
                         const Cancellation* cancellation, std::atomic<std::int64_t>& rows,
                         ByteSink& out) {
   const SourceLocation& location = session.location();
-  const PartitionStatement statement = RangeStatement(location.kind, query, partition.column, range,
+  const PartitionStatement statement = RangeStatement(plan.dialect, query, partition.column,
+                                                      plan.bounds.key, range,
                                                       session.source_options().parameters);
   SourceOptions options = session.source_options();
   options.parameters = statement.parameters;
@@ -195,7 +198,7 @@ ExportResult RunRanges(Session& session, const std::string& query, const ExportO
       try {
         auto file = std::make_unique<RangeFile>(folder);
         PartOutcome outcome =
-            ExportRange(session, query, partition, plan.ranges[i], range_shape, range_frame,
+            ExportRange(session, query, partition, plan, plan.ranges[i], range_shape, range_frame,
                         options.code_page, schema_out != nullptr, group, cancellation, rows, *file);
         const std::lock_guard lock(mutex);
         slots[i].file = std::move(file);
@@ -269,7 +272,7 @@ ExportResult RunRanges(Session& session, const std::string& query, const ExportO
     try {
       std::rethrow_exception(failure);
     } catch (const XmlError& error) {
-      throw NamingTheRange(error, *failed, count, partition.column, plan.ranges[*failed]);
+      throw NamingTheRange(error, *failed, plan, partition.column);
     }
   }
   if (head_written) {
@@ -403,11 +406,10 @@ ExportResult ExportFragment(Session& session, std::string_view query_text,
           std::atomic<std::int64_t> rows{0};
           try {
             sidecar.outcome =
-                ExportRange(session, query, partition, plan.ranges[index], shape, frame,
+                ExportRange(session, query, partition, plan, plan.ranges[index], shape, frame,
                             options.code_page, true, group, cancellation, rows, out);
           } catch (const XmlError& error) {
-            throw NamingTheRange(error, index, plan.ranges.size(), partition.column,
-                                 plan.ranges[index]);
+            throw NamingTheRange(error, index, plan, partition.column);
           }
           sidecar.shape = options;
           sidecar.part = part;
@@ -415,7 +417,8 @@ ExportResult ExportFragment(Session& session, std::string_view query_text,
           sidecar.fields = plan.fields;
           sidecar.split = SplitDigest({DisplayedSource(location.target), query, partition.column,
                                        std::to_string(partition.partitions),
-                                       std::to_string(plan.lower), std::to_string(plan.upper)});
+                                       KeyText(plan.bounds.key, plan.bounds.lower),
+                                       KeyText(plan.bounds.key, plan.bounds.upper)});
           if (options.on_row) options.on_row(sidecar.outcome.rows);
           ExportResult range;
           range.rows = sidecar.outcome.rows;

@@ -17,8 +17,8 @@ namespace vornet {
 struct PartitionPlan {
   std::vector<KeyRange> ranges;
   std::vector<SchemaField> fields;  // the query's columns, without records
-  std::int64_t lower = 0;           // the bounds split
-  std::int64_t upper = 0;
+  KeyBounds bounds;                 // the bounds split, in the key's steps
+  SqlDialect dialect;               // how the ranges' SQL is written
 };
 
 // Opens the query's connections under cancellation's watch (the first is
