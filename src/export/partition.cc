@@ -117,15 +117,14 @@ XmlError NamingTheRange(const XmlError& error, std::size_t index, const Partitio
 // Exports one range's rows, without the document's frame, into out.
 PartOutcome ExportRange(const Session& session, const std::string& query,
                         const PartitionOptions& partition, const PartitionPlan& plan,
-                        const KeyRange& range,
-                        const ExportShape& shape, const DocumentFrame& frame,
+                        const KeyRange& range, const ExportShape& shape, const DocumentFrame& frame,
                         std::uint32_t code_page, bool record, RangeGroup& group,
                         const Cancellation* cancellation, std::atomic<std::int64_t>& rows,
                         ByteSink& out) {
   const SourceLocation& location = session.location();
-  const PartitionStatement statement = RangeStatement(plan.dialect, query, partition.column,
-                                                      plan.bounds.key, range,
-                                                      session.source_options().parameters);
+  const PartitionStatement statement =
+      RangeStatement(plan.dialect, query, partition.column, plan.bounds.key, range,
+                     session.source_options().parameters);
   SourceOptions options = session.source_options();
   options.parameters = statement.parameters;
   const std::shared_ptr<RecordsetSource> recordset =

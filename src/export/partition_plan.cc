@@ -81,20 +81,19 @@ PartitionPlan PlanPartitions(const Session& session, const std::string& query,
     plan.bounds.key.kind = KeyKind::kDate;
   }
   if (partition.lower_bound.has_value()) {
-    plan.bounds = BoundsFromText(family, *partition.lower_bound, *partition.upper_bound,
-                                 partition.column);
+    plan.bounds =
+        BoundsFromText(family, *partition.lower_bound, *partition.upper_bound, partition.column);
   } else {
-    WithStatement(
-        location, source,
-        BoundsStatement(plan.dialect, query, partition.column, source.parameters), cancellation,
-        [&](RecordsetSource& recordset) {
-          if (recordset.Eof()) return;
-          const Value least = recordset.FieldValue(0);
-          const Value greatest = recordset.FieldValue(1);
-          // No key but NULL: every row goes to the first range.
-          if (least.IsNull() || greatest.IsNull()) return;
-          plan.bounds = BoundsFromValues(family, least, greatest, partition.column);
-        });
+    WithStatement(location, source,
+                  BoundsStatement(plan.dialect, query, partition.column, source.parameters),
+                  cancellation, [&](RecordsetSource& recordset) {
+                    if (recordset.Eof()) return;
+                    const Value least = recordset.FieldValue(0);
+                    const Value greatest = recordset.FieldValue(1);
+                    // No key but NULL: every row goes to the first range.
+                    if (least.IsNull() || greatest.IsNull()) return;
+                    plan.bounds = BoundsFromValues(family, least, greatest, partition.column);
+                  });
   }
   plan.ranges = SplitKeyRange(plan.bounds.lower, plan.bounds.upper, partition.partitions);
   return plan;

@@ -16,7 +16,6 @@ namespace {
 
 using testing::PartitionCase;
 
-
 // Keys rising with i, NULL for i <= 3; the cube spreads them unevenly.
 #define ROWS                                                                              \
   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) SELECT " \
@@ -61,7 +60,8 @@ TEST(PartitionedMariadb, RangeThatFailsFailsTheExport) {
   PartitionOptions split = testing::Split("id", 4, 4);
   split.lower_bound = "1";
   split.upper_bound = "100";
-  for (const std::string& source : {testing::MariadbSocketUri(), "odbc:" + testing::MariadbOdbcConnection()}) {
+  for (const std::string& source :
+       {testing::MariadbSocketUri(), "odbc:" + testing::MariadbOdbcConnection()}) {
     SCOPED_TRACE(source.substr(0, 5));
     testing::ExpectTheRangeToFail(source, query, split, "range 4 of 4 (id >= 76): ");
   }

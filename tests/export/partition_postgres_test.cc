@@ -24,7 +24,7 @@ using testing::PostgresServer;
   "SELECT CASE WHEN g % 10 = 0 THEN NULL ELSE g END AS id, 'n & ' || g AS name, "    \
   "CASE WHEN g % 7 = 0 THEN NULL ELSE g * 0.5 - 20 END AS half, g / 3.0::float8 AS " \
   "third, (g % 3 = 0) AS flag, CASE WHEN g % 11 = 0 THEN NULL ELSE DATE "            \
-  "'2025-01-01' + g END AS day, TIMESTAMP '2025-01-01' + g * g * interval '7 "      \
+  "'2025-01-01' + g END AS day, TIMESTAMP '2025-01-01' + g * g * interval '7 "       \
   "minutes' AS at, TIME '10:00' AS clock FROM generate_series(1, 300) g"
 
 const PartitionCase kCases[] = {
@@ -62,13 +62,11 @@ std::vector<std::string> Sources() {
   const PostgresServer& server = PostgresServer::Get();
   // The rows streamed through a cursor.
   sources.push_back("odbc:DRIVER={VornetPostgreSQL};Servername=" + server.Value("PGHOST") +
-                    ";Port=" + server.Value("PGPORT") + ";Database=" +
-                    server.Value("PGDATABASE") + ";Username=" + server.Value("PGUSER") +
-                    ";UseDeclareFetch=1;Fetch=100");
+                    ";Port=" + server.Value("PGPORT") + ";Database=" + server.Value("PGDATABASE") +
+                    ";Username=" + server.Value("PGUSER") + ";UseDeclareFetch=1;Fetch=100");
 #endif
   return sources;
 }
-
 
 TEST(PartitionedPostgres, DocumentIsTheSingleExportsForEveryCase) {
   ASSERT_TRUE(PostgresServer::Get().ok()) << PostgresServer::Get().problem();

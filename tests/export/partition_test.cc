@@ -61,8 +61,7 @@ const PartitionCase kCases[] = {
     {"only NULL keys", "SELECT * FROM t WHERE id IS NULL", 3, 2, {}, {}},
     {"numbers, bounds read", "SELECT * FROM num ORDER BY id", 4, 4, {}, {}},
     {"numbers, bounds given", "SELECT * FROM num ORDER BY id", 3, 2, "10.25", "30.5"},
-    {"numbers, more ranges than keys", "SELECT * FROM num WHERE id < -1 ORDER BY id", 6, 3,
-     {}, {}},
+    {"numbers, more ranges than keys", "SELECT * FROM num WHERE id < -1 ORDER BY id", 6, 3, {}, {}},
     {"a real expression as key", "SELECT v AS id, name FROM t ORDER BY 1", 4, 2, {}, {}},
     {"dates, bounds read", "SELECT * FROM day ORDER BY id", 5, 3, {}, {}},
     {"dates, bounds given", "SELECT * FROM day ORDER BY id", 4, 4, "2024-02-01", "2024-02-10"},
@@ -133,13 +132,28 @@ TEST(PartitionQuery, ColumnIsQuotedAndBoundsAreLiteralsInTheKeysType) {
     const char* condition;
   } kEngines[] = {
       {Kind::kSqlite, integer, {-3, 7, false}, "\"a\"\"b\" >= -3 AND vornet_part.\"a\"\"b\" < 7"},
-      {Kind::kPostgres, number, {-1250, 5, false}, "\"a\"\"b\" >= -12.50 AND vornet_part.\"a\"\"b\" < 0.05"},
-      {Kind::kMariadb, date, {kDay, kDay + 31, false}, "`a\"b` >= DATE '2024-01-01' AND vornet_part.`a\"b` < DATE '2024-02-01'"},
-      {Kind::kPostgres, timestamp, {kMoment, {}, false}, "\"a\"\"b\" >= TIMESTAMP '2024-01-01 10:30:00.25'"},
-      {Kind::kSqlite, date, {{}, kDay, true}, "\"a\"\"b\" IS NULL OR vornet_part.\"a\"\"b\" < '2024-01-01'"},
+      {Kind::kPostgres,
+       number,
+       {-1250, 5, false},
+       "\"a\"\"b\" >= -12.50 AND vornet_part.\"a\"\"b\" < 0.05"},
+      {Kind::kMariadb,
+       date,
+       {kDay, kDay + 31, false},
+       "`a\"b` >= DATE '2024-01-01' AND vornet_part.`a\"b` < DATE '2024-02-01'"},
+      {Kind::kPostgres,
+       timestamp,
+       {kMoment, {}, false},
+       "\"a\"\"b\" >= TIMESTAMP '2024-01-01 10:30:00.25'"},
+      {Kind::kSqlite,
+       date,
+       {{}, kDay, true},
+       "\"a\"\"b\" IS NULL OR vornet_part.\"a\"\"b\" < '2024-01-01'"},
       {Kind::kSqlite, timestamp, {kMoment, {}, false}, "\"a\"\"b\" >= '2024-01-01 10:30:00.25'"},
       {Kind::kOdbc, date, {kDay, {}, false}, "\"a\"\"b\" >= {d '2024-01-01'}"},
-      {Kind::kOdbc, timestamp, {{}, kDay * 86400000000, false}, "\"a\"\"b\" < {ts '2024-01-01 00:00:00'}"},
+      {Kind::kOdbc,
+       timestamp,
+       {{}, kDay * 86400000000, false},
+       "\"a\"\"b\" < {ts '2024-01-01 00:00:00'}"},
   };
   const std::vector<QueryParameter> given = {{std::nullopt, "x"}};
   for (const auto& engine : kEngines) {
@@ -147,7 +161,10 @@ TEST(PartitionQuery, ColumnIsQuotedAndBoundsAreLiteralsInTheKeysType) {
     const PartitionStatement statement =
         RangeStatement({engine.kind, engine.kind == Kind::kMariadb ? '`' : '"'},
                        "SELECT ? AS \"a\"\"b\";  ", "a\"b", engine.key, engine.range, given);
-    EXPECT_EQ(statement.sql, std::string("SELECT * FROM (\nSELECT ? AS \"a\"\"b\"\n) AS vornet_part WHERE vornet_part.") + engine.condition);
+    EXPECT_EQ(statement.sql,
+              std::string(
+                  "SELECT * FROM (\nSELECT ? AS \"a\"\"b\"\n) AS vornet_part WHERE vornet_part.") +
+                  engine.condition);
     // The query's own parameters, and no more: a range runs as the query does.
     EXPECT_EQ(statement.parameters, given);
   }
@@ -166,12 +183,15 @@ TEST(PartitionKey, BoundsAreParsedInTheKeysFormAndWrittenBackFromTheirSteps) {
       {KeyFamily::kInteger, "-5", "12", "-5", "12", KeyKind::kInteger},
       {KeyFamily::kNumber, "12.5", "13", "12.5000000000", "13.0000000000", KeyKind::kNumber},
       {KeyFamily::kNumber, "-0.001", "1e3", "", "", KeyKind::kNumber},
-      {KeyFamily::kNumber, "-1", "9999999999999999.5", "-1.0", "9999999999999999.5", KeyKind::kNumber},
+      {KeyFamily::kNumber, "-1", "9999999999999999.5", "-1.0", "9999999999999999.5",
+       KeyKind::kNumber},
       {KeyFamily::kNumber, "-1", "99999999999999999999", "", "", KeyKind::kNumber},
       {KeyFamily::kDate, "2024-01-01", "2024-12-31", "2024-01-01", "2024-12-31", KeyKind::kDate},
-      {KeyFamily::kDateTime, "1969-12-31 23:59:59.5", "2024-02-29T08:00:00", "1969-12-31 23:59:59.5", "2024-02-29 08:00:00", KeyKind::kTimestamp},
+      {KeyFamily::kDateTime, "1969-12-31 23:59:59.5", "2024-02-29T08:00:00",
+       "1969-12-31 23:59:59.5", "2024-02-29 08:00:00", KeyKind::kTimestamp},
       {KeyFamily::kAny, "0.25", "7", "0.250000000", "7.000000000", KeyKind::kNumber},
-      {KeyFamily::kAny, "2024-01-01", "2024-03-01 12:00:00", "2024-01-01 00:00:00", "2024-03-01 12:00:00", KeyKind::kTimestamp},
+      {KeyFamily::kAny, "2024-01-01", "2024-03-01 12:00:00", "2024-01-01 00:00:00",
+       "2024-03-01 12:00:00", KeyKind::kTimestamp},
   };
   for (const auto& row : kBounds) {
     SCOPED_TRACE(std::string(row.lower) + " to " + row.upper);
@@ -190,8 +210,15 @@ TEST(PartitionKey, HostileBoundsAreRefusedBeforeAnySql) {
   // Text that would change the statement were it spliced: each is refused
   // as no bound of its key's form, so no boundary is made from it.
   const char* kHostile[] = {
-      "1; DROP TABLE t",   "1 OR 1=1",          "0) UNION SELECT 1 --", "1e5",
-      "2024-01-01' OR '1'='1", "2024-01-01 00:00:00'; --", "12.5.1", "--1", "",
+      "1; DROP TABLE t",
+      "1 OR 1=1",
+      "0) UNION SELECT 1 --",
+      "1e5",
+      "2024-01-01' OR '1'='1",
+      "2024-01-01 00:00:00'; --",
+      "12.5.1",
+      "--1",
+      "",
   };
   for (const KeyFamily family :
        {KeyFamily::kInteger, KeyFamily::kNumber, KeyFamily::kDateTime, KeyFamily::kAny}) {
