@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
 
+#include "export/document_stream.h"
 #include "export/export_error.h"
+#include "export/iconv_charset.h"
 #include "exporter/clsVornet.h"
-#include "runtime/encoding_sink.h"
 
 namespace vornet {
 namespace {
@@ -17,11 +20,28 @@ struct StringSink final : public ByteSink {
   std::string bytes;
 };
 
-std::string Encoded(std::u16string_view text, std::uint32_t code_page) {
+// What a builder set up for shape and form streams, through the stream
+// that the export writes with, when it is attached (the declaration), then
+// after the start tag (opened), then after its end tag too.
+std::string Streamed(const ExportShape& shape, const DocumentForm& form, std::uint32_t code_page,
+                     int steps, InvalidCharacterReport* replaced) {
+  clsVornet builder;
+  builder.Markup(shape.markup);
+  builder.SetOutputCodePage(code_page);
+  builder.SetNamespaces(form.namespaces);
+  std::optional<IconvCharset> charset;
+  if (!form.encoding.empty()) {
+    charset.emplace(form.encoding);
+    builder.SetDeclaredEncoding(charset->Name());
+  }
+  for (const auto& [name, value] : shape.attributes) builder.AddAttribute(name, value);
   StringSink bytes;
-  EncodingSink encoder(bytes, code_page);
-  encoder.Write(text.data(), text.size());
-  encoder.Flush();
+  DocumentStream stream(builder, bytes, code_page, form.layout,
+                        charset.has_value() ? &*charset : nullptr);
+  if (steps > 0) builder.TagStart(shape.start_tag);
+  if (steps > 1) builder.TagEnd();
+  stream.Finish();
+  if (replaced != nullptr) *replaced = builder.InvalidCharacters();
   return std::move(bytes.bytes);
 }
 
@@ -35,30 +55,19 @@ std::string Encoded(std::u16string_view text, std::uint32_t code_page) {
 
 }  // namespace
 
-DocumentFrame FrameOf(const ExportShape& shape, std::uint32_t code_page) {
-  // The builder writes the frame as AddRecordset does: the start tag with
-  // the pending attributes, then its end tag.
-  clsVornet builder;
-  builder.Markup(shape.markup);
-  builder.SetOutputCodePage(code_page);
-  for (const auto& [name, value] : shape.attributes) builder.AddAttribute(name, value);
+DocumentFrame FrameOf(const ExportShape& shape, std::uint32_t code_page, const DocumentForm& form) {
   DocumentFrame frame;
-  frame.declaration = Encoded(builder.PersistedDeclarationLine(), code_page);
+  frame.declaration = Streamed(shape, form, code_page, 0, nullptr);
   frame.empty_is_declaration = !shape.markup.well_formed;
   if (shape.start_tag.empty()) {
     frame.head = frame.declaration;
     return frame;
   }
-  // XML() begins with the plain declaration whatever the code page; the
-  // lines after it are the body.
-  const std::size_t body = clsVornet::DeclarationLine().size();
-  builder.TagStart(shape.start_tag);
-  const Text opened = builder.XML();
-  builder.TagEnd();
-  const Text closed = builder.XML();
-  frame.head = frame.declaration + Encoded(std::u16string_view(opened).substr(body), code_page);
-  frame.tail = Encoded(std::u16string_view(closed).substr(opened.size()), code_page);
-  frame.replaced = builder.InvalidCharacters();
+  frame.head = Streamed(shape, form, code_page, 1, &frame.replaced);
+  const std::string whole = Streamed(shape, form, code_page, 2, nullptr);
+  // The start tag's line is whole when its end tag follows.
+  if (whole.compare(0, frame.head.size(), frame.head) != 0) RaiseNotTheFrame(0);
+  frame.tail = whole.substr(frame.head.size());
   return frame;
 }
 

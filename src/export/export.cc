@@ -42,10 +42,6 @@ ExportShape ShapeOf(const ExportOptions& options) {
   return shape;
 }
 
-namespace {
-
-// The plan of the rows' shape over the open recordset's fields; what the
-// result cannot take is the caller's usage error.
 RowPlan PlanOf(const ExportOptions& options, RecordsetSource& recordset) {
   RowShape shape;
   for (const std::string& name : options.shape.attributes) {
@@ -75,9 +71,6 @@ DocumentForm FormOf(const ExportOptions& options) {
   return form;
 }
 
-// The fields, by position, whose values are embedded XML: those named, and
-// those the source types as XML. Raises UsageError for a name that no
-// column has, which would otherwise be left out without a word.
 std::vector<bool> XmlFieldsOf(RecordsetSource& recordset, const ExportOptions& options) {
   if (!options.markup.well_formed) return {};
   const std::int32_t count = recordset.FieldCount();
@@ -102,8 +95,6 @@ std::vector<bool> XmlFieldsOf(RecordsetSource& recordset, const ExportOptions& o
   }
   return any ? fields : std::vector<bool>();
 }
-
-}  // namespace
 
 // The schema of the document the export wrote, from what each field held;
 // without out, only the check that the shape has a schema, which is a usage

@@ -26,6 +26,7 @@
 #include "export/partition_query.h"
 #include "export/quiet_thread.h"
 #include "export/streaming_export.h"
+#include "runtime/ascii_case.h"
 #include "runtime/runtime_errors.h"
 
 namespace vornet {
@@ -114,13 +115,29 @@ XmlError NamingTheRange(const XmlError& error, std::size_t index, const Partitio
                   error.NativeCode());
 }
 
+// How each range writes its rows: as a document of the export's options
+// whose start element has no attributes (the document writes them once),
+// whose frame is then taken off again.
+struct RangeForm {
+  explicit RangeForm(const ExportOptions& given) : options(given) {
+    shape = ShapeOf(options);
+    shape.attributes.clear();
+    form = FormOf(options);
+    frame = FrameOf(shape, options.code_page, form);
+  }
+
+  const ExportOptions& options;
+  ExportShape shape;
+  DocumentForm form;  // without the embedded XML fields, which each range finds
+  DocumentFrame frame;
+};
+
 // Exports one range's rows, without the document's frame, into out.
 PartOutcome ExportRange(const Session& session, const std::string& query,
                         const PartitionOptions& partition, const PartitionPlan& plan,
-                        const KeyRange& range, const ExportShape& shape, const DocumentFrame& frame,
-                        std::uint32_t code_page, bool record, RangeGroup& group,
-                        const Cancellation* cancellation, std::atomic<std::int64_t>& rows,
-                        ByteSink& out) {
+                        const KeyRange& range, const RangeForm& writing, bool record,
+                        RangeGroup& group, const Cancellation* cancellation,
+                        std::atomic<std::int64_t>& rows, ByteSink& out) {
   const SourceLocation& location = session.location();
   const PartitionStatement statement =
       RangeStatement(plan.dialect, query, partition.column, plan.bounds.key, range,
@@ -140,28 +157,27 @@ PartOutcome ExportRange(const Session& session, const std::string& query,
   };
   if (stopped()) throw CancelledError();
   recordset->Open();
+  ExportShape shape = writing.shape;
+  DocumentForm form = writing.form;
+  form.xml_fields = XmlFieldsOf(*recordset, writing.options);
+  std::optional<RowPlan> row_plan;
+  if (!writing.options.shape.Flat()) {
+    shape.rows = &row_plan.emplace(PlanOf(writing.options, *recordset));
+  }
   PartOutcome outcome;
-  RowsOnlySink rows_only(frame, out);
+  RowsOnlySink rows_only(writing.frame, out);
   std::int64_t counted = 0;
   outcome.rows = StreamExport(
-      recordset, shape, rows_only, code_page,
+      recordset, shape, rows_only, writing.options.code_page,
       [&](std::int64_t written) {
         if (stopped()) throw CancelledError();
         rows.fetch_add(written - counted, std::memory_order_relaxed);
         counted = written;
       },
-      &outcome.replaced, record ? &outcome.records : nullptr);
+      &outcome.replaced, record ? &outcome.records : nullptr, nullptr, &form);
   rows_only.Finish();
   outcome.bytes = rows_only.bytes();
   return outcome;
-}
-
-// The shape of a range's own document: the start element without
-// attributes, which the whole document writes once.
-ExportShape RangeShape(const ExportOptions& options) {
-  ExportShape shape = ShapeOf(options);
-  shape.attributes.clear();
-  return shape;
 }
 
 struct RangeSlot {
@@ -177,10 +193,14 @@ ExportResult RunRanges(Session& session, const std::string& query, const ExportO
                        const PartitionOptions& partition, const PartitionPlan& plan,
                        const std::string& folder, ByteSink& out, ByteSink* schema_out) {
   Cancellation* cancellation = &session.cancellation();
-  const ExportShape shape = ShapeOf(options);
-  const DocumentFrame frame = FrameOf(shape, options.code_page);
-  const ExportShape range_shape = RangeShape(options);
-  const DocumentFrame range_frame = FrameOf(range_shape, options.code_page);
+  ExportShape shape = ShapeOf(options);
+  if (plan.rows.has_value()) shape.rows = &*plan.rows;
+  DocumentForm form = FormOf(options);
+  form.xml_fields = plan.xml_fields;
+  const DocumentFrame frame = FrameOf(shape, options.code_page, form);
+  // A shape without a schema is refused before any range runs.
+  if (schema_out != nullptr) WriteSchema(shape, form, options.code_page, plan.fields, {}, nullptr);
+  const RangeForm writing(options);
   const std::size_t count = plan.ranges.size();
 
   RangeGroup group;
@@ -196,9 +216,8 @@ ExportResult RunRanges(Session& session, const std::string& query, const ExportO
     for (std::size_t i = next++; i < count && !group.Stopped(); i = next++) {
       try {
         auto file = std::make_unique<RangeFile>(folder);
-        PartOutcome outcome =
-            ExportRange(session, query, partition, plan, plan.ranges[i], range_shape, range_frame,
-                        options.code_page, schema_out != nullptr, group, cancellation, rows, *file);
+        PartOutcome outcome = ExportRange(session, query, partition, plan, plan.ranges[i], writing,
+                                          schema_out != nullptr, group, cancellation, rows, *file);
         const std::lock_guard lock(mutex);
         slots[i].file = std::move(file);
         slots[i].outcome = std::move(outcome);
@@ -281,8 +300,7 @@ ExportResult RunRanges(Session& session, const std::string& query, const ExportO
   }
   if (options.on_row && merger.rows() != reported) options.on_row(merger.rows());
   if (schema_out != nullptr) {
-    WriteSchema(shape, DocumentForm{}, options.code_page, plan.fields, merger.records(),
-                schema_out);
+    WriteSchema(shape, form, options.code_page, plan.fields, merger.records(), schema_out);
   }
   ExportResult result;
   result.rows = merger.rows();
@@ -310,17 +328,22 @@ void CheckPartitionOptions(const ExportOptions& options, const PartitionOptions&
         "while the ranges before it are still being read; export without partitions to number "
         "them");
   }
-  // The ranges write flat rows in the code page's own form; the shapes and
-  // the document forms are not carried across ranges yet.
-  const ExportOptions flat;
-  if (!options.shape.Flat() || !options.namespaces.empty() || !options.prefix.empty() ||
-      !options.schema_location.empty() || !options.xml_columns.empty() ||
-      options.layout.newline != flat.layout.newline || options.layout.indent != 0 ||
-      !options.encoding.empty()) {
-    throw UsageError(
-        "a partitioned export writes flat rows: the shape options (--attributes, --paths, "
-        "--group, --skip-null-rows), the namespaces, --xml-columns, --newline, --indent and "
-        "--encoding NAME do not go with --partition-column yet");
+  // A group holds consecutive rows with equal keys; it lies in one range
+  // only when its rows share the partition key, so that a range's end
+  // closes it as the single export does there.
+  if (!options.shape.groups.empty()) {
+    const std::vector<std::string>& keys = options.shape.groups.front().keys;
+    const auto folded = [](std::string name) {
+      for (char& c : name) c = AsciiLower(c);
+      return name;
+    };
+    if (keys.empty() || folded(keys.front()) != folded(partition.column)) {
+      throw UsageError(
+          "a group spans the rows of equal keys, which a range boundary would cut: "
+          "the first key of the outermost group (--group) must be the partition "
+          "column '" +
+          partition.column + "'");
+    }
   }
 }
 
@@ -398,15 +421,13 @@ ExportResult ExportFragment(Session& session, std::string_view query_text,
           const PartitionPlan plan =
               PlanPartitions(session, query, options, partition, cancellation);
           const std::size_t index = static_cast<std::size_t>(part) - 1;
-          const ExportShape shape = RangeShape(options);
-          const DocumentFrame frame = FrameOf(shape, options.code_page);
+          const RangeForm writing(options);
           RangeGroup group;
           const Cancellation::Watch watch(*cancellation, [&group] { group.Stop(); });
           std::atomic<std::int64_t> rows{0};
           try {
-            sidecar.outcome =
-                ExportRange(session, query, partition, plan, plan.ranges[index], shape, frame,
-                            options.code_page, true, group, cancellation, rows, out);
+            sidecar.outcome = ExportRange(session, query, partition, plan, plan.ranges[index],
+                                          writing, true, group, cancellation, rows, out);
           } catch (const XmlError& error) {
             throw NamingTheRange(error, index, plan, partition.column);
           }
@@ -414,6 +435,7 @@ ExportResult ExportFragment(Session& session, std::string_view query_text,
           sidecar.part = part;
           sidecar.partitions = partition.partitions;
           sidecar.fields = plan.fields;
+          sidecar.xml_fields = plan.xml_fields;
           sidecar.split = SplitDigest({DisplayedSource(location.target), query, partition.column,
                                        std::to_string(partition.partitions),
                                        KeyText(plan.bounds.key, plan.bounds.lower),

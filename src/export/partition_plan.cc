@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "export/export_error.h"
+#include "export/export_run.h"
 #include "runtime/ascii_case.h"
 
 namespace vornet {
@@ -48,6 +49,8 @@ PartitionPlan PlanPartitions(const Session& session, const std::string& query,
         if (options.on_open) options.on_open(recordset);
         plan.dialect = {location.kind, IdentifierQuote(location, recordset)};
         plan.fields = SchemaFieldsOf(recordset, {});
+        plan.xml_fields = XmlFieldsOf(recordset, options);
+        if (!options.shape.Flat()) plan.rows = PlanOf(options, recordset);
         const Text wanted = FromUtf8(partition.column);
         const bool folds = location.kind == SourceLocation::Kind::kSqlite ||
                            location.kind == SourceLocation::Kind::kMariadb;

@@ -103,6 +103,65 @@ TEST_F(PartitionedSqlite, DocumentIsTheSingleExportsInEveryForm) {
       database(), {"raw, no rows", "SELECT * FROM t WHERE 0", 3, 3, {}, {}}, raw);
 }
 
+TEST_F(PartitionedSqlite, DocumentIsTheSingleExportsInEveryShapeAndLayout) {
+  // Keys that repeat (id / 10), so that groups hold several rows; a column
+  // of embedded XML; a row whose other columns are all NULL.
+  const PartitionCase row{"shapes",
+                          "SELECT id / 10 AS id, CASE WHEN id = 42 THEN NULL ELSE name END AS name,"
+                          " CASE WHEN id = 42 THEN NULL ELSE '<b>' || id || '</b>' END AS doc,"
+                          " CASE WHEN id = 42 THEN NULL ELSE v END AS v FROM t ORDER BY 1, v",
+                          4,
+                          3,
+                          {},
+                          {}};
+  ExportOptions attributes;
+  attributes.shape.attributes = {"id", "v"};
+  attributes.attributes = {{"n", "2"}};
+  ExportOptions grouped;
+  grouped.shape.groups = {{"Key", {"id"}}, {"Name", {"name"}}};
+  grouped.shape.skip_null_rows = true;
+  ExportOptions paths;
+  paths.shape.paths = true;
+  paths.shape.attributes = {"v"};
+  ExportOptions forms;
+  forms.namespaces = {{"p", "urn:rows"}, {"", "urn:default"}};
+  forms.prefix = "p";
+  forms.schema_location = "rows.xsd";
+  forms.xml_columns = {"doc"};
+  forms.layout = {Newline::kLf, 2};
+  forms.markup.null_markup = NullMarkup::kNil;
+  ExportOptions utf16 = grouped;
+  utf16.encoding = "UTF-16";
+  utf16.layout.indent = 1;
+  ExportOptions latin = forms;
+  latin.encoding = "ISO-8859-1";
+  latin.shape.groups = {{"Key", {"id"}}};
+  for (const ExportOptions& options : {attributes, grouped, paths, forms, utf16, latin}) {
+    testing::ExpectTheSingleExportsBytes(database(), row, options);
+  }
+}
+
+TEST_F(PartitionedSqlite, GroupThatARangeBoundaryWouldCutIsRefused) {
+  Session session(database());
+  ExportOptions options;
+  options.shape.groups = {{"Name", {"name", "id"}}};
+  std::string text = "old";
+  MemoryDestination memory(text);
+  try {
+    ExportPartitioned(session, "SELECT * FROM t ORDER BY name", memory, options,
+                      testing::Split("id", 3, 3));
+    ADD_FAILURE() << "the export ran";
+  } catch (const XmlError& error) {
+    EXPECT_EQ(error.Category(), ErrorCategory::kUsage);
+    EXPECT_NE(std::string(error.what())
+                  .find("the first key of the outermost group (--group) must be the partition "
+                        "column 'id'"),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(text, "old");
+}
+
 TEST(PartitionQuery, RangesCoverEveryKeyOnce) {
   EXPECT_EQ(
       SplitKeyRange(0, 99, 4),
