@@ -26,3 +26,30 @@ make_bench_table() {
   FROM r;
 SQL
 }
+
+# create_bench_table ROWS SEED: the same table in the PostgreSQL server that
+# "psql" (an array: the client and its options) reaches, ROWS rows of eight columns
+# from a MINSTD generator with a fixed seed: integers, text (some beyond
+# ASCII, some with markup), doubles, numerics, Booleans, dates, timestamps,
+# NULLs and bytes.
+create_bench_table() {
+  "${psql[@]}" <<SQL
+CREATE TABLE bench AS
+WITH RECURSIVE r(i, x) AS (
+  SELECT 1::bigint, $2::bigint
+  UNION ALL
+  SELECT i + 1, (x * 48271) % 2147483647 FROM r WHERE i < $1)
+SELECT i AS id,
+       'customer ' || (x % 100000) ||
+         CASE x % 7 WHEN 0 THEN ' Zoë' WHEN 1 THEN ' & <Co>' ELSE '' END AS name,
+       (x % 1000000) / 100.0::float8 AS amount,
+       ((x % 100000000) / 100.0)::numeric(12,2) AS price,
+       (x % 2 = 0) AS active,
+       date '2000-01-01' + (x % 9000)::int AS day,
+       CASE WHEN x % 3 = 0 THEN NULL
+            ELSE timestamp '2000-01-01' + (x % 700000000) * interval '1 second' END AS seen,
+       CASE WHEN x % 5 = 0 THEN NULL ELSE decode(lpad(to_hex(x), 8, '0'), 'hex') END AS tag
+FROM r;
+VACUUM ANALYZE bench;
+SQL
+}
