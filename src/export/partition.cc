@@ -1,13 +1,8 @@
 #include "export/partition.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -18,13 +13,12 @@
 #include "export/document_frame.h"
 #include "export/export_error.h"
 #include "export/export_run.h"
-#include "export/file_copy.h"
-#include "export/file_writer.h"
 #include "export/fragment_sidecar.h"
 #include "export/part_merge.h"
 #include "export/partition_plan.h"
 #include "export/partition_query.h"
 #include "export/quiet_thread.h"
+#include "export/range_output.h"
 #include "export/streaming_export.h"
 #include "runtime/ascii_case.h"
 #include "runtime/runtime_errors.h"
@@ -58,39 +52,33 @@ class RangeGroup {
   std::vector<std::shared_ptr<RecordsetSource>> live_;
 };
 
-// A range's rows until they are written in key order: a file that is
-// unlinked as soon as it is made.
-class RangeFile final : public ByteSink {
+// The document as the ranges write it: the frame's head goes first, when
+// the first byte of a row comes (without markup a document of no rows is
+// its declaration alone) or when Head is called.
+class FramedDocument final : public ByteSink {
  public:
-  explicit RangeFile(const std::string& folder) {
-    std::string name = folder + "/.vornet-range-XXXXXX";
-    descriptor_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (descriptor_ < 0) Raise(errno, "cannot make a temporary file in " + Quoted(folder));
-    ::unlink(name.c_str());
-  }
-  ~RangeFile() override { ::close(descriptor_); }
-  RangeFile(const RangeFile&) = delete;
-  RangeFile& operator=(const RangeFile&) = delete;
+  FramedDocument(const DocumentFrame& frame, ByteSink& out) : frame_(frame), out_(out) {}
 
   void Write(const char* data, std::size_t size) override {
-    if (const int error = FileWriter::System().WriteAll(descriptor_, data, size); error != 0) {
-      Raise(error, "cannot write a range's temporary file");
-    }
-    size_ += size;
+    Head();
+    out_.Write(data, size);
   }
-
-  void CopyTo(ByteSink& out, const Cancellation* cancellation) const {
-    CopyFileBytes(descriptor_, size_, "a range's temporary file", out, cancellation);
+  void Head() {
+    if (head_written_) return;
+    head_written_ = true;
+    out_.Write(frame_.head.data(), frame_.head.size());
   }
+  // The tail after the head; a document without rows when no head was written.
+  void Finish() {
+    if (head_written_) return out_.Write(frame_.tail.data(), frame_.tail.size());
+    WriteEmptyDocument(frame_, out_);
+  }
+  bool head_written() const { return head_written_; }
 
  private:
-  [[noreturn]] static void Raise(int error, const std::string& what) {
-    throw ExportError(error == ENOSPC ? kDiskFull : kDeviceIoError,
-                      what + ": " + std::strerror(error), ErrorCategory::kIo);
-  }
-
-  int descriptor_ = -1;
-  std::uint64_t size_ = 0;
+  const DocumentFrame& frame_;
+  ByteSink& out_;
+  bool head_written_ = false;
 };
 
 std::string TemporaryFolder(const PartitionOptions& partition, Destination& destination) {
@@ -181,14 +169,14 @@ PartOutcome ExportRange(const Session& session, const std::string& query,
 }
 
 struct RangeSlot {
-  std::unique_ptr<RangeFile> file;
+  std::unique_ptr<RangeOutput> output;  // from the range's start
   PartOutcome outcome;
   bool done = false;
 };
 
 // Runs the ranges of plan, jobs at once, and writes the document into out:
-// the frame once, the ranges' rows in key order, each as soon as it and
-// those before it are done.
+// the frame once, the ranges' rows in key order, each written through as
+// soon as those before it are done, after what it held until then.
 ExportResult RunRanges(Session& session, const std::string& query, const ExportOptions& options,
                        const PartitionOptions& partition, const PartitionPlan& plan,
                        const std::string& folder, ByteSink& out, ByteSink* schema_out) {
@@ -215,11 +203,16 @@ ExportResult RunRanges(Session& session, const std::string& query, const ExportO
   const auto work = [&] {
     for (std::size_t i = next++; i < count && !group.Stopped(); i = next++) {
       try {
-        auto file = std::make_unique<RangeFile>(folder);
+        RangeOutput* output = nullptr;
+        {
+          const std::lock_guard lock(mutex);
+          slots[i].output = std::make_unique<RangeOutput>(folder);
+          output = slots[i].output.get();
+        }
+        changed.notify_all();
         PartOutcome outcome = ExportRange(session, query, partition, plan, plan.ranges[i], writing,
-                                          schema_out != nullptr, group, cancellation, rows, *file);
+                                          schema_out != nullptr, group, cancellation, rows, *output);
         const std::lock_guard lock(mutex);
-        slots[i].file = std::move(file);
         slots[i].outcome = std::move(outcome);
         slots[i].done = true;
       } catch (...) {
@@ -254,32 +247,31 @@ ExportResult RunRanges(Session& session, const std::string& query, const ExportO
   for (std::size_t j = 0; j < jobs; ++j) workers.push_back(StartQuietThread(work));
 
   PartMerger merger(frame.replaced);
-  bool head_written = false;
+  FramedDocument document(frame, out);
+  if (!frame.empty_is_declaration) document.Head();
   std::int64_t reported = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    std::unique_ptr<RangeFile> file;
-    {
-      std::unique_lock lock(mutex);
-      while (!slots[i].done && !group.Stopped()) {
-        changed.wait_for(lock, std::chrono::milliseconds(100));
-        if (const std::int64_t now = rows.load(); options.on_row && now != reported) {
-          reported = now;
-          lock.unlock();
-          options.on_row(now);
-          lock.lock();
-        }
+  // Waits, reporting the rows, until range i satisfies ready or the ranges
+  // stop; true when it does.
+  const auto wait_for = [&](std::size_t i, auto ready) {
+    std::unique_lock lock(mutex);
+    while (!ready(slots[i]) && !group.Stopped()) {
+      changed.wait_for(lock, std::chrono::milliseconds(100));
+      if (const std::int64_t now = rows.load(); options.on_row && now != reported) {
+        reported = now;
+        lock.unlock();
+        options.on_row(now);
+        lock.lock();
       }
-      if (!slots[i].done) break;
-      file = std::move(slots[i].file);
     }
+    return ready(slots[i]);
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!wait_for(i, [](const RangeSlot& slot) { return slot.output != nullptr; })) break;
+    // Only this range writes to the document from now until it is done.
+    slots[i].output->WriteThrough(document, cancellation);
+    if (!wait_for(i, [](const RangeSlot& slot) { return slot.done; })) break;
     merger.Add(slots[i].outcome);
-    // Without markup a document of no rows is its declaration alone, so the
-    // frame waits for the first row.
-    if (!head_written && (slots[i].outcome.rows > 0 || !frame.empty_is_declaration)) {
-      out.Write(frame.head.data(), frame.head.size());
-      head_written = true;
-    }
-    file->CopyTo(out, cancellation);
+    slots[i].output.reset();
   }
   join.finished = true;
   group.Stop();  // nothing runs now; the workers end
@@ -293,11 +285,8 @@ ExportResult RunRanges(Session& session, const std::string& query, const ExportO
       throw NamingTheRange(error, *failed, plan, partition.column);
     }
   }
-  if (head_written) {
-    out.Write(frame.tail.data(), frame.tail.size());
-  } else {
-    WriteEmptyDocument(frame, out);
-  }
+  const bool head_written = document.head_written();
+  document.Finish();
   if (options.on_row && merger.rows() != reported) options.on_row(merger.rows());
   if (schema_out != nullptr) {
     WriteSchema(shape, form, options.code_page, plan.fields, merger.records(), schema_out);
