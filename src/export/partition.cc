@@ -210,8 +210,9 @@ ExportResult RunRanges(Session& session, const std::string& query, const ExportO
           output = slots[i].output.get();
         }
         changed.notify_all();
-        PartOutcome outcome = ExportRange(session, query, partition, plan, plan.ranges[i], writing,
-                                          schema_out != nullptr, group, cancellation, rows, *output);
+        PartOutcome outcome =
+            ExportRange(session, query, partition, plan, plan.ranges[i], writing,
+                        schema_out != nullptr, group, cancellation, rows, *output);
         const std::lock_guard lock(mutex);
         slots[i].outcome = std::move(outcome);
         slots[i].done = true;
