@@ -8,8 +8,32 @@
 #include "export/export_run.h"
 #include "runtime/ascii_case.h"
 
+#if VORNET_HAVE_ODBC
+#include "recordset/odbc_recordset.h"
+#endif
+
 namespace vornet {
 namespace {
+
+// The character that quotes identifiers in the SQL of the open source
+// that MakeSource made for location.
+char IdentifierQuote(const SourceLocation& location, RecordsetSource& open) {
+  switch (location.kind) {
+    case SourceLocation::Kind::kMariadb:
+      return '`';
+    case SourceLocation::Kind::kOdbc:
+#if VORNET_HAVE_ODBC
+      return static_cast<OdbcRecordset&>(open).IdentifierQuote();
+#else
+      break;
+#endif
+    case SourceLocation::Kind::kPostgres:
+    case SourceLocation::Kind::kSqlite:
+      break;
+  }
+  static_cast<void>(open);
+  return '"';
+}
 
 [[noreturn]] void RefuseKeyType(const std::string& column, const char* what) {
   throw UsageError("the key column '" + column + "' holds " + what +

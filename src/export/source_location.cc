@@ -173,22 +173,4 @@ std::shared_ptr<RecordsetSource> MakeSource(const SourceLocation& location,
   return nullptr;  // not reached: RequireSourceBuilt raised
 }
 
-char IdentifierQuote(const SourceLocation& location, RecordsetSource& open) {
-  switch (location.kind) {
-    case SourceLocation::Kind::kMariadb:
-      return '`';
-    case SourceLocation::Kind::kOdbc:
-#if VORNET_HAVE_ODBC
-      return static_cast<OdbcRecordset&>(open).IdentifierQuote();
-#else
-      break;
-#endif
-    case SourceLocation::Kind::kPostgres:
-    case SourceLocation::Kind::kSqlite:
-      break;
-  }
-  static_cast<void>(open);
-  return '"';
-}
-
 }  // namespace vornet

@@ -58,11 +58,6 @@ VORNET_API void RequireSourceBuilt(SourceLocation::Kind kind);
 VORNET_API std::shared_ptr<RecordsetSource> MakeSource(const SourceLocation& location, Text query,
                                                        SourceOptions options);
 
-// The character that quotes identifiers in the SQL of a source that
-// MakeSource made for the location and that is open: '`' for MariaDB, the
-// driver's own for ODBC, '"' for the others.
-char IdentifierQuote(const SourceLocation& location, RecordsetSource& open);
-
 }  // namespace vornet
 
 #endif  // VORNET_EXPORT_SOURCE_LOCATION_H_
