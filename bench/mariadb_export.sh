@@ -40,26 +40,8 @@ MYSQL_PWD=$(sed -n 's/^password=//p' "$option_file")
 export MYSQL_PWD
 client=(mariadb --defaults-file="$option_file" --default-character-set=utf8mb4)
 
-# Eight columns from a multiplicative generator with a fixed seed: integers,
-# text (some beyond ASCII, some with markup), doubles, decimals, Booleans,
-# dates, timestamps with NULLs and bytes with NULLs.
-"${client[@]}" <<SQL
-CREATE TABLE bench (
-  id INT PRIMARY KEY, name VARCHAR(40), amount DOUBLE, price DECIMAL(12,2), active BOOLEAN,
-  day DATE, seen DATETIME NULL, tag VARBINARY(8) NULL) CHARACTER SET utf8mb4;
-INSERT INTO bench
-SELECT seq,
-       CONCAT('customer ', x % 100000,
-              CASE x % 7 WHEN 0 THEN ' Zoë' WHEN 1 THEN ' & <Co>' ELSE '' END),
-       (x % 1000000) / 100.0e0,
-       (x % 100000000) / 100.0,
-       x % 2 = 0,
-       DATE '2000-01-01' + INTERVAL (x % 9000) DAY,
-       IF(x % 3 = 0, NULL, TIMESTAMP '2000-01-01 00:00:00' + INTERVAL (x % 700000000) SECOND),
-       IF(x % 5 = 0, NULL, UNHEX(LPAD(HEX(x), 8, '0')))
-FROM (SELECT seq, (seq * 48271 + $seed) % 2147483647 AS x FROM seq_1_to_$rows) AS generated;
-ANALYZE TABLE bench;
-SQL
+. "$root/bench/lib/bench_table.sh"
+create_mariadb_bench_table "$rows" "$seed"
 
 odbc_dir=$work/odbc
 mkdir "$odbc_dir"

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Times a partitioned export from PostgreSQL, side by side in one run, on the
-# table of bench/postgres_export.sh (1,000,000 rows, eight mixed columns,
-# fixed seed, an index on its key):
+# Times a partitioned export, side by side in one run, on the benchmark
+# table (1,000,000 rows, eight mixed columns, fixed seed, keyed by id) in the
+# tests' PostgreSQL and MariaDB servers, started in a temporary folder:
 #   single       vornet export of SELECT * ... ORDER BY id, one connection
-#   partitioned  the same with --partition-column id --partitions 4 --jobs 4
-#                (checked to be the same bytes)
-#   copy         psql \copy of the same rows to a file (the floor of reading)
+#   partitioned  the same with --partition-column id --partitions 4 --jobs 4,
+#                bounds read (checked to be the same bytes), to a file and
+#                to standard output (no fsync, as the floor writes none);
+#                and to a file with the bounds given (no min/max pass)
+#   floor        psql \copy of the same rows to a file (PostgreSQL), or
+#                mariadb --batch --quick > FILE (MariaDB): reading the rows
 #   fragments    the four ranges as fragments (--partition K, one after the
-#                other), then vornet assemble of them against cat of the same
-#                files (the floor of the assembly)
-# Reports nproc, the wall time of each (the best of RUNS) and the ratios.
+#                other, PostgreSQL), then vornet assemble of them against cat
+#                of the same files (the floor of the assembly) and against
+#                cat followed by sync of its output (the floor of a durable
+#                one)
+# Reports nproc, the wall time of each (the best of RUNS), the client's
+# peak memory and the ratios.
 #
 # Usage: bench/partition_export.sh [BUILD_DIR]     (default: build/bench)
-# Environment: ROWS (1000000), SEED (42), RUNS (3), PARTS (4).
+# Environment: ROWS (1000000), SEED (42), RUNS (3), PARTS (4),
+#              ENGINES ("postgres mariadb").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
@@ -20,6 +27,7 @@ rows=${ROWS:-1000000}
 seed=${SEED:-42}
 runs=${RUNS:-3}
 parts=${PARTS:-4}
+engines=${ENGINES:-postgres mariadb}
 
 work=$(mktemp -d)
 . "$root/bench/lib/timing.sh"
@@ -27,53 +35,107 @@ work=$(mktemp -d)
 bench_build "$root" "$build" vornet_cli
 tool=$build/tools/vornet/vornet
 
-. "$root/bench/lib/postgres_server.sh"
-start_postgres_server
-create_bench_table "$rows" "$seed"
-"${psql[@]}" -c "CREATE INDEX bench_id ON bench (id); ANALYZE bench;"
+pg_state=$work/postgres.env
+maria_info=$work/mariadb.info
+stop_servers() {
+  [[ -e $pg_state ]] && "$root/tests/servers/postgres-server" stop "$pg_state"
+  [[ -e $maria_info ]] && "$root/tests/servers/mariadb-server" stop "$maria_info"
+  rm -rf "$work"
+}
+trap stop_servers EXIT
 
-source_uri="postgresql:///$PGDATABASE?host=$PGHOST&port=$PGPORT&user=$PGUSER"
 query="SELECT * FROM bench ORDER BY id"
-split=(--partition-column id --partitions "$parts")
-
-# The fragments one after the other, as a command that run_once can time.
-fragments=(bash -c 'for ((k = 1; k <= $1; k++)); do
-  "$2" export "$3" "$4" --partition-column id --partitions "$1" --lower-bound 1 \
-    --upper-bound "$5" --partition "$k" -o "$6/part-$k.xml" -q || exit 1; done'
-  _ "$parts" "$tool" "$source_uri" "$query" "$rows" "$work")
-fragment_files() { for ((k = 1; k <= parts; k++)); do printf '%s\n' "$work/part-$k.xml"; done; }
-
-for ((run = 1; run <= runs; run++)); do
-  run_once "$tool" export "$source_uri" "$query" -o "$work/single.xml" -q
-  record single
-  run_once "$tool" export "$source_uri" "$query" "${split[@]}" --jobs "$parts" \
-    -o "$work/partitioned.xml" -q
-  record partitioned
-  cmp "$work/single.xml" "$work/partitioned.xml"
-  run_once "${psql[@]}" -c "\\copy ($query) TO '$work/copy.txt'"
-  record copy
-  run_once "${fragments[@]}"
-  record fragments
-  mapfile -t files < <(fragment_files)
-  run_once "$tool" assemble "${files[@]}" -o "$work/assembled.xml"
-  record assemble
-  cmp "$work/single.xml" "$work/assembled.xml"
-  run_output=$work/cat.xml run_once cat "${files[@]}"
-  record cat
-done
-
+split=(--partition-column id --partitions "$parts" --jobs "$parts")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
-size=$(stat -c %s "$work/single.xml")
-echo "nproc $(nproc); $rows rows, a document of $((size / 1048576)) MiB; best of $runs runs"
-printf '%-34s %8s s  %s\n' \
-  "vornet export (one connection)" "$wall_single" "peak $(mib "$peak_single")" \
-  "vornet export --partitions $parts --jobs $parts" "$wall_partitioned" \
-  "peak $(mib "$peak_partitioned")" \
-  "psql \\copy" "$wall_copy" "" \
-  "$parts fragments, one after the other" "$wall_fragments" "" \
-  "vornet assemble" "$wall_assemble" "peak $(mib "$peak_assemble")" \
-  "cat of the fragments" "$wall_cat" ""
-echo "partitioned / single: $(ratio "$wall_partitioned" "$wall_single")"
-echo "partitioned / psql \\copy: $(ratio "$wall_partitioned" "$wall_copy")"
-echo "single / psql \\copy: $(ratio "$wall_single" "$wall_copy")"
-echo "assemble / cat: $(ratio "$wall_assemble" "$wall_cat")"
+
+# Times the single and the partitioned export of source against the floor
+# command given after it, RUNS times; the walls are named ENGINE_KIND.
+time_engine() {
+  local engine=$1 source=$2
+  shift 2
+  for ((run = 1; run <= runs; run++)); do
+    rm -f "$work/single.xml" "$work/partitioned.xml"
+    run_once "$tool" export "$source" "$query" -o "$work/single.xml" -q
+    record "${engine}_single"
+    run_once "$tool" export "$source" "$query" "${split[@]}" -o "$work/partitioned.xml" -q
+    record "${engine}_partitioned"
+    cmp "$work/single.xml" "$work/partitioned.xml"
+    run_output=$work/stdout.xml run_once "$tool" export "$source" "$query" "${split[@]}" -q
+    record "${engine}_stdout"
+    rm -f "$work/partitioned.xml"
+    run_once "$tool" export "$source" "$query" "${split[@]}" --lower-bound 1 --upper-bound "$rows" \
+      -o "$work/partitioned.xml" -q
+    record "${engine}_bounds"
+    run_output=$work/floor.txt run_once "$@"
+    record "${engine}_floor"
+  done
+  local single=wall_${engine}_single partitioned=wall_${engine}_partitioned
+  local stdout=wall_${engine}_stdout floor=wall_${engine}_floor bounds=wall_${engine}_bounds
+  local peak_single=peak_${engine}_single peak_partitioned=peak_${engine}_partitioned
+  printf '%-44s %6s s  %s\n' \
+    "$engine: vornet export (one connection)" "${!single}" "peak $(mib "${!peak_single}")" \
+    "$engine: --partitions $parts --jobs $parts -o FILE" "${!partitioned}" \
+    "peak $(mib "${!peak_partitioned}")" \
+    "$engine: --partitions $parts --jobs $parts > FILE" "${!stdout}" "" \
+    "$engine: the same -o FILE, bounds given" "${!bounds}" "" \
+    "$engine: the floor ($(basename "$1"))" "${!floor}" ""
+  echo "$engine: partitioned / single: $(ratio "${!partitioned}" "${!single}")," \
+    "partitioned / floor: $(ratio "${!partitioned}" "${!floor}")," \
+    "partitioned > FILE / floor: $(ratio "${!stdout}" "${!floor}")," \
+    "bounds given / floor: $(ratio "${!bounds}" "${!floor}")"
+}
+
+echo "nproc $(nproc); $rows rows; best of $runs runs"
+
+if [[ " $engines " == *" postgres "* ]]; then
+  VORNET_PG_OWNER_PID=$$ "$root/tests/servers/postgres-server" start "$pg_state" >/dev/null
+  set -a
+  . "$pg_state"
+  set +a
+  psql=("$VORNET_PG_BIN/psql" -X -q -v ON_ERROR_STOP=1)
+  create_bench_table "$rows" "$seed"
+  "${psql[@]}" -c "CREATE INDEX bench_id ON bench (id); ANALYZE bench;"
+  pg_source="postgresql:///$PGDATABASE?host=$PGHOST&port=$PGPORT&user=$PGUSER"
+  time_engine postgres "$pg_source" "${psql[@]}" -c "\\copy ($query) TO STDOUT"
+
+  # The fragments one after the other, as a command that run_once can time.
+  fragments=(bash -c 'for ((k = 1; k <= $1; k++)); do
+    "$2" export "$3" "$4" --partition-column id --partitions "$1" --lower-bound 1 \
+      --upper-bound "$5" --partition "$k" -o "$6/part-$k.xml" -q || exit 1; done'
+    _ "$parts" "$tool" "$pg_source" "$query" "$rows" "$work")
+  files=()
+  for ((k = 1; k <= parts; k++)); do files+=("$work/part-$k.xml"); done
+  for ((run = 1; run <= runs; run++)); do
+    run_once "${fragments[@]}"
+    record fragments
+    rm -f "$work/assembled.xml" "$work/synced.xml"
+    run_once "$tool" assemble "${files[@]}" -o "$work/assembled.xml"
+    record assemble
+    cmp "$work/single.xml" "$work/assembled.xml"
+    run_output=$work/cat.xml run_once cat "${files[@]}"
+    record cat
+    run_once bash -c 'cat "${@:2}" > "$1" && sync -d "$1"' _ "$work/synced.xml" "${files[@]}"
+    record synced
+  done
+  printf '%-44s %6s s  %s\n' \
+    "$parts fragments, one after the other" "$wall_fragments" "" \
+    "vornet assemble" "$wall_assemble" "peak $(mib "$peak_assemble")" \
+    "cat of the fragments" "$wall_cat" "" \
+    "cat of the fragments, then sync -d" "$wall_synced" ""
+  echo "assemble / cat: $(ratio "$wall_assemble" "$wall_cat")," \
+    "assemble / (cat, then sync): $(ratio "$wall_assemble" "$wall_synced")"
+fi
+
+if [[ " $engines " == *" mariadb "* ]]; then
+  "$root/tests/servers/mariadb-server" start "$maria_info" >/dev/null
+  socket=$(sed -n 's/^MARIADB_SOCKET=//p' "$maria_info")
+  option_file=$(sed -n 's/^MARIADB_OPTION_FILE=//p' "$maria_info")
+  MYSQL_PWD=$(sed -n 's/^password=//p' "$option_file")
+  export MYSQL_PWD
+  client=(mariadb --defaults-file="$option_file" --default-character-set=utf8mb4)
+  create_mariadb_bench_table "$rows" "$seed"
+  user=$(sed -n 's/^user=//p' "$option_file")
+  database=$(sed -n 's/^database=//p' "$option_file")
+  time_engine mariadb "mysql://$user@localhost/$database?socket=$socket" \
+    "${client[@]}" --batch --quick -e "$query"
+fi

@@ -29,7 +29,8 @@ make_bench_table() {
 SQL
 }
 
-# create_bench_table ROWS SEED: the table bench, ROWS rows of eight columns
+# create_bench_table ROWS SEED: the same table in the PostgreSQL server that
+# "psql" (an array: the client and its options) reaches, ROWS rows of eight columns
 # from a MINSTD generator with a fixed seed: integers, text (some beyond
 # ASCII, some with markup), doubles, numerics, Booleans, dates, timestamps,
 # NULLs and bytes.
@@ -52,5 +53,29 @@ SELECT i AS id,
        CASE WHEN x % 5 = 0 THEN NULL ELSE decode(lpad(to_hex(x), 8, '0'), 'hex') END AS tag
 FROM r;
 VACUUM ANALYZE bench;
+SQL
+}
+
+# create_mariadb_bench_table ROWS SEED: the same table in the MariaDB server
+# that "client" (an array: the client and its options) reaches: integers,
+# text (some beyond ASCII, some with markup), doubles, decimals, Booleans,
+# dates, timestamps with NULLs and bytes with NULLs.
+create_mariadb_bench_table() {
+  "${client[@]}" <<SQL
+CREATE TABLE bench (
+  id INT PRIMARY KEY, name VARCHAR(40), amount DOUBLE, price DECIMAL(12,2), active BOOLEAN,
+  day DATE, seen DATETIME NULL, tag VARBINARY(8) NULL) CHARACTER SET utf8mb4;
+INSERT INTO bench
+SELECT seq,
+       CONCAT('customer ', x % 100000,
+              CASE x % 7 WHEN 0 THEN ' Zoë' WHEN 1 THEN ' & <Co>' ELSE '' END),
+       (x % 1000000) / 100.0e0,
+       (x % 100000000) / 100.0,
+       x % 2 = 0,
+       DATE '2000-01-01' + INTERVAL (x % 9000) DAY,
+       IF(x % 3 = 0, NULL, TIMESTAMP '2000-01-01 00:00:00' + INTERVAL (x % 700000000) SECOND),
+       IF(x % 5 = 0, NULL, UNHEX(LPAD(HEX(x), 8, '0')))
+FROM (SELECT seq, (seq * 48271 + $2) % 2147483647 AS x FROM seq_1_to_$1) AS generated;
+ANALYZE TABLE bench;
 SQL
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 #include "export/document_frame.h"
@@ -14,6 +15,7 @@
 #include "export/fragment_sidecar.h"
 #include "export/part_merge.h"
 #include "export/partition.h"
+#include "recordset/memory_recordset.h"
 
 namespace vornet {
 namespace {
@@ -83,10 +85,24 @@ ExportResult AssembleFragments(const std::vector<std::string>& fragments, Destin
 
   ExportOptions options = sidecars.front().shape;
   options.schema = schema;
+  // The rows' shape as the fragments' columns give it, for the schema.
+  MemoryRecordset columns;
+  for (const SchemaField& field : sidecars.front().fields) {
+    columns.AppendField(field.name, field.data_type);
+  }
+  std::optional<RowPlan> rows;
+  if (!options.shape.Flat()) rows = PlanOf(options, columns);
   return RunExportBody(nullptr, destination, options, cancellation,
                        [&](ByteSink& out, ByteSink* schema_out) {
-                         const ExportShape shape = ShapeOf(options);
-                         const DocumentFrame frame = FrameOf(shape, options.code_page);
+                         ExportShape shape = ShapeOf(options);
+                         if (rows.has_value()) shape.rows = &*rows;
+                         DocumentForm form = FormOf(options);
+                         form.xml_fields = sidecars.front().xml_fields;
+                         if (schema_out != nullptr) {
+                           WriteSchema(shape, form, options.code_page, sidecars.front().fields, {},
+                                       nullptr);
+                         }
+                         const DocumentFrame frame = FrameOf(shape, options.code_page, form);
                          PartMerger merger(frame.replaced);
                          for (const FragmentSidecar& sidecar : sidecars)
                            merger.Add(sidecar.outcome);
@@ -101,8 +117,8 @@ ExportResult AssembleFragments(const std::vector<std::string>& fragments, Destin
                            out.Write(frame.tail.data(), frame.tail.size());
                          }
                          if (schema_out != nullptr) {
-                           WriteSchema(shape, DocumentForm{}, options.code_page,
-                                       sidecars.front().fields, merger.records(), schema_out);
+                           WriteSchema(shape, form, options.code_page, sidecars.front().fields,
+                                       merger.records(), schema_out);
                          }
                          ExportResult result;
                          result.rows = merger.rows();

@@ -34,9 +34,10 @@ struct DocumentFrame {
 };
 
 // The frame that StreamExport writes for shape (its start tag, attributes
-// and markup mode) and form in code_page. Raises what the builder raises for
-// the start tag (a MarkupError for a character of an attribute with
-// kError, 6 "Overflow" past 32767 attributes).
+// and markup mode) and form (namespaces, layout, charset) in code_page.
+// Raises what the builder raises for the start tag (a MarkupError for a
+// character of an attribute with kError, 6 "Overflow" past 32767
+// attributes) and UsageError for a charset iconv cannot write.
 DocumentFrame FrameOf(const ExportShape& shape, std::uint32_t code_page,
                       const DocumentForm& form = {});
 

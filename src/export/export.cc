@@ -44,10 +44,6 @@ ExportShape ShapeOf(const ExportOptions& options) {
   return shape;
 }
 
-namespace {
-
-// The plan of the rows' shape over the open recordset's fields; what the
-// result cannot take is the caller's usage error.
 RowPlan PlanOf(const ExportOptions& options, RecordsetSource& recordset) {
   RowShape shape;
   for (const std::string& name : options.shape.attributes) {
@@ -77,9 +73,6 @@ DocumentForm FormOf(const ExportOptions& options) {
   return form;
 }
 
-// The fields, by position, whose values are embedded XML: those named, and
-// those the source types as XML. Raises UsageError for a name that no
-// column has, which would otherwise be left out without a word.
 std::vector<bool> XmlFieldsOf(RecordsetSource& recordset, const ExportOptions& options) {
   if (!options.markup.well_formed) return {};
   const std::int32_t count = recordset.FieldCount();
@@ -104,6 +97,8 @@ std::vector<bool> XmlFieldsOf(RecordsetSource& recordset, const ExportOptions& o
   }
   return any ? fields : std::vector<bool>();
 }
+
+namespace {
 
 // An attribute holds text, so a column named for its markup cannot be one.
 // A column that the source types as XML is written as an attribute's text.

@@ -36,6 +36,19 @@ ExportResult RunExportBody(const std::string* database_file, Destination& destin
 // The builder's terms of the options.
 ExportShape ShapeOf(const ExportOptions& options);
 
+// The plan of the rows' shape over the open recordset's fields; what the
+// result cannot take is raised as UsageError.
+RowPlan PlanOf(const ExportOptions& options, RecordsetSource& recordset);
+
+// The document form of the options, without its embedded XML fields.
+DocumentForm FormOf(const ExportOptions& options);
+
+// The fields, by position, whose values are embedded XML: those named, and
+// those the source types as XML; empty for none, and with markup off.
+// Raises UsageError for a name that no column has, which would otherwise
+// be left out without a word.
+std::vector<bool> XmlFieldsOf(RecordsetSource& recordset, const ExportOptions& options);
+
 // Writes to out the schema of a document of shape and form, encoded in
 // code_page, from its fields and what each held (records: empty when there
 // were no rows); without out, only checks that the shape has a schema.

@@ -176,6 +176,28 @@ std::string SidecarText(const FragmentSidecar& sidecar) {
        shape.markup.invalid_characters == InvalidCharacterMarkup::kError ? "error" : "replace");
   line("values", shape.values == ValueForm::kXsd ? "xsd" : "classic");
   line("code-page", std::to_string(shape.code_page));
+  for (const std::string& name : shape.shape.attributes) line("shape-attribute", name);
+  line("paths", shape.shape.paths ? "true" : "false");
+  for (const ShapeOptions::Group& group : shape.shape.groups) {
+    line("group-tag", group.tag);
+    for (const std::string& key : group.keys) line("group-key", key);
+  }
+  line("skip-null-rows", shape.shape.skip_null_rows ? "true" : "false");
+  for (const auto& [prefix, uri] : shape.namespaces) {
+    line("namespace-prefix", prefix);
+    line("namespace-uri", uri);
+  }
+  line("prefix", shape.prefix);
+  line("schema-location", shape.schema_location);
+  for (const std::string& column : shape.xml_columns) line("xml-column", column);
+  line("xml-types", shape.xml_types ? "true" : "false");
+  line("invalid-xml", shape.invalid_xml == InvalidXmlMarkup::kEscape ? "escape" : "error");
+  line("newline", shape.layout.newline == Newline::kLf ? "lf" : "crlf");
+  line("indent", std::to_string(shape.layout.indent));
+  line("encoding", shape.encoding);
+  std::string xml_fields;
+  for (const bool xml : sidecar.xml_fields) xml_fields += xml ? '1' : '0';
+  line("xml-fields", xml_fields);
   line("split", sidecar.split);
   line("part", std::to_string(sidecar.part));
   line("partitions", std::to_string(sidecar.partitions));
@@ -210,6 +232,12 @@ FragmentSidecar ReadSidecar(const std::string& path) {
   FragmentSidecar sidecar;
   ExportOptions& shape = sidecar.shape;
   bool has_name = false;
+  bool has_prefix = false;
+  const auto flag = [&reader](const std::string& value) {
+    if (value != "true" && value != "false")
+      reader.Refuse("'" + value + "' is neither true nor false");
+    return value == "true";
+  };
   while (std::getline(in, text)) {
     reader.NextLine();
     const std::size_t equals = text.find('=');
@@ -241,6 +269,40 @@ FragmentSidecar ReadSidecar(const std::string& path) {
       shape.values = value == "xsd" ? ValueForm::kXsd : ValueForm::kClassic;
     } else if (key == "code-page") {
       shape.code_page = reader.NumberOf<std::uint32_t>(value);
+    } else if (key == "shape-attribute") {
+      shape.shape.attributes.push_back(value);
+    } else if (key == "paths") {
+      shape.shape.paths = flag(value);
+    } else if (key == "group-tag") {
+      shape.shape.groups.push_back({value, {}});
+    } else if (key == "group-key" && !shape.shape.groups.empty()) {
+      shape.shape.groups.back().keys.push_back(value);
+    } else if (key == "skip-null-rows") {
+      shape.shape.skip_null_rows = flag(value);
+    } else if (key == "namespace-prefix") {
+      shape.namespaces.emplace_back(value, "");
+      has_prefix = true;
+    } else if (key == "namespace-uri" && has_prefix) {
+      shape.namespaces.back().second = value;
+      has_prefix = false;
+    } else if (key == "prefix") {
+      shape.prefix = value;
+    } else if (key == "schema-location") {
+      shape.schema_location = value;
+    } else if (key == "xml-column") {
+      shape.xml_columns.push_back(value);
+    } else if (key == "xml-types") {
+      shape.xml_types = flag(value);
+    } else if (key == "invalid-xml") {
+      shape.invalid_xml = value == "escape" ? InvalidXmlMarkup::kEscape : InvalidXmlMarkup::kError;
+    } else if (key == "newline") {
+      shape.layout.newline = value == "lf" ? Newline::kLf : Newline::kCrLf;
+    } else if (key == "indent") {
+      shape.layout.indent = reader.NumberOf<std::int32_t>(value);
+    } else if (key == "encoding") {
+      shape.encoding = value;
+    } else if (key == "xml-fields") {
+      for (const char c : value) sidecar.xml_fields.push_back(c == '1');
     } else if (key == "split") {
       sidecar.split = value;
     } else if (key == "part") {
@@ -289,7 +351,16 @@ std::string ShapeDifference(const FragmentSidecar& a, const FragmentSidecar& b) 
   if (x.markup.null_markup != y.markup.null_markup) return "NULL form";
   if (x.markup.invalid_characters != y.markup.invalid_characters) return "invalid-character mode";
   if (x.values != y.values) return "value form";
-  if (x.code_page != y.code_page) return "encoding";
+  if (x.code_page != y.code_page) return "code page";
+  if (x.shape != y.shape) return "shape options (--attributes, --paths, --group, --skip-null-rows)";
+  if (x.namespaces != y.namespaces || x.prefix != y.prefix) return "namespaces";
+  if (x.schema_location != y.schema_location) return "schema location";
+  if (x.xml_columns != y.xml_columns || x.xml_types != y.xml_types ||
+      x.invalid_xml != y.invalid_xml || a.xml_fields != b.xml_fields) {
+    return "embedded XML columns";
+  }
+  if (x.layout != y.layout) return "layout (--newline, --indent)";
+  if (x.encoding != y.encoding) return "encoding";
   if (a.fields.size() != b.fields.size()) return "columns";
   for (std::size_t i = 0; i < a.fields.size(); ++i) {
     if (a.fields[i].name != b.fields[i].name || a.fields[i].data_type != b.fields[i].data_type) {

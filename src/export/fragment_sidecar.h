@@ -19,8 +19,10 @@
 namespace vornet {
 
 struct FragmentSidecar {
-  // The document's shape: start_tag, row_tag, cdata, attributes, markup,
-  // values, code_page; the other members stay at their defaults.
+  // The document's shape and form: start_tag, row_tag, cdata, attributes,
+  // markup, values, code_page, the rows' shape, the namespaces, the embedded
+  // XML columns, the layout and the charset; the other members stay at
+  // their defaults.
   ExportOptions shape;
   // The split: a digest of the source, the query and the split's options,
   // equal for the parts of one split; and which part this is.
@@ -28,6 +30,7 @@ struct FragmentSidecar {
   std::int32_t part = 1;
   std::int32_t partitions = 1;
   std::vector<SchemaField> fields;  // names and types; records in outcome
+  std::vector<bool> xml_fields;     // the fields of embedded XML, by position
   PartOutcome outcome;
 };
 

@@ -1,13 +1,8 @@
 #include "export/partition.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -18,14 +13,14 @@
 #include "export/document_frame.h"
 #include "export/export_error.h"
 #include "export/export_run.h"
-#include "export/file_copy.h"
-#include "export/file_writer.h"
 #include "export/fragment_sidecar.h"
 #include "export/part_merge.h"
 #include "export/partition_plan.h"
 #include "export/partition_query.h"
 #include "export/quiet_thread.h"
+#include "export/range_output.h"
 #include "export/streaming_export.h"
+#include "runtime/ascii_case.h"
 #include "runtime/runtime_errors.h"
 
 namespace vornet {
@@ -57,39 +52,33 @@ class RangeGroup {
   std::vector<std::shared_ptr<RecordsetSource>> live_;
 };
 
-// A range's rows until they are written in key order: a file that is
-// unlinked as soon as it is made.
-class RangeFile final : public ByteSink {
+// The document as the ranges write it: the frame's head goes first, when
+// the first byte of a row comes (without markup a document of no rows is
+// its declaration alone) or when Head is called.
+class FramedDocument final : public ByteSink {
  public:
-  explicit RangeFile(const std::string& folder) {
-    std::string name = folder + "/.vornet-range-XXXXXX";
-    descriptor_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (descriptor_ < 0) Raise(errno, "cannot make a temporary file in " + Quoted(folder));
-    ::unlink(name.c_str());
-  }
-  ~RangeFile() override { ::close(descriptor_); }
-  RangeFile(const RangeFile&) = delete;
-  RangeFile& operator=(const RangeFile&) = delete;
+  FramedDocument(const DocumentFrame& frame, ByteSink& out) : frame_(frame), out_(out) {}
 
   void Write(const char* data, std::size_t size) override {
-    if (const int error = FileWriter::System().WriteAll(descriptor_, data, size); error != 0) {
-      Raise(error, "cannot write a range's temporary file");
-    }
-    size_ += size;
+    Head();
+    out_.Write(data, size);
   }
-
-  void CopyTo(ByteSink& out, const Cancellation* cancellation) const {
-    CopyFileBytes(descriptor_, size_, "a range's temporary file", out, cancellation);
+  void Head() {
+    if (head_written_) return;
+    head_written_ = true;
+    out_.Write(frame_.head.data(), frame_.head.size());
   }
+  // The tail after the head; a document without rows when no head was written.
+  void Finish() {
+    if (head_written_) return out_.Write(frame_.tail.data(), frame_.tail.size());
+    WriteEmptyDocument(frame_, out_);
+  }
+  bool head_written() const { return head_written_; }
 
  private:
-  [[noreturn]] static void Raise(int error, const std::string& what) {
-    throw ExportError(error == ENOSPC ? kDiskFull : kDeviceIoError,
-                      what + ": " + std::strerror(error), ErrorCategory::kIo);
-  }
-
-  int descriptor_ = -1;
-  std::uint64_t size_ = 0;
+  const DocumentFrame& frame_;
+  ByteSink& out_;
+  bool head_written_ = false;
 };
 
 std::string TemporaryFolder(const PartitionOptions& partition, Destination& destination) {
@@ -105,24 +94,42 @@ std::string TemporaryFolder(const PartitionOptions& partition, Destination& dest
 }
 
 // The error of range index, naming it.
-XmlError NamingTheRange(const XmlError& error, std::size_t index, std::size_t count,
-                        const std::string& column, const KeyRange& range) {
-  const std::string name = "range " + std::to_string(index + 1) + " of " + std::to_string(count) +
-                           " (" + DescribeRange(column, range) + "): ";
+XmlError NamingTheRange(const XmlError& error, std::size_t index, const PartitionPlan& plan,
+                        const std::string& column) {
+  const std::string name = "range " + std::to_string(index + 1) + " of " +
+                           std::to_string(plan.ranges.size()) + " (" +
+                           DescribeRange(column, plan.bounds.key, plan.ranges[index]) + "): ";
   return XmlError(error.Number(), FromUtf8(name) + error.Description(), error.Category(),
                   error.NativeCode());
 }
 
+// How each range writes its rows: as a document of the export's options
+// whose start element has no attributes (the document writes them once),
+// whose frame is then taken off again.
+struct RangeForm {
+  explicit RangeForm(const ExportOptions& given) : options(given) {
+    shape = ShapeOf(options);
+    shape.attributes.clear();
+    form = FormOf(options);
+    frame = FrameOf(shape, options.code_page, form);
+  }
+
+  const ExportOptions& options;
+  ExportShape shape;
+  DocumentForm form;  // without the embedded XML fields, which each range finds
+  DocumentFrame frame;
+};
+
 // Exports one range's rows, without the document's frame, into out.
 PartOutcome ExportRange(const Session& session, const std::string& query,
-                        const PartitionOptions& partition, const KeyRange& range,
-                        const ExportShape& shape, const DocumentFrame& frame,
-                        std::uint32_t code_page, bool record, RangeGroup& group,
-                        const Cancellation* cancellation, std::atomic<std::int64_t>& rows,
-                        ByteSink& out) {
+                        const PartitionOptions& partition, const PartitionPlan& plan,
+                        const KeyRange& range, const RangeForm& writing, bool record,
+                        RangeGroup& group, const Cancellation* cancellation,
+                        std::atomic<std::int64_t>& rows, ByteSink& out) {
   const SourceLocation& location = session.location();
-  const PartitionStatement statement = RangeStatement(location.kind, query, partition.column, range,
-                                                      session.source_options().parameters);
+  const PartitionStatement statement =
+      RangeStatement(plan.dialect, query, partition.column, plan.bounds.key, range,
+                     session.source_options().parameters);
   SourceOptions options = session.source_options();
   options.parameters = statement.parameters;
   const std::shared_ptr<RecordsetSource> recordset =
@@ -138,47 +145,50 @@ PartOutcome ExportRange(const Session& session, const std::string& query,
   };
   if (stopped()) throw CancelledError();
   recordset->Open();
+  ExportShape shape = writing.shape;
+  DocumentForm form = writing.form;
+  form.xml_fields = XmlFieldsOf(*recordset, writing.options);
+  std::optional<RowPlan> row_plan;
+  if (!writing.options.shape.Flat()) {
+    shape.rows = &row_plan.emplace(PlanOf(writing.options, *recordset));
+  }
   PartOutcome outcome;
-  RowsOnlySink rows_only(frame, out);
+  RowsOnlySink rows_only(writing.frame, out);
   std::int64_t counted = 0;
   outcome.rows = StreamExport(
-      recordset, shape, rows_only, code_page,
+      recordset, shape, rows_only, writing.options.code_page,
       [&](std::int64_t written) {
         if (stopped()) throw CancelledError();
         rows.fetch_add(written - counted, std::memory_order_relaxed);
         counted = written;
       },
-      &outcome.replaced, record ? &outcome.records : nullptr);
+      &outcome.replaced, record ? &outcome.records : nullptr, nullptr, &form);
   rows_only.Finish();
   outcome.bytes = rows_only.bytes();
   return outcome;
 }
 
-// The shape of a range's own document: the start element without
-// attributes, which the whole document writes once.
-ExportShape RangeShape(const ExportOptions& options) {
-  ExportShape shape = ShapeOf(options);
-  shape.attributes.clear();
-  return shape;
-}
-
 struct RangeSlot {
-  std::unique_ptr<RangeFile> file;
+  std::unique_ptr<RangeOutput> output;  // from the range's start
   PartOutcome outcome;
   bool done = false;
 };
 
 // Runs the ranges of plan, jobs at once, and writes the document into out:
-// the frame once, the ranges' rows in key order, each as soon as it and
-// those before it are done.
+// the frame once, the ranges' rows in key order, each written through as
+// soon as those before it are done, after what it held until then.
 ExportResult RunRanges(Session& session, const std::string& query, const ExportOptions& options,
                        const PartitionOptions& partition, const PartitionPlan& plan,
                        const std::string& folder, ByteSink& out, ByteSink* schema_out) {
   Cancellation* cancellation = &session.cancellation();
-  const ExportShape shape = ShapeOf(options);
-  const DocumentFrame frame = FrameOf(shape, options.code_page);
-  const ExportShape range_shape = RangeShape(options);
-  const DocumentFrame range_frame = FrameOf(range_shape, options.code_page);
+  ExportShape shape = ShapeOf(options);
+  if (plan.rows.has_value()) shape.rows = &*plan.rows;
+  DocumentForm form = FormOf(options);
+  form.xml_fields = plan.xml_fields;
+  const DocumentFrame frame = FrameOf(shape, options.code_page, form);
+  // A shape without a schema is refused before any range runs.
+  if (schema_out != nullptr) WriteSchema(shape, form, options.code_page, plan.fields, {}, nullptr);
+  const RangeForm writing(options);
   const std::size_t count = plan.ranges.size();
 
   RangeGroup group;
@@ -193,12 +203,17 @@ ExportResult RunRanges(Session& session, const std::string& query, const ExportO
   const auto work = [&] {
     for (std::size_t i = next++; i < count && !group.Stopped(); i = next++) {
       try {
-        auto file = std::make_unique<RangeFile>(folder);
+        RangeOutput* output = nullptr;
+        {
+          const std::lock_guard lock(mutex);
+          slots[i].output = std::make_unique<RangeOutput>(folder);
+          output = slots[i].output.get();
+        }
+        changed.notify_all();
         PartOutcome outcome =
-            ExportRange(session, query, partition, plan.ranges[i], range_shape, range_frame,
-                        options.code_page, schema_out != nullptr, group, cancellation, rows, *file);
+            ExportRange(session, query, partition, plan, plan.ranges[i], writing,
+                        schema_out != nullptr, group, cancellation, rows, *output);
         const std::lock_guard lock(mutex);
-        slots[i].file = std::move(file);
         slots[i].outcome = std::move(outcome);
         slots[i].done = true;
       } catch (...) {
@@ -233,32 +248,31 @@ ExportResult RunRanges(Session& session, const std::string& query, const ExportO
   for (std::size_t j = 0; j < jobs; ++j) workers.push_back(StartQuietThread(work));
 
   PartMerger merger(frame.replaced);
-  bool head_written = false;
+  FramedDocument document(frame, out);
+  if (!frame.empty_is_declaration) document.Head();
   std::int64_t reported = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    std::unique_ptr<RangeFile> file;
-    {
-      std::unique_lock lock(mutex);
-      while (!slots[i].done && !group.Stopped()) {
-        changed.wait_for(lock, std::chrono::milliseconds(100));
-        if (const std::int64_t now = rows.load(); options.on_row && now != reported) {
-          reported = now;
-          lock.unlock();
-          options.on_row(now);
-          lock.lock();
-        }
+  // Waits, reporting the rows, until range i satisfies ready or the ranges
+  // stop; true when it does.
+  const auto wait_for = [&](std::size_t i, auto ready) {
+    std::unique_lock lock(mutex);
+    while (!ready(slots[i]) && !group.Stopped()) {
+      changed.wait_for(lock, std::chrono::milliseconds(100));
+      if (const std::int64_t now = rows.load(); options.on_row && now != reported) {
+        reported = now;
+        lock.unlock();
+        options.on_row(now);
+        lock.lock();
       }
-      if (!slots[i].done) break;
-      file = std::move(slots[i].file);
     }
+    return ready(slots[i]);
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!wait_for(i, [](const RangeSlot& slot) { return slot.output != nullptr; })) break;
+    // Only this range writes to the document from now until it is done.
+    slots[i].output->WriteThrough(document, cancellation);
+    if (!wait_for(i, [](const RangeSlot& slot) { return slot.done; })) break;
     merger.Add(slots[i].outcome);
-    // Without markup a document of no rows is its declaration alone, so the
-    // frame waits for the first row.
-    if (!head_written && (slots[i].outcome.rows > 0 || !frame.empty_is_declaration)) {
-      out.Write(frame.head.data(), frame.head.size());
-      head_written = true;
-    }
-    file->CopyTo(out, cancellation);
+    slots[i].output.reset();
   }
   join.finished = true;
   group.Stop();  // nothing runs now; the workers end
@@ -269,18 +283,14 @@ ExportResult RunRanges(Session& session, const std::string& query, const ExportO
     try {
       std::rethrow_exception(failure);
     } catch (const XmlError& error) {
-      throw NamingTheRange(error, *failed, count, partition.column, plan.ranges[*failed]);
+      throw NamingTheRange(error, *failed, plan, partition.column);
     }
   }
-  if (head_written) {
-    out.Write(frame.tail.data(), frame.tail.size());
-  } else {
-    WriteEmptyDocument(frame, out);
-  }
+  const bool head_written = document.head_written();
+  document.Finish();
   if (options.on_row && merger.rows() != reported) options.on_row(merger.rows());
   if (schema_out != nullptr) {
-    WriteSchema(shape, DocumentForm{}, options.code_page, plan.fields, merger.records(),
-                schema_out);
+    WriteSchema(shape, form, options.code_page, plan.fields, merger.records(), schema_out);
   }
   ExportResult result;
   result.rows = merger.rows();
@@ -308,17 +318,22 @@ void CheckPartitionOptions(const ExportOptions& options, const PartitionOptions&
         "while the ranges before it are still being read; export without partitions to number "
         "them");
   }
-  // The ranges write flat rows in the code page's own form; the shapes and
-  // the document forms are not carried across ranges yet.
-  const ExportOptions flat;
-  if (!options.shape.Flat() || !options.namespaces.empty() || !options.prefix.empty() ||
-      !options.schema_location.empty() || !options.xml_columns.empty() ||
-      options.layout.newline != flat.layout.newline || options.layout.indent != 0 ||
-      !options.encoding.empty()) {
-    throw UsageError(
-        "a partitioned export writes flat rows: the shape options (--attributes, --paths, "
-        "--group, --skip-null-rows), the namespaces, --xml-columns, --newline, --indent and "
-        "--encoding NAME do not go with --partition-column yet");
+  // A group holds consecutive rows with equal keys; it lies in one range
+  // only when its rows share the partition key, so that a range's end
+  // closes it as the single export does there.
+  if (!options.shape.groups.empty()) {
+    const std::vector<std::string>& keys = options.shape.groups.front().keys;
+    const auto folded = [](std::string name) {
+      for (char& c : name) c = AsciiLower(c);
+      return name;
+    };
+    if (keys.empty() || folded(keys.front()) != folded(partition.column)) {
+      throw UsageError(
+          "a group spans the rows of equal keys, which a range boundary would cut: "
+          "the first key of the outermost group (--group) must be the partition "
+          "column '" +
+          partition.column + "'");
+    }
   }
 }
 
@@ -396,26 +411,25 @@ ExportResult ExportFragment(Session& session, std::string_view query_text,
           const PartitionPlan plan =
               PlanPartitions(session, query, options, partition, cancellation);
           const std::size_t index = static_cast<std::size_t>(part) - 1;
-          const ExportShape shape = RangeShape(options);
-          const DocumentFrame frame = FrameOf(shape, options.code_page);
+          const RangeForm writing(options);
           RangeGroup group;
           const Cancellation::Watch watch(*cancellation, [&group] { group.Stop(); });
           std::atomic<std::int64_t> rows{0};
           try {
-            sidecar.outcome =
-                ExportRange(session, query, partition, plan.ranges[index], shape, frame,
-                            options.code_page, true, group, cancellation, rows, out);
+            sidecar.outcome = ExportRange(session, query, partition, plan, plan.ranges[index],
+                                          writing, true, group, cancellation, rows, out);
           } catch (const XmlError& error) {
-            throw NamingTheRange(error, index, plan.ranges.size(), partition.column,
-                                 plan.ranges[index]);
+            throw NamingTheRange(error, index, plan, partition.column);
           }
           sidecar.shape = options;
           sidecar.part = part;
           sidecar.partitions = partition.partitions;
           sidecar.fields = plan.fields;
+          sidecar.xml_fields = plan.xml_fields;
           sidecar.split = SplitDigest({DisplayedSource(location.target), query, partition.column,
                                        std::to_string(partition.partitions),
-                                       std::to_string(plan.lower), std::to_string(plan.upper)});
+                                       KeyText(plan.bounds.key, plan.bounds.lower),
+                                       KeyText(plan.bounds.key, plan.bounds.upper)});
           if (options.on_row) options.on_row(sidecar.outcome.rows);
           ExportResult range;
           range.rows = sidecar.outcome.rows;

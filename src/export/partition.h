@@ -1,7 +1,8 @@
-// Partitioned exports: the query's rows split by an integer key column into
-// ranges, each read on a connection of its own, several at once, and
-// written as one document, the bytes of the single export of the same
-// query when the query is ordered by the key; or one range written alone
+// Partitioned exports: the query's rows split by a key column (an integer,
+// a number, a date or a timestamp) into ranges, each read on a connection
+// of its own, several at once, and written as one document, the bytes of
+// the single export of the same query, in any shape and document form, when
+// the query is ordered by the key; or one range written alone
 // as a fragment (its rows, with a sidecar that describes them), which
 // assemble.h puts together with the others into that document.
 //   vornet::Session session("postgresql://app@db/sales");
@@ -23,11 +24,12 @@
 namespace vornet {
 
 struct PartitionOptions {
-  // The key: a column of the query's result, of an integer type, named as
-  // the result names it.
+  // The key: a column of the query's result, of an integer, numeric, date
+  // or timestamp type, named as the result names it.
   std::string column;
   std::int32_t partitions = 1;  // the number of ranges, 1 or more
-  // The keys to split, as integers in text; both or neither. Without them
+  // The keys to split, in the key's own form ("-5", "12.5", "2024-01-01",
+  // "2024-01-01 10:30:00"); both or neither. Without them
   // they are read from the source (the least and the greatest key). Keys
   // outside them are not lost: those below go to the first range, those
   // above to the last, and NULL keys to the first.
@@ -43,7 +45,9 @@ struct PartitionOptions {
 
 // Raises UsageError for options that do not go together: an empty column,
 // a count below 1, one bound without the other, numbered rows (each range
-// would number its rows from 1; run the export whole to number them).
+// would number its rows from 1; run the export whole to number them), a
+// group whose outermost first key is not the column (a range boundary
+// would cut it).
 void CheckPartitionOptions(const ExportOptions& options, const PartitionOptions& partition);
 
 // Exports query through session as Session::Export does, range by range:

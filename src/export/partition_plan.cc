@@ -1,68 +1,44 @@
 #include "export/partition_plan.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <utility>
 
 #include "export/export_error.h"
-#include "recordset/data_type.h"
+#include "export/export_run.h"
 #include "runtime/ascii_case.h"
+
+#if VORNET_HAVE_ODBC
+#include "recordset/odbc_recordset.h"
+#endif
 
 namespace vornet {
 namespace {
 
-std::int64_t ParseBound(const std::string& text, const char* which, const std::string& column) {
-  std::int64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end) {
-    throw UsageError(std::string("the ") + which + " bound '" + text +
-                     "' is no 64-bit integer, which the key column '" + column + "' needs");
+// The character that quotes identifiers in the SQL of the open source
+// that MakeSource made for location.
+char IdentifierQuote(const SourceLocation& location, RecordsetSource& open) {
+  switch (location.kind) {
+    case SourceLocation::Kind::kMariadb:
+      return '`';
+    case SourceLocation::Kind::kOdbc:
+#if VORNET_HAVE_ODBC
+      return static_cast<OdbcRecordset&>(open).IdentifierQuote();
+#else
+      break;
+#endif
+    case SourceLocation::Kind::kPostgres:
+    case SourceLocation::Kind::kSqlite:
+      break;
   }
-  return value;
-}
-
-// What keeps a column's type from being split; "" for an integer type,
-// nullptr for a type that does not say (a SQLite expression), whose values
-// decide.
-const char* TypeProblem(std::int32_t type) {
-  switch (type) {
-    case adTinyInt:
-    case adSmallInt:
-    case adInteger:
-    case adBigInt:
-    case adUnsignedTinyInt:
-    case adUnsignedSmallInt:
-    case adUnsignedInt:
-    case adUnsignedBigInt:
-      return "";
-    case adEmpty:
-    case adVariant:
-      return nullptr;
-    case adSingle:
-    case adDouble:
-    case adCurrency:
-    case adDecimal:
-    case adNumeric:
-    case adVarNumeric:
-      return "a number with a fraction";
-    case adDate:
-    case adDBDate:
-    case adDBTime:
-    case adDBTimeStamp:
-    case adFileTime:
-      return "a date or time";
-    case adBoolean:
-      return "a Boolean";
-    default:
-      return "text or bytes";
-  }
+  static_cast<void>(open);
+  return '"';
 }
 
 [[noreturn]] void RefuseKeyType(const std::string& column, const char* what) {
   throw UsageError("the key column '" + column + "' holds " + what +
-                   ", which cannot be split into ranges; give an integer column");
+                   ", which cannot be split into ranges; give an integer, number, date or "
+                   "timestamp column");
 }
 
 // Opens a statement's recordset under the cancellation's watch and hands it
@@ -89,12 +65,16 @@ PartitionPlan PlanPartitions(const Session& session, const std::string& query,
   const SourceLocation& location = session.location();
   const SourceOptions& source = session.source_options();
   PartitionPlan plan;
-  const char* problem = "";
+  const char* problem = nullptr;
+  KeyFamily family = KeyFamily::kAny;
   WithStatement(
       location, source, ProbeStatement(query, source.parameters), cancellation,
       [&](RecordsetSource& recordset) {
         if (options.on_open) options.on_open(recordset);
+        plan.dialect = {location.kind, IdentifierQuote(location, recordset)};
         plan.fields = SchemaFieldsOf(recordset, {});
+        plan.xml_fields = XmlFieldsOf(recordset, options);
+        if (!options.shape.Flat()) plan.rows = PlanOf(options, recordset);
         const Text wanted = FromUtf8(partition.column);
         const bool folds = location.kind == SourceLocation::Kind::kSqlite ||
                            location.kind == SourceLocation::Kind::kMariadb;
@@ -117,39 +97,32 @@ PartitionPlan PlanPartitions(const Session& session, const std::string& query,
           throw UsageError("the key column '" + partition.column +
                            "' is not a column of the query's result (" + names + ")");
         }
-        problem = TypeProblem(key->data_type);
+        problem = KeyTypeProblem(key->data_type, family);
       });
-  if (problem != nullptr && *problem != '\0') RefuseKeyType(partition.column, problem);
+  if (problem != nullptr) RefuseKeyType(partition.column, problem);
 
-  std::int64_t lower = 0;
-  std::int64_t upper = 0;
-  if (partition.lower_bound.has_value()) {
-    lower = ParseBound(*partition.lower_bound, "lower", partition.column);
-    upper = ParseBound(*partition.upper_bound, "upper", partition.column);
-    if (lower > upper) {
-      throw UsageError("the lower bound " + *partition.lower_bound + " is above the upper bound " +
-                       *partition.upper_bound);
-    }
-  } else {
-    WithStatement(
-        location, source,
-        BoundsStatement(location.kind, query, partition.column, source.parameters), cancellation,
-        [&](RecordsetSource& recordset) {
-          if (recordset.Eof()) return;
-          const Value least = recordset.FieldValue(0);
-          const Value greatest = recordset.FieldValue(1);
-          // No key but NULL: every row goes to the first range.
-          if (least.IsNull() || greatest.IsNull()) return;
-          if (least.kind() != Value::Kind::kInteger || greatest.kind() != Value::Kind::kInteger) {
-            RefuseKeyType(partition.column, "values that are no integers");
-          }
-          lower = least.integer();
-          upper = greatest.integer();
-        });
+  // Without a key but NULL every row is in the first range; the others
+  // still compare with a boundary of the key's own type.
+  if (family == KeyFamily::kNumber) plan.bounds.key.kind = KeyKind::kNumber;
+  if (family == KeyFamily::kDate || family == KeyFamily::kDateTime) {
+    plan.bounds.key.kind = KeyKind::kDate;
   }
-  plan.ranges = SplitKeyRange(lower, upper, partition.partitions);
-  plan.lower = lower;
-  plan.upper = upper;
+  if (partition.lower_bound.has_value()) {
+    plan.bounds =
+        BoundsFromText(family, *partition.lower_bound, *partition.upper_bound, partition.column);
+  } else {
+    WithStatement(location, source,
+                  BoundsStatement(plan.dialect, query, partition.column, source.parameters),
+                  cancellation, [&](RecordsetSource& recordset) {
+                    if (recordset.Eof()) return;
+                    const Value least = recordset.FieldValue(0);
+                    const Value greatest = recordset.FieldValue(1);
+                    // No key but NULL: every row goes to the first range.
+                    if (least.IsNull() || greatest.IsNull()) return;
+                    plan.bounds = BoundsFromValues(family, least, greatest, partition.column);
+                  });
+  }
+  plan.ranges = SplitKeyRange(plan.bounds.lower, plan.bounds.upper, partition.partitions);
   return plan;
 }
 

@@ -5,11 +5,13 @@
 #define VORNET_EXPORT_PARTITION_PLAN_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "export/partition.h"
 #include "export/partition_query.h"
+#include "exporter/row_shape.h"
 #include "exporter/xml_schema.h"
 
 namespace vornet {
@@ -17,8 +19,10 @@ namespace vornet {
 struct PartitionPlan {
   std::vector<KeyRange> ranges;
   std::vector<SchemaField> fields;  // the query's columns, without records
-  std::int64_t lower = 0;           // the bounds split
-  std::int64_t upper = 0;
+  KeyBounds bounds;                 // the bounds split, in the key's steps
+  SqlDialect dialect;               // how the ranges' SQL is written
+  std::optional<RowPlan> rows;      // the rows' shape; none for flat rows
+  std::vector<bool> xml_fields;     // the fields of embedded XML, by position
 };
 
 // Opens the query's connections under cancellation's watch (the first is

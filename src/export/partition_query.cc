@@ -17,23 +17,6 @@ std::string Subquery(const std::string& query) {
   return "(\n" + query.substr(0, end) + "\n) AS vornet_part";
 }
 
-// A boundary as the engine compares it with an integer key: cast, since a
-// parameter arrives as text, and text compares with numbers in the engine's
-// own ways (SQLite orders every integer before every text).
-std::string Boundary(SourceLocation::Kind kind, std::size_t number) {
-  switch (kind) {
-    case SourceLocation::Kind::kPostgres:
-      return "CAST($" + std::to_string(number) + " AS bigint)";
-    case SourceLocation::Kind::kMariadb:
-      return "CAST(? AS SIGNED)";
-    case SourceLocation::Kind::kSqlite:
-      return "CAST(? AS INTEGER)";
-    case SourceLocation::Kind::kOdbc:
-      break;
-  }
-  return "CAST(? AS BIGINT)";
-}
-
 }  // namespace
 
 std::vector<KeyRange> SplitKeyRange(std::int64_t lower, std::int64_t upper, std::int32_t n) {
@@ -56,8 +39,7 @@ std::vector<KeyRange> SplitKeyRange(std::int64_t lower, std::int64_t upper, std:
   return ranges;
 }
 
-std::string QuotedIdentifier(SourceLocation::Kind kind, const std::string& column) {
-  const char quote = kind == SourceLocation::Kind::kMariadb ? '`' : '"';
+std::string QuotedIdentifier(char quote, const std::string& column) {
   std::string quoted(1, quote);
   for (char c : column) {
     if (c == quote) quoted += quote;
@@ -66,19 +48,16 @@ std::string QuotedIdentifier(SourceLocation::Kind kind, const std::string& colum
   return quoted + quote;
 }
 
-PartitionStatement RangeStatement(SourceLocation::Kind kind, const std::string& query,
-                                  const std::string& column, const KeyRange& range,
-                                  const std::vector<QueryParameter>& given) {
+PartitionStatement RangeStatement(const SqlDialect& dialect, const std::string& query,
+                                  const std::string& column, const KeyScale& scale,
+                                  const KeyRange& range, const std::vector<QueryParameter>& given) {
   PartitionStatement statement{"SELECT * FROM " + Subquery(query), given};
-  const std::string key = "vornet_part." + QuotedIdentifier(kind, column);
-  const auto bind = [&](std::int64_t value) {
-    statement.parameters.push_back({std::nullopt, std::to_string(value)});
-    return Boundary(kind, statement.parameters.size());
-  };
+  const std::string key = "vornet_part." + QuotedIdentifier(dialect.quote, column);
+  const auto literal = [&](std::int64_t steps) { return KeyLiteral(dialect.kind, scale, steps); };
   std::string condition;
-  if (range.from.has_value()) condition = key + " >= " + bind(*range.from);
+  if (range.from.has_value()) condition = key + " >= " + literal(*range.from);
   if (range.to.has_value()) {
-    const std::string below = key + " < " + bind(*range.to);
+    const std::string below = key + " < " + literal(*range.to);
     condition += condition.empty() ? below : " AND " + below;
   }
   if (range.nulls && !condition.empty()) condition = key + " IS NULL OR " + condition;
@@ -91,18 +70,18 @@ PartitionStatement ProbeStatement(const std::string& query,
   return {"SELECT * FROM " + Subquery(query) + " WHERE 1 = 0", given};
 }
 
-PartitionStatement BoundsStatement(SourceLocation::Kind kind, const std::string& query,
+PartitionStatement BoundsStatement(const SqlDialect& dialect, const std::string& query,
                                    const std::string& column,
                                    const std::vector<QueryParameter>& given) {
-  const std::string key = "vornet_part." + QuotedIdentifier(kind, column);
+  const std::string key = "vornet_part." + QuotedIdentifier(dialect.quote, column);
   return {"SELECT min(" + key + "), max(" + key + ") FROM " + Subquery(query), given};
 }
 
-std::string DescribeRange(const std::string& column, const KeyRange& range) {
+std::string DescribeRange(const std::string& column, const KeyScale& key, const KeyRange& range) {
   std::string text;
-  if (range.from.has_value()) text = column + " >= " + std::to_string(*range.from);
+  if (range.from.has_value()) text = column + " >= " + KeyText(key, *range.from);
   if (range.to.has_value()) {
-    const std::string below = column + " < " + std::to_string(*range.to);
+    const std::string below = column + " < " + KeyText(key, *range.to);
     text += text.empty() ? below : " AND " + below;
   }
   if (range.nulls) text = text.empty() ? "every row" : column + " IS NULL OR " + text;

@@ -225,6 +225,14 @@ void OdbcRecordset::Connect() {
               : dbms == "SQLite"                      ? Engine::kSqlite
                                                       : Engine::kOther;
   }
+  SQLWCHAR quote[4] = {};
+  SQLSMALLINT quote_bytes = 0;
+  // A quote of one ASCII character is used; a blank means none.
+  if (SQL_SUCCEEDED(
+          SQLGetInfoW(connection_, SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &quote_bytes)) &&
+      quote_bytes == sizeof(SQLWCHAR) && quote[0] > u' ' && quote[0] < 0x7f) {
+    identifier_quote_ = static_cast<char>(quote[0]);
+  }
   if (engine_ == Engine::kSqlite && !guard.Guarded()) {
     // The driver brings a SQLite library of its own, which could load
     // extensions and attach files unguarded.

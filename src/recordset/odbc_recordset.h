@@ -92,6 +92,11 @@ class VORNET_API OdbcRecordset : public RecordsetSource {
   // no statement runs.
   void Cancel() noexcept override;
 
+  // The character that quotes identifiers in the driver's SQL
+  // (SQL_IDENTIFIER_QUOTE_CHAR: '"', or '`' for MariaDB), read when the
+  // connection opens; '"' before, or when the driver gives none.
+  char IdentifierQuote() const { return identifier_quote_; }
+
  private:
   // How a column's values are read, and how the current row holds them.
   enum class Reading : std::uint8_t {
@@ -182,6 +187,7 @@ class VORNET_API OdbcRecordset : public RecordsetSource {
   // How the driver is told apart: its DBMS name (SQL_DBMS_NAME).
   enum class Engine : std::uint8_t { kOther, kPostgres, kMariadb, kSqlite };
   Engine engine_ = Engine::kOther;
+  char identifier_quote_ = '"';
   void* statement_ = nullptr;
   // Guards statement_ against Cancel from another thread while it is freed.
   mutable std::mutex statement_mutex_;

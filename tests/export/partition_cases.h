@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -19,11 +22,12 @@ namespace vornet::testing {
 
 struct PartitionCase {
   const char* what;
-  const char* query;  // ordered by its column "id", NULLs first
+  const char* query;  // ordered by its key column, NULLs first
   std::int32_t partitions;
   std::int32_t jobs;
   std::optional<std::string> lower;
   std::optional<std::string> upper;
+  const char* column = "id";
 };
 
 // A split by the column into partitions ranges, jobs at once.
@@ -48,7 +52,7 @@ inline void ExpectTheSingleExportsBytes(const std::string& source, const Partiti
   FileDestination single((dir / "single.xml").string());
   const ExportResult whole = session.Export(row.query, single, options);
 
-  PartitionOptions split = Split("id", row.partitions, row.jobs);
+  PartitionOptions split = Split(row.column, row.partitions, row.jobs);
   split.lower_bound = row.lower;
   split.upper_bound = row.upper;
   if (schema) options.schema = (dir / "part.xsd").string();
@@ -68,6 +72,28 @@ inline void ExpectTheSingleExportsBytes(const std::string& source, const Partiti
   EXPECT_EQ(split_result.replaced.first_character, whole.replaced.first_character);
   EXPECT_EQ(DescribePlace(split_result.replaced.first_place),
             DescribePlace(whole.replaced.first_place));
+}
+
+// A partitioned export of query into a file that holds an old document
+// fails in the range named by the message's start, and leaves the file as
+// it was and nothing beside it.
+inline void ExpectTheRangeToFail(const std::string& source, const std::string& query,
+                                 const PartitionOptions& split, const std::string& named) {
+  TempDir dir;
+  std::ofstream(dir / "out.xml") << "old document";
+  Session session(source);
+  FileDestination file((dir / "out.xml").string());
+  try {
+    ExportPartitioned(session, query, file, {}, split);
+    ADD_FAILURE() << "the export succeeded";
+  } catch (const XmlError& error) {
+    EXPECT_NE(std::string(error.what()).find(named), std::string::npos) << error.what();
+    EXPECT_NE(error.Category(), ErrorCategory::kUsage) << error.what();
+  }
+  EXPECT_EQ(ReadFile(dir / "out.xml"), "old document");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace vornet::testing

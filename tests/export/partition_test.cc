@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/partition_cases.h"
+#include "export/partition_key.h"
 #include "export/partition_query.h"
 #include "sqlite/sqlite_fixture.h"
 
@@ -28,7 +29,18 @@ constexpr const char* kScript =
     " CASE WHEN i = 60 THEN 'bad' || char(1) ELSE 'n & ' || i END, i * 0.5 FROM n;"
     "CREATE TABLE skew(id INTEGER, name TEXT);"
     "INSERT INTO skew VALUES (1, 'a'), (2, 'b'), (3, 'c'), (1000000000000, 'far'),"
-    " (-5, 'below');";
+    " (-5, 'below');"
+    // Numbers with fractions, and dates as SQLite keeps them: ISO text,
+    // some with a time of day, some NULL.
+    "CREATE TABLE num(id NUMERIC, name TEXT);"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
+    " INSERT INTO num SELECT CASE WHEN i % 9 = 0 THEN NULL ELSE i * 0.75 - 3 END, 'n' || i FROM n;"
+    "INSERT INTO num VALUES (1e6, 'far');"
+    "CREATE TABLE day(id DATE, name TEXT);"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 80)"
+    " INSERT INTO day SELECT CASE WHEN i % 11 = 0 THEN NULL"
+    " WHEN i % 4 = 0 THEN date('2024-01-01', '+' || i || ' days') || ' 12:30:00'"
+    " ELSE date('2024-01-01', '+' || i || ' days') END, 'd' || i FROM n;";
 
 class PartitionedSqlite : public ::testing::Test {
  protected:
@@ -47,6 +59,14 @@ const PartitionCase kCases[] = {
     {"skewed keys", "SELECT * FROM skew ORDER BY id", 4, 4, {}, {}},
     {"no rows", "SELECT * FROM t WHERE 0 ORDER BY id", 3, 3, {}, {}},
     {"only NULL keys", "SELECT * FROM t WHERE id IS NULL", 3, 2, {}, {}},
+    {"numbers, bounds read", "SELECT * FROM num ORDER BY id", 4, 4, {}, {}},
+    {"numbers, bounds given", "SELECT * FROM num ORDER BY id", 3, 2, "10.25", "30.5"},
+    {"numbers, more ranges than keys", "SELECT * FROM num WHERE id < -1 ORDER BY id", 6, 3, {}, {}},
+    {"a real expression as key", "SELECT v AS id, name FROM t ORDER BY 1", 4, 2, {}, {}},
+    {"dates, bounds read", "SELECT * FROM day ORDER BY id", 5, 3, {}, {}},
+    {"dates, bounds given", "SELECT * FROM day ORDER BY id", 4, 4, "2024-02-01", "2024-02-10"},
+    {"timestamps, bounds given", "SELECT * FROM day ORDER BY id", 3, 3, "2024-01-10 12:00:00",
+     "2024-03-01 00:00:00"},
     {"an expression as key and a comment",
      "SELECT id * 2 AS id, name FROM t ORDER BY 1 -- end",
      5,
@@ -83,6 +103,65 @@ TEST_F(PartitionedSqlite, DocumentIsTheSingleExportsInEveryForm) {
       database(), {"raw, no rows", "SELECT * FROM t WHERE 0", 3, 3, {}, {}}, raw);
 }
 
+TEST_F(PartitionedSqlite, DocumentIsTheSingleExportsInEveryShapeAndLayout) {
+  // Keys that repeat (id / 10), so that groups hold several rows; a column
+  // of embedded XML; a row whose other columns are all NULL.
+  const PartitionCase row{"shapes",
+                          "SELECT id / 10 AS id, CASE WHEN id = 42 THEN NULL ELSE name END AS name,"
+                          " CASE WHEN id = 42 THEN NULL ELSE '<b>' || id || '</b>' END AS doc,"
+                          " CASE WHEN id = 42 THEN NULL ELSE v END AS v FROM t ORDER BY 1, v",
+                          4,
+                          3,
+                          {},
+                          {}};
+  ExportOptions attributes;
+  attributes.shape.attributes = {"id", "v"};
+  attributes.attributes = {{"n", "2"}};
+  ExportOptions grouped;
+  grouped.shape.groups = {{"Key", {"id"}}, {"Name", {"name"}}};
+  grouped.shape.skip_null_rows = true;
+  ExportOptions paths;
+  paths.shape.paths = true;
+  paths.shape.attributes = {"v"};
+  ExportOptions forms;
+  forms.namespaces = {{"p", "urn:rows"}, {"", "urn:default"}};
+  forms.prefix = "p";
+  forms.schema_location = "rows.xsd";
+  forms.xml_columns = {"doc"};
+  forms.layout = {Newline::kLf, 2};
+  forms.markup.null_markup = NullMarkup::kNil;
+  ExportOptions utf16 = grouped;
+  utf16.encoding = "UTF-16";
+  utf16.layout.indent = 1;
+  ExportOptions latin = forms;
+  latin.encoding = "ISO-8859-1";
+  latin.shape.groups = {{"Key", {"id"}}};
+  for (const ExportOptions& options : {attributes, grouped, paths, forms, utf16, latin}) {
+    testing::ExpectTheSingleExportsBytes(database(), row, options);
+  }
+}
+
+TEST_F(PartitionedSqlite, GroupThatARangeBoundaryWouldCutIsRefused) {
+  Session session(database());
+  ExportOptions options;
+  options.shape.groups = {{"Name", {"name", "id"}}};
+  std::string text = "old";
+  MemoryDestination memory(text);
+  try {
+    ExportPartitioned(session, "SELECT * FROM t ORDER BY name", memory, options,
+                      testing::Split("id", 3, 3));
+    ADD_FAILURE() << "the export ran";
+  } catch (const XmlError& error) {
+    EXPECT_EQ(error.Category(), ErrorCategory::kUsage);
+    EXPECT_NE(std::string(error.what())
+                  .find("the first key of the outermost group (--group) must be the partition "
+                        "column 'id'"),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(text, "old");
+}
+
 TEST(PartitionQuery, RangesCoverEveryKeyOnce) {
   EXPECT_EQ(
       SplitKeyRange(0, 99, 4),
@@ -96,35 +175,124 @@ TEST(PartitionQuery, RangesCoverEveryKeyOnce) {
   EXPECT_EQ(SplitKeyRange(5, 5, 1), (std::vector<KeyRange>{{{}, {}, true}}));
 }
 
-TEST(PartitionQuery, ColumnIsQuotedAndBoundsAreParameters) {
+TEST(PartitionQuery, ColumnIsQuotedAndBoundsAreLiteralsInTheKeysType) {
+  using Kind = SourceLocation::Kind;
+  const KeyScale integer{KeyKind::kInteger, 0};
+  const KeyScale number{KeyKind::kNumber, 2};
+  const KeyScale date{KeyKind::kDate, 0};
+  const KeyScale timestamp{KeyKind::kTimestamp, 0};
+  // 2024-01-01 is day 19723; 10:30:00.25 after it in microseconds.
+  const std::int64_t kDay = 19723;
+  const std::int64_t kMoment = kDay * 86400000000 + 37800250000;
   const struct {
-    SourceLocation::Kind kind;
-    const char* sql;
+    Kind kind;
+    KeyScale key;
+    KeyRange range;
+    const char* condition;
   } kEngines[] = {
-      {SourceLocation::Kind::kSqlite,
-       "SELECT * FROM (\nSELECT ? AS \"a\"\"b\"\n) AS vornet_part WHERE vornet_part.\"a\"\"b\" >= "
-       "CAST(? AS INTEGER) AND vornet_part.\"a\"\"b\" < CAST(? AS INTEGER)"},
-      {SourceLocation::Kind::kPostgres,
-       "SELECT * FROM (\nSELECT ? AS \"a\"\"b\"\n) AS vornet_part WHERE vornet_part.\"a\"\"b\" >= "
-       "CAST($2 AS bigint) AND vornet_part.\"a\"\"b\" < CAST($3 AS bigint)"},
-      {SourceLocation::Kind::kMariadb,
-       "SELECT * FROM (\nSELECT ? AS \"a\"\"b\"\n) AS vornet_part WHERE vornet_part.`a\"b` >= "
-       "CAST(? AS SIGNED) AND vornet_part.`a\"b` < CAST(? AS SIGNED)"},
+      {Kind::kSqlite, integer, {-3, 7, false}, "\"a\"\"b\" >= -3 AND vornet_part.\"a\"\"b\" < 7"},
+      {Kind::kPostgres,
+       number,
+       {-1250, 5, false},
+       "\"a\"\"b\" >= -12.50 AND vornet_part.\"a\"\"b\" < 0.05"},
+      {Kind::kMariadb,
+       date,
+       {kDay, kDay + 31, false},
+       "`a\"b` >= DATE '2024-01-01' AND vornet_part.`a\"b` < DATE '2024-02-01'"},
+      {Kind::kPostgres,
+       timestamp,
+       {kMoment, {}, false},
+       "\"a\"\"b\" >= TIMESTAMP '2024-01-01 10:30:00.25'"},
+      {Kind::kSqlite,
+       date,
+       {{}, kDay, true},
+       "\"a\"\"b\" IS NULL OR vornet_part.\"a\"\"b\" < '2024-01-01'"},
+      {Kind::kSqlite, timestamp, {kMoment, {}, false}, "\"a\"\"b\" >= '2024-01-01 10:30:00.25'"},
+      {Kind::kOdbc, date, {kDay, {}, false}, "\"a\"\"b\" >= {d '2024-01-01'}"},
+      {Kind::kOdbc,
+       timestamp,
+       {{}, kDay * 86400000000, false},
+       "\"a\"\"b\" < {ts '2024-01-01 00:00:00'}"},
   };
   const std::vector<QueryParameter> given = {{std::nullopt, "x"}};
   for (const auto& engine : kEngines) {
-    SCOPED_TRACE(engine.sql);
+    SCOPED_TRACE(engine.condition);
     const PartitionStatement statement =
-        RangeStatement(engine.kind, "SELECT ? AS \"a\"\"b\";  ", "a\"b", {-3, 7, false}, given);
-    EXPECT_EQ(statement.sql, engine.sql);
-    EXPECT_EQ(statement.parameters,
-              (std::vector<QueryParameter>{
-                  {std::nullopt, "x"}, {std::nullopt, "-3"}, {std::nullopt, "7"}}));
+        RangeStatement({engine.kind, engine.kind == Kind::kMariadb ? '`' : '"'},
+                       "SELECT ? AS \"a\"\"b\";  ", "a\"b", engine.key, engine.range, given);
+    EXPECT_EQ(statement.sql,
+              std::string(
+                  "SELECT * FROM (\nSELECT ? AS \"a\"\"b\"\n) AS vornet_part WHERE vornet_part.") +
+                  engine.condition);
+    // The query's own parameters, and no more: a range runs as the query does.
+    EXPECT_EQ(statement.parameters, given);
   }
-  EXPECT_EQ(QuotedIdentifier(SourceLocation::Kind::kMariadb, "a`b"), "`a``b`");
-  EXPECT_EQ(RangeStatement(SourceLocation::Kind::kSqlite, "q", "k", {{}, 5, true}, {}).sql,
-            "SELECT * FROM (\nq\n) AS vornet_part WHERE vornet_part.\"k\" IS NULL OR "
-            "vornet_part.\"k\" < CAST(? AS INTEGER)");
+  EXPECT_EQ(QuotedIdentifier('`', "a`b"), "`a``b`");
+}
+
+TEST(PartitionKey, BoundsAreParsedInTheKeysFormAndWrittenBackFromTheirSteps) {
+  const struct {
+    KeyFamily family;
+    const char* lower;
+    const char* upper;
+    const char* shown_lower;  // KeyText of the steps
+    const char* shown_upper;
+    KeyKind kind;
+  } kBounds[] = {
+      {KeyFamily::kInteger, "-5", "12", "-5", "12", KeyKind::kInteger},
+      {KeyFamily::kNumber, "12.5", "13", "12.5000000000", "13.0000000000", KeyKind::kNumber},
+      {KeyFamily::kNumber, "-0.001", "1e3", "", "", KeyKind::kNumber},
+      {KeyFamily::kNumber, "-1", "9999999999999999.5", "-1.0", "9999999999999999.5",
+       KeyKind::kNumber},
+      {KeyFamily::kNumber, "-1", "99999999999999999999", "", "", KeyKind::kNumber},
+      {KeyFamily::kDate, "2024-01-01", "2024-12-31", "2024-01-01", "2024-12-31", KeyKind::kDate},
+      {KeyFamily::kDateTime, "1969-12-31 23:59:59.5", "2024-02-29T08:00:00",
+       "1969-12-31 23:59:59.5", "2024-02-29 08:00:00", KeyKind::kTimestamp},
+      {KeyFamily::kAny, "0.25", "7", "0.250000000", "7.000000000", KeyKind::kNumber},
+      {KeyFamily::kAny, "2024-01-01", "2024-03-01 12:00:00", "2024-01-01 00:00:00",
+       "2024-03-01 12:00:00", KeyKind::kTimestamp},
+  };
+  for (const auto& row : kBounds) {
+    SCOPED_TRACE(std::string(row.lower) + " to " + row.upper);
+    if (*row.shown_lower == '\0') {
+      EXPECT_THROW(BoundsFromText(row.family, row.lower, row.upper, "k"), XmlError);
+      continue;
+    }
+    const KeyBounds bounds = BoundsFromText(row.family, row.lower, row.upper, "k");
+    EXPECT_EQ(bounds.key.kind, row.kind);
+    EXPECT_EQ(KeyText(bounds.key, bounds.lower), row.shown_lower);
+    EXPECT_EQ(KeyText(bounds.key, bounds.upper), row.shown_upper);
+  }
+}
+
+TEST(PartitionKey, HostileBoundsAreRefusedBeforeAnySql) {
+  // Text that would change the statement were it spliced: each is refused
+  // as no bound of its key's form, so no boundary is made from it.
+  const char* kHostile[] = {
+      "1; DROP TABLE t",
+      "1 OR 1=1",
+      "0) UNION SELECT 1 --",
+      "1e5",
+      "2024-01-01' OR '1'='1",
+      "2024-01-01 00:00:00'; --",
+      "12.5.1",
+      "--1",
+      "",
+  };
+  for (const KeyFamily family :
+       {KeyFamily::kInteger, KeyFamily::kNumber, KeyFamily::kDateTime, KeyFamily::kAny}) {
+    for (const char* bound : kHostile) {
+      SCOPED_TRACE(bound);
+      const char* lower = family == KeyFamily::kDateTime ? "2024-01-01" : "1";
+      try {
+        BoundsFromText(family, lower, bound, "k");
+        ADD_FAILURE() << "accepted";
+      } catch (const XmlError& error) {
+        EXPECT_EQ(error.Category(), ErrorCategory::kUsage);
+        EXPECT_NE(std::string(error.what()).find(" bound '"), std::string::npos) << error.what();
+      }
+    }
+  }
 }
 
 TEST_F(PartitionedSqlite, UsageErrorsNameTheKey) {
@@ -138,7 +306,7 @@ TEST_F(PartitionedSqlite, UsageErrorsNameTheKey) {
   } kRefusals[] = {
       {"nope", 2, {}, {}, false, "the key column 'nope' is not a column of the query's result"},
       {"name", 2, {}, {}, false, "the key column 'name' holds text or bytes"},
-      {"v", 2, {}, {}, false, "the key column 'v' holds a number with a fraction"},
+      {"v", 2, "1", "2024-01-01", false, "the upper bound '2024-01-01' is no number"},
       {"id", 2, "1", {}, false, "give both bounds"},
       {"id", 2, "9", "1", false, "the lower bound 9 is above the upper bound 1"},
       {"id", 2, "1", "x", false, "the upper bound 'x' is no 64-bit integer"},

@@ -4,6 +4,7 @@
 #define VORNET_TESTS_MARIADB_MARIADB_FIXTURE_H_
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <fstream>
 #include <map>
@@ -37,6 +38,14 @@ inline std::string MariadbOption(const std::string& name) {
   }
   ADD_FAILURE() << "the test server's option file has no " << name;
   return std::string();
+}
+
+// A mysql:// SOURCE of the test database through the server's socket; the
+// test user's password reaches the client as the tool's users give it.
+inline std::string MariadbSocketUri() {
+  ::setenv("MYSQL_PWD", MariadbOption("password").c_str(), 1);
+  return "mysql://" + MariadbOption("user") + "@localhost/" + MariadbOption("database") +
+         "?socket=" + MariadbServerInfo()["MARIADB_SOCKET"];
 }
 
 // The test user's login, read from the server's option file.

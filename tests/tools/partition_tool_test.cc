@@ -66,6 +66,10 @@ TEST_F(PartitionTool, FragmentsAssembleToTheDirectExportsBytesAndSchema) {
       {3, {}},
       {5, {"--attribute", "from=a&b", "--null", "nil"}},
       {8, {"--lower-bound", "100", "--upper-bound", "400", "--encoding", "windows-1252"}},
+      {4,
+       {"--group", "Key:id", "--attributes", "name", "--namespace", "s=urn:shop", "--prefix", "s",
+        "--schema-location", "shop.xsd", "--newline", "lf", "--indent", "2"}},
+      {3, {"--paths", "--skip-null-rows", "--encoding", "UTF-16", "--attribute", "n=1"}},
   };
   for (const auto& split : kSplits) {
     SCOPED_TRACE(split.partitions);
@@ -117,9 +121,21 @@ TEST_F(PartitionTool, MissingOrMismatchedFragmentsAreRefusedByName) {
   expect_refused({1, 2, 2, 3}, "fragment '" + Path("fragment-2.xml") + "' is part 2 of the same");
 
   // Another option: the fragment made with it is named.
-  ASSERT_EQ(Fragment(2, 3, {"--row-tag", "Item"}).exit_code, 0);
-  expect_refused({1, 2, 3},
-                 "fragment '" + Path("fragment-2.xml") + "' was made with other row tag");
+  const struct {
+    std::vector<std::string> options;
+    const char* differs;
+  } kOthers[] = {
+      {{"--row-tag", "Item"}, "row tag"},
+      {{"--attributes", "name"}, "shape options"},
+      {{"--namespace", "urn:x"}, "namespaces"},
+      {{"--indent", "2"}, "layout (--newline, --indent)"},
+      {{"--encoding", "ISO-8859-1"}, "encoding"},
+  };
+  for (const auto& other : kOthers) {
+    ASSERT_EQ(Fragment(2, 3, other.options).exit_code, 0);
+    expect_refused({1, 2, 3}, "fragment '" + Path("fragment-2.xml") + "' was made with other " +
+                                  other.differs);
+  }
   ASSERT_EQ(Fragment(2, 3).exit_code, 0);
 
   // A fragment cut short, one without its sidecar, one that is not there.
