@@ -1,13 +1,20 @@
 #include "interruption.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/signalfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "export/cancel_thread.h"
 
 namespace vornet::tool {
 namespace {
@@ -27,97 +34,192 @@ constexpr int kEndingSignals[] = {
 // How many temporary files may be pending at once.
 constexpr int kPendingSlots = 4;
 
-// The handler reads only these: pointers that are swapped whole, and the
-// handling each signal had before, written before its handler is set.
-std::atomic<const char*> g_pending[kPendingSlots];
-static_assert(std::atomic<const char*>::is_always_lock_free);
-std::atomic<Cancellation*> g_cancel{nullptr};
+// How long a cancel may take: it opens a connection to the server, which
+// may not answer. Past that, the process ends without waiting for it.
+constexpr int kCancelMilliseconds = 5000;
+
+// The byte the canceller sends to the watcher once the cancel is done;
+// every other byte is a signal's number.
+constexpr char kCancelDone = 0;
+
+// What the watcher works on, guarded by the mutex. Once the watcher holds
+// it for a signal, it keeps it: a pending file made or cleared later, or
+// the end of a cancellable export, waits for the process to end, so that
+// the tool does nothing more than the signal lets it. Every holder blocks
+// signals first, so that no handler can stop its thread with the mutex held.
+struct WatchedState {
+  std::mutex mutex;
+  std::string pending[kPendingSlots];  // empty: a free slot
+  Cancellation* cancellation = nullptr;
+};
+
+// Never destroyed: the watcher may use it while the process exits.
+WatchedState& State() {
+  static WatchedState* state = new WatchedState;
+  return *state;
+}
+
+// The handler writes each signal's number here and the watcher reads it.
+// Set before any handler is installed.
+int g_signals[2] = {-1, -1};
+// The canceller waits for a byte here before it cancels.
+int g_cancel_request[2] = {-1, -1};
+// Readable when an ending signal is pending for the process: once a handler
+// holds its thread, every thread blocks them, so a second signal waits there.
+int g_signal_descriptor = -1;
+// The handling each signal had before, written before its handler is set.
 struct sigaction g_previous[_NSIG];
 
-// How long a cancel may take: it opens a connection to the server, which
-// may not answer. Past that, SIGALRM ends the process by the signal that
-// started the handling. The cancel thread's own wait (cancel_thread.h) is
-// shorter, so this is the last resort for a cancel that blocks the handler.
-constexpr unsigned kCancelSeconds = 6;
-
-// The signal that started the handling, 0 before. Every signal after it
-// (the cancel's SIGALRM, a second Ctrl-C, a SIGTERM while a SIGINT is
-// handled) ends the process at once, by this first signal: the exit status
-// tells why the tool stopped, not how long its cancel took.
-std::atomic<int> g_ending_signal{0};
-static_assert(std::atomic<int>::is_always_lock_free);
-
-// SIGALRM is caught even when it was ignored at the start, since the
-// cancel's time limit needs it; such a SIGALRM from outside is dropped.
-std::atomic<bool> g_alarm_was_ignored{false};
-
-void RemovePendingFiles() {
-  for (std::atomic<const char*>& pending : g_pending) {
-    if (const char* path = pending.load()) ::unlink(path);
-  }
+// Runs on whichever thread the signal reaches, and touches nothing but the
+// pipe: a sanitizer's runtime may have been interrupted with its own locks
+// held, and its wrappers of write and of the waits take them, so the calls
+// go through syscall(2), which no sanitizer wraps, and ThreadSanitizer does
+// not look at the handler's reads. It never returns: its thread waits, with
+// every signal blocked (the handler's mask), until the watcher ends the
+// process, so that nothing the thread would have done next (put the file in
+// place, report an error and exit) comes first.
+extern "C" __attribute__((no_sanitize("thread"))) void HandOverAndHold(int signal_number) {
+  const char byte = static_cast<char>(signal_number);
+  ::syscall(SYS_write, g_signals[1], &byte, 1);
+  for (;;) ::syscall(SYS_ppoll, nullptr, 0, nullptr, nullptr, 0);
 }
+
+// Blocks every signal on the calling thread and holds the state's mutex.
+class LockedState {
+ public:
+  LockedState() {
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &before_);
+    State().mutex.lock();
+  }
+  ~LockedState() {
+    State().mutex.unlock();
+    ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
+  LockedState(const LockedState&) = delete;
+  LockedState& operator=(const LockedState&) = delete;
+
+  WatchedState* operator->() const { return &State(); }
+
+ private:
+  sigset_t before_;
+};
 
 // Ends the process by the signal under the handling it had before: raised
 // while it is unblocked in this thread, it is delivered before raise returns.
-void EndBy(int signal_number) {
+[[noreturn]] void EndBy(int signal_number) {
   ::sigaction(signal_number, &g_previous[signal_number], nullptr);
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signal_number);
   ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   ::raise(signal_number);
+  // Reached only when the handling before was a handler that returned.
+  ::_exit(128 + signal_number);
 }
 
-extern "C" void RemoveCancelAndEnd(int signal_number) {
-  const int saved_errno = errno;
-  if (signal_number == SIGALRM && g_alarm_was_ignored.load() && g_ending_signal.load() == 0) {
-    return;
-  }
-  int first = 0;
-  const bool first_signal = g_ending_signal.compare_exchange_strong(first, signal_number);
-  // The files go first, and again on a later signal: the first one's
-  // handler may have been cut short before it removed them.
-  RemovePendingFiles();
-  if (first_signal) {
-    first = signal_number;
-    if (Cancellation* cancellation = g_cancel.load()) {
-      // The time limit and a second signal must be able to cut the cancel
-      // short, whatever mask the handler runs under (a runtime that runs
-      // handlers with every signal blocked, as ThreadSanitizer's does).
-      sigset_t ending;
-      sigemptyset(&ending);
-      for (const int ending_signal : kEndingSignals) sigaddset(&ending, ending_signal);
-      ::pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
-      ::alarm(kCancelSeconds);
-      // The wait ends before the alarm, so that the alarm is only the last
-      // resort for a cancel that does not return.
-      cancellation->CancelAndWait(static_cast<int>(kCancelSeconds - 1) * 1000);
+// The next byte from the handler or the canceller, or a signal that waits
+// for the process; -1 when neither comes within milliseconds (-1: no limit).
+int NextEvent(bool with_pending_signals, int milliseconds) {
+  pollfd sources[2] = {{g_signals[0], POLLIN, 0}, {g_signal_descriptor, POLLIN, 0}};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    int wait = milliseconds;
+    if (milliseconds >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    }
+    const int ready = ::poll(sources, with_pending_signals ? 2 : 1, wait);
+    if (ready == 0) return -1;
+    if (ready < 0) continue;  // EINTR
+    char byte = 0;
+    if ((sources[0].revents & POLLIN) != 0 && ::read(g_signals[0], &byte, 1) == 1) return byte;
+    signalfd_siginfo info{};
+    if (with_pending_signals && (sources[1].revents & POLLIN) != 0 &&
+        ::read(g_signal_descriptor, &info, sizeof info) == sizeof info) {
+      return static_cast<int>(info.ssi_signo);
     }
   }
+}
+
+// The watcher: on the first signal it removes the pending files, has the
+// export cancelled, and ends the process by that signal once the cancel is
+// done, the time is up or any other signal comes.
+[[noreturn]] void Watch() {
+  const int first = NextEvent(false, -1);
+  State().mutex.lock();  // never unlocked: see WatchedState
+  for (const std::string& path : State().pending) {
+    if (!path.empty()) ::unlink(path.c_str());
+  }
+  if (State().cancellation != nullptr) {
+    WritePipeByte(g_cancel_request[1], CancelThread::kCancel);
+    NextEvent(true, kCancelMilliseconds);
+  }
   EndBy(first);
-  errno = saved_errno;  // only when the handling before does not end the process
+}
+
+// The canceller: a thread of its own, so that the watcher hears a second
+// signal while the source takes its time. The state's mutex is the
+// watcher's by then, which keeps the cancellation alive.
+void Cancel() {
+  char byte = 0;
+  while (::read(g_cancel_request[0], &byte, 1) < 0 && errno == EINTR) {
+  }
+  if (Cancellation* cancellation = State().cancellation) {
+    cancellation->CancelAndWait(kCancelMilliseconds);
+  }
+  WritePipeByte(g_signals[1], kCancelDone);
 }
 
 void Catch(int signal_number) {
   struct sigaction previous;
   if (::sigaction(signal_number, nullptr, &previous) != 0) return;
-  if (previous.sa_handler == SIG_IGN) {
-    if (signal_number != SIGALRM) return;  // ignored when we started: it stays so
-    g_alarm_was_ignored.store(true);
-    previous.sa_handler = SIG_DFL;  // the fallback must end the process
-  }
+  if (previous.sa_handler == SIG_IGN) return;  // ignored when we started: it stays so
   g_previous[signal_number] = previous;
   struct sigaction action {};
-  action.sa_handler = RemoveCancelAndEnd;
-  sigemptyset(&action.sa_mask);
-  // Not deferred: the same signal again (a second Ctrl-C) comes in at once,
-  // while the cancel waits, and ends the process.
-  action.sa_flags = SA_RESTART | SA_NODEFER;
+  action.sa_handler = HandOverAndHold;
+  // The handler holds its thread with every signal blocked: a second
+  // signal then waits for the watcher.
+  sigfillset(&action.sa_mask);
   ::sigaction(signal_number, &action, nullptr);
+}
+
+// Starts a thread with every signal blocked, so that none of them stops
+// it; it runs until the process ends.
+void StartHeldOffThread(void (*run)()) {
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &before);
+  std::thread(run).detach();
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void InstallHandler() {
   static const bool installed = [] {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal_number : kEndingSignals) sigaddset(&ending, signal_number);
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+      sigaddset(&ending, signal_number);
+    }
+    // Without the pipes and the threads, the signals keep their default
+    // handling: they end the tool, leaving the temporary file behind.
+    if (::pipe2(g_signals, O_CLOEXEC) != 0 || ::pipe2(g_cancel_request, O_CLOEXEC) != 0) {
+      return false;
+    }
+    // A full pipe drops a signal's number: enough of them are waiting then.
+    ::fcntl(g_signals[1], F_SETFL, ::fcntl(g_signals[1], F_GETFL) | O_NONBLOCK);
+    g_signal_descriptor = ::signalfd(-1, &ending, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (g_signal_descriptor < 0) return false;
+    try {
+      StartHeldOffThread(Cancel);
+      StartHeldOffThread(Watch);
+    } catch (const std::system_error&) {
+      return false;
+    }
     for (int signal_number : kEndingSignals) Catch(signal_number);
     for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
       Catch(signal_number);
@@ -127,49 +229,42 @@ void InstallHandler() {
   (void)installed;
 }
 
-// Holds the pending paths' text while the handler may read it.
-std::string* PendingStorage() {
-  static std::string* storage = new std::string[kPendingSlots];
-  return storage;
-}
-
 }  // namespace
 
 int CreatePendingFile(std::string& path_template) {
   InstallHandler();
   // The path is known only once the file exists; a signal that comes in
-  // between waits until the handler can see it.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  ::pthread_sigmask(SIG_BLOCK, &all, &before);
+  // between waits until the watcher can see it.
+  const LockedState state;
   const int descriptor = ::mkostemp(path_template.data(), O_CLOEXEC);
   const int saved_errno = errno;
   if (descriptor >= 0) {
-    for (int slot = 0; slot < kPendingSlots; ++slot) {
-      if (g_pending[slot].load() != nullptr) continue;
-      PendingStorage()[slot] = path_template;
-      g_pending[slot].store(PendingStorage()[slot].c_str());
+    for (std::string& pending : state->pending) {
+      if (!pending.empty()) continue;
+      pending = path_template;
       break;
     }
   }
-  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   errno = saved_errno;
   return descriptor;
 }
 
 void ClearPendingFile(const std::string& path) {
-  for (int slot = 0; slot < kPendingSlots; ++slot) {
-    const char* pending = g_pending[slot].load();
-    if (pending != nullptr && path == pending) g_pending[slot].store(nullptr);
+  const LockedState state;
+  for (std::string& pending : state->pending) {
+    if (pending == path) pending.clear();
   }
 }
 
 CancelOnInterrupt::CancelOnInterrupt(Cancellation& cancellation) {
   InstallHandler();
-  g_cancel.store(&cancellation);
+  const LockedState state;
+  state->cancellation = &cancellation;
 }
 
-CancelOnInterrupt::~CancelOnInterrupt() { g_cancel.store(nullptr); }
+CancelOnInterrupt::~CancelOnInterrupt() {
+  const LockedState state;
+  state->cancellation = nullptr;
+}
 
 }  // namespace vornet::tool

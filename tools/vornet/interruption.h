@@ -4,11 +4,13 @@
 // again under the handling it had before, so the process still ends as that
 // signal says. A cancel that does not come back in time, or any signal that
 // comes while the first is handled, ends the process at once, by the first
-// signal too: SIGTERM always ends the tool with SIGTERM's status. Every signal whose default ends the process is caught, except
-// those that were ignored when the tool started: a tool started under nohup
-// keeps running when its terminal goes away. Only SIGKILL cannot be caught;
-// it leaves the temporary file behind. The handler reads only storage that
-// is set before it can run and makes only async-signal-safe calls.
+// signal: SIGTERM always ends the tool with SIGTERM's status. Every signal
+// whose default ends the process is caught, except those that were ignored
+// when the tool started: a tool started under nohup keeps running when its
+// terminal goes away. Only SIGKILL cannot be caught; it leaves the
+// temporary file behind. The handler only hands the signal to a watcher
+// thread through a pipe and holds the thread it stopped; the watcher does
+// the rest, so no work runs inside the handler.
 #ifndef VORNET_TOOLS_VORNET_INTERRUPTION_H_
 #define VORNET_TOOLS_VORNET_INTERRUPTION_H_
 
