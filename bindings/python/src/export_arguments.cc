@@ -203,6 +203,7 @@ ExportArguments ReadExportArguments(const py::kwargs& kwargs, bool for_cursor) {
   std::optional<bool> markup;
   bool values_given = false;
   std::optional<std::string> partition_column;
+  std::optional<std::int32_t> jobs;
   PartitionOptions split;
   static constexpr std::pair<const char*, NullMarkup> kNull[] = {
       {"empty", NullMarkup::kEmptyElement}, {"nil", NullMarkup::kNil}, {"omit", NullMarkup::kOmit}};
@@ -220,7 +221,7 @@ ExportArguments ReadExportArguments(const py::kwargs& kwargs, bool for_cursor) {
   for (const auto& [key, value] : kwargs) {
     const std::string name = key.cast<std::string>();
     const bool split_option = name == "partition_column" || name == "partitions" ||
-                              name == "lower_bound" || name == "upper_bound" || name == "jobs" ||
+                              name == "lower_bound" || name == "upper_bound" ||
                               name == "partition";
     const bool source_option = split_option || name == "params" || name == "connect_timeout" ||
                                name == "read_timeout" || name == "busy_timeout";
@@ -304,7 +305,7 @@ ExportArguments ReadExportArguments(const py::kwargs& kwargs, bool for_cursor) {
     } else if (name == "upper_bound") {
       split.upper_bound = ValueText(name, value);
     } else if (name == "jobs") {
-      split.jobs = CountOption(name, value);
+      jobs = CountOption(name, value);
     } else if (name == "partition") {
       if (!value.is_none()) arguments.part = CountOption(name, value);
     } else if (name == "batch_size") {
@@ -315,18 +316,23 @@ ExportArguments ReadExportArguments(const py::kwargs& kwargs, bool for_cursor) {
     }
   }
 
-  // As the tool, the split's defaults given alone are let be.
+  // As the tool, the split's defaults given alone are let be; jobs are the
+  // ranges read at once with a partition column, and else the threads that
+  // make the rows into text.
   const PartitionOptions whole;
-  const bool split_given = split.partitions != whole.partitions || split.jobs != whole.jobs ||
+  const bool split_given = split.partitions != whole.partitions ||
                            split.lower_bound.has_value() || split.upper_bound.has_value() ||
                            arguments.part.has_value();
   if (partition_column.has_value()) {
     split.column = std::move(*partition_column);
+    if (jobs.has_value()) split.jobs = *jobs;
     arguments.partition = std::move(split);
   } else if (split_given) {
     throw py::value_error(
-        "partitions, lower_bound, upper_bound, jobs and partition split the query by a key: "
+        "partitions, lower_bound, upper_bound and partition split the query by a key: "
         "give partition_column");
+  } else if (jobs.has_value()) {
+    options.jobs = static_cast<unsigned>(*jobs);
   }
   if (raw.has_value() && markup.has_value() && *raw == *markup) {
     throw py::value_error("raw and markup say opposite things; give one of them");

@@ -136,3 +136,15 @@ def test_assemble_takes_paths_and_writes_to_a_path_or_a_file_object(fragments, t
     assert memory.getvalue() == (tmp_path / "x.xml").read_bytes()
     assert result.rows == 44 and result.bytes == len(memory.getvalue())
 
+
+
+@pytest.mark.parametrize("jobs", [1, 2, 8])
+def test_jobs_without_a_split_make_the_serial_bytes(keyed, tmp_path, jobs):
+    """jobs alone is the threads that write the rows, which change no byte."""
+    serial = tmp_path / "serial.xml"
+    threaded = tmp_path / "threaded.xml"
+    vornet.export(str(keyed), QUERY, str(serial), jobs=1)
+    vornet.export(str(keyed), QUERY, str(threaded), jobs=jobs)
+    assert threaded.read_bytes() == serial.read_bytes()
+    with pytest.raises(vornet.UsageError, match="1 to 64"):
+        vornet.export(str(keyed), QUERY, str(threaded), jobs=65)

@@ -84,15 +84,22 @@ def export(source, *args, **options):
                               name is ':name'); values are sent as text
       connect_timeout=30      seconds; 0 waits as long as the client does
       read_timeout=0          seconds each read from a server may wait; 0 for ever
-      busy_timeout=5000       milliseconds a locked SQLite file is waited for
+      busy_timeout=5000       milliseconds a lock is waited for
+    For every export:
+      jobs=0                  threads that make the rows into text: 0 as many
+                              as pay (4 at most), 1 the serial export (the
+                              bytes are the same); with partition_column, see
+                              below
     A SOURCE's query split by a key (the tool's --partition-column and the
     options with it):
-      partition_column=None   the key: an integer column of the result
+      partition_column=None   the key: an integer, numeric, date or
+                              timestamp column of the result
       partitions=1            the number of ranges
       lower_bound=None        the keys to split, both or neither (an int, or
       upper_bound=None        a value as params takes it); read from the
                               data when not given
-      jobs=1                  ranges read at once, each on its own connection
+      jobs                    ranges read at once, each on its own
+                              connection (default 1)
       partition=None          K (1 to partitions): write range K alone as a
                               fragment to output (a path), with its sidecar
                               output + ".fragment"; assemble() puts them together
