@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -211,9 +212,18 @@ void OdbcRecordset::Connect() {
   }
   Text wide = FromUtf8(connection_string);
   SqliteDriverGuard guard;
-  Check(SQLDriverConnectW(connection_, nullptr, Wide(wide), static_cast<SQLSMALLINT>(wide.size()),
-                          nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
-        SQL_HANDLE_DBC, connection_);
+  {
+    // A driver may set the process's locale while it connects (the
+    // PostgreSQL driver does), which is not safe on two threads at once:
+    // connections made on several threads, as a partitioned export's
+    // ranges make them, connect in turn.
+    static std::mutex connecting;
+    const std::lock_guard<std::mutex> turn(connecting);
+    Check(SQLDriverConnectW(connection_, nullptr, Wide(wide),
+                            static_cast<SQLSMALLINT>(wide.size()), nullptr, 0, nullptr,
+                            SQL_DRIVER_NOPROMPT),
+          SQL_HANDLE_DBC, connection_);
+  }
   connected_ = true;
 
   SQLWCHAR name[64] = {};
