@@ -381,16 +381,15 @@ bool MariadbRecordset::FieldHoldsObject(std::int32_t index) {
   return false;
 }
 
-template <typename Sink>
-auto MariadbRecordset::Read(std::int32_t index, Sink& sink) const {
+void MariadbRecordset::Read(std::int32_t index, ValueVisitor& sink) const {
   const auto at = static_cast<std::size_t>(index);
-  return ReadMariadbValue(columns_[at], std::string_view(row_[at], lengths_[at]), sink);
+  DecodeMariadbValue(columns_[at], std::string_view(row_[at], lengths_[at]), sink);
 }
 
 Value MariadbRecordset::FieldValue(std::int32_t index) {
   RequireValue(index);
   if (row_[static_cast<std::size_t>(index)] == nullptr) return Value::Null();
-  ValueSink sink;
+  ValueBuilder sink;
   Read(index, sink);
   return sink.Take();
 }
@@ -398,7 +397,7 @@ Value MariadbRecordset::FieldValue(std::int32_t index) {
 void MariadbRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
   RequireValue(index);
   if (row_[static_cast<std::size_t>(index)] == nullptr) return;
-  TextSink sink(out, scratch_);
+  ClassicTextWriter sink(out);
   Read(index, sink);
 }
 
@@ -406,8 +405,9 @@ XsdContent MariadbRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t
                                                 TextBuffer& out) {
   RequireValue(index);
   if (row_[static_cast<std::size_t>(index)] == nullptr) return XsdContent::Null();
-  XsdSink sink(field_type, out, scratch_);
-  return Read(index, sink);
+  XsdTextWriter sink(field_type, out);
+  Read(index, sink);
+  return sink.content();
 }
 
 bool MariadbRecordset::ConnectedAsSuperuser() { return superuser_; }

@@ -30,6 +30,7 @@
 #include "recordset/mariadb_connection.h"
 #include "recordset/recordset_source.h"
 #include "recordset/source_options.h"
+#include "recordset/value_visitor.h"
 #include "runtime/text.h"
 #include "vornet_export.h"
 
@@ -128,8 +129,7 @@ class VORNET_API MariadbRecordset : public RecordsetSource {
   [[noreturn]] void RaiseConnectionError() const;
   [[noreturn]] void RaiseStatementError() const;
   // Reads a non-null field of the current row through ReadMariadbValue.
-  template <typename Sink>
-  auto Read(std::int32_t index, Sink& sink) const;
+  void Read(std::int32_t index, ValueVisitor& sink) const;
 
   MariadbLogin login_;
   std::string sql_;

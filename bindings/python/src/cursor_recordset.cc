@@ -224,7 +224,7 @@ Value CursorRecordset::FieldValue(std::int32_t index) {
 void CursorRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
   const Cell& cell = CurrentCell(index);
   if (cell.kind == Cell::Kind::kNull) return;
-  TextSink sink(out, scratch_);
+  ClassicTextWriter sink(out);
   ReadCell(cell, buffer_, sink);
 }
 
@@ -232,8 +232,9 @@ XsdContent CursorRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t 
                                                TextBuffer& out) {
   const Cell& cell = CurrentCell(index);
   if (cell.kind == Cell::Kind::kNull) return XsdContent::Null();
-  XsdSink sink(field_type, out, scratch_);
-  return ReadCell(cell, buffer_, sink);
+  XsdTextWriter sink(field_type, out);
+  ReadCell(cell, buffer_, sink);
+  return sink.content();
 }
 
 }  // namespace vornet::python

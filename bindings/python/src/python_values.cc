@@ -346,7 +346,7 @@ bool CellConverter::ConvertDateTime(PyObject* value, Cell& cell, std::string& bu
 
 Value ValueOfCell(const Cell& cell, std::string_view buffer) {
   if (cell.kind == Cell::Kind::kNull) return Value::Null();
-  ValueSink sink;
+  ValueBuilder sink;
   ReadCell(cell, buffer, sink);
   return sink.Take();
 }
