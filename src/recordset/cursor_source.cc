@@ -17,13 +17,18 @@ std::int32_t CursorSource::State() { return open_ ? adStateOpen : adStateClosed;
 void CursorSource::Open() {
   if (open_) RaiseOperationNotAllowed();
   try {
-    row_ = Start();
+    row_ = AtStart(Start());
   } catch (...) {
     CloseCursor();
     throw;
   }
   open_ = true;
   at_start_ = true;
+}
+
+CursorSource::Row CursorSource::AtStart(Row row) {
+  // Past the last row at the start of the rows: there are none.
+  return row == Row::kPastLast ? Row::kNone : row;
 }
 
 void CursorSource::CloseCursor() {
@@ -68,7 +73,7 @@ void CursorSource::MoveFirst() {
     row_ = before;
     RaiseOperationNotAllowed();
   }
-  row_ = *first;
+  row_ = AtStart(*first);
   at_start_ = true;
 }
 

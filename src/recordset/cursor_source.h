@@ -66,7 +66,7 @@ class VORNET_API CursorSource : public RecordsetSource {
   CursorSource() = default;
 
   // Opens the source, calls SetColumns and moves to the first row; returns
-  // where the cursor stands (kOn, or kNone without rows). On a raise the
+  // where the cursor stands (kOn, or kPastLast or kNone without rows). On a raise the
   // base closes and the source must have let go of what it opened.
   virtual Row Start() = 0;
   // One row on from a row (or from before the first).
@@ -123,6 +123,7 @@ class VORNET_API CursorSource : public RecordsetSource {
     if (row_ != Row::kOn) [[unlikely]]
       RaiseNoCurrentRecord();
   }
+  static Row AtStart(Row row);
   [[noreturn]] static void RaiseOperationNotAllowed();
   [[noreturn]] static void RaiseItemNotFound();
   [[noreturn]] static void RaiseNoCurrentRecord();

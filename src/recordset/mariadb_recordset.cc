@@ -116,12 +116,11 @@ CursorSource::Row MariadbRecordset::Start() {
     Close();
     throw;
   }
-  return RowAfterMove(true);
+  return RowAfterMove();
 }
 
-CursorSource::Row MariadbRecordset::RowAfterMove(bool at_start) const {
-  if (row_ != nullptr) return Row::kOn;
-  return at_start ? Row::kNone : Row::kPastLast;
+CursorSource::Row MariadbRecordset::RowAfterMove() const {
+  return row_ != nullptr ? Row::kOn : Row::kPastLast;
 }
 
 void MariadbRecordset::Prepare() {
@@ -297,12 +296,12 @@ void MariadbRecordset::FetchTruncated() {
 std::optional<CursorSource::Row> MariadbRecordset::Rewind() {
   FreeResult(false);
   Run();
-  return RowAfterMove(true);
+  return RowAfterMove();
 }
 
 CursorSource::Row MariadbRecordset::Next() {
   Fetch();
-  return RowAfterMove(false);
+  return RowAfterMove();
 }
 
 void MariadbRecordset::Decode(std::int32_t index, ValueVisitor& visitor) {

@@ -94,9 +94,8 @@ class VORNET_API MariadbRecordset final : public CursorSource {
   void BindResult();
   // Reads the next row; at the end of the result row_ is null.
   void Fetch();
-  // Where the cursor stands after a move: on a row, or at the end (kNone
-  // at the start of the rows).
-  Row RowAfterMove(bool at_start) const;
+  // Where the cursor stands after a move: on a row, or past the last.
+  Row RowAfterMove() const;
   void FetchPrepared();
   // Fetches again, whole, the prepared statement's values that were longer
   // than their buffers, which grow for the rows that follow.

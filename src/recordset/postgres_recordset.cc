@@ -397,12 +397,11 @@ CursorSource::Row PostgresRecordset::Start() {
     Close();
     throw;
   }
-  return RowAfterMove(true);
+  return RowAfterMove();
 }
 
-CursorSource::Row PostgresRecordset::RowAfterMove(bool at_start) const {
-  if (HasRow()) return Row::kOn;
-  return at_start ? Row::kNone : Row::kPastLast;
+CursorSource::Row PostgresRecordset::RowAfterMove() const {
+  return HasRow() ? Row::kOn : Row::kPastLast;
 }
 
 void PostgresRecordset::Begin() {
@@ -640,7 +639,7 @@ std::optional<CursorSource::Row> PostgresRecordset::Rewind() {
   Drain();
   PQclear(Execute("ROLLBACK"));
   Run();
-  return RowAfterMove(true);
+  return RowAfterMove();
 }
 
 CursorSource::Row PostgresRecordset::Next() {
@@ -649,7 +648,7 @@ CursorSource::Row PostgresRecordset::Next() {
   } else {
     Step();
   }
-  return RowAfterMove(false);
+  return RowAfterMove();
 }
 
 bool PostgresRecordset::ColumnHoldsXml(std::int32_t index) {

@@ -161,9 +161,8 @@ class VORNET_API PostgresRecordset final : public CursorSource {
   // stream); raises the error of a row that fails.
   void Step();
   void StepCopy();
-  // Where the cursor stands after a move: on a row, or at the end (kNone
-  // at the start of the rows).
-  Row RowAfterMove(bool at_start) const;
+  // Where the cursor stands after a move: on a row, or past the last.
+  Row RowAfterMove() const;
   // Stops the COPY stream's thread, if one reads, leaving the rest of the
   // stream on the connection.
   void StopStream();

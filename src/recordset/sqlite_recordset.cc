@@ -176,7 +176,7 @@ CursorSource::Row SqliteRecordset::Start() {
       types_.push_back(DataTypeOfDeclaredType(sqlite3_column_decltype(statement_, i)));
     }
     SetColumns(std::move(names), types_);
-    return Step() == Row::kOn ? Row::kOn : Row::kNone;
+    return Step();
   } catch (...) {
     Close();
     throw;
@@ -202,7 +202,7 @@ CursorSource::Row SqliteRecordset::Next() { return Step(); }
 std::optional<CursorSource::Row> SqliteRecordset::Rewind() {
   // reset repeats the error of a failed last step, which was raised then.
   sqlite3_reset(statement_);
-  return Step() == Row::kOn ? Row::kOn : Row::kNone;
+  return Step();
 }
 
 bool SqliteRecordset::ReadsAsBoolean(std::int32_t index, std::int64_t value) const {
