@@ -1,6 +1,6 @@
-// Reading a cell through the value sinks of the native sources. Kept out of
-// python_values.h: value_sinks.h names a TextSink of its own, which the
-// builder's headers name too.
+// Decoding a cell into a value visitor (value_visitor.h), as a native
+// source decodes its values, so that a cell reads as the same value, text
+// and xsd text that the native sources give.
 #ifndef VORNET_BINDINGS_PYTHON_CELL_READING_H_
 #define VORNET_BINDINGS_PYTHON_CELL_READING_H_
 
@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "python_values.h"
-#include "recordset/value_sinks.h"
+#include "recordset/value_visitor.h"
 
 namespace vornet::python {
 

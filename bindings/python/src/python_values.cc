@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "cell_reading.h"
+#include "recordset/value_sinks.h"
 #include "runtime/ole_date.h"
 
 #if VORNET_PYTHON_HAVE_POSTGRES
