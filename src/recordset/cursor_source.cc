@@ -3,8 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include "recordset/cursor_reads.h"
 #include "recordset/recordset_errors.h"
-#include "recordset/value_sinks.h"
 
 namespace vornet {
 
@@ -119,35 +119,21 @@ bool CursorSource::FieldHoldsXml(std::int32_t index) {
 
 bool CursorSource::FieldHoldsObject(std::int32_t index) {
   RequireValue(index);
-  return HoldsObject(index);
+  return may_hold_objects_ && HoldsObject(index);
 }
 
 Value CursorSource::FieldValue(std::int32_t index) {
-  RequireValue(index);
-  ValueBuilder value;
-  Decode(index, value);
-  return value.Take();
+  return ReadValue(index, [this](std::int32_t at, ValueVisitor& visitor) { Decode(at, visitor); });
 }
 
 void CursorSource::AppendFieldText(std::int32_t index, TextBuffer& out) {
-  RequireValue(index);
-  XsdContent unused;
-  if (prewrites_ && AppendPrewritten(index, false, out, unused)) return;
-  ClassicTextWriter text(out);
-  Decode(index, text);
+  ReadText(index, out, [this](std::int32_t at, ValueVisitor& visitor) { Decode(at, visitor); });
 }
 
 XsdContent CursorSource::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
                                             TextBuffer& out) {
-  RequireValue(index);
-  XsdContent content;
-  if (prewrites_ && field_type == types_[static_cast<std::size_t>(index)] &&
-      AppendPrewritten(index, true, out, content)) {
-    return content;
-  }
-  XsdTextWriter text(field_type, out);
-  Decode(index, text);
-  return text.content();
+  return ReadXsdText(index, field_type, out,
+                     [this](std::int32_t at, ValueVisitor& visitor) { Decode(at, visitor); });
 }
 
 }  // namespace vornet

@@ -79,7 +79,8 @@ class VORNET_API CursorSource : public RecordsetSource {
   // call of it; the base has checked the position and the row.
   virtual void Decode(std::int32_t index, ValueVisitor& visitor) = 0;
   // Whether the value at a checked position holds an object reference;
-  // false by default, as only a source that stores Values can hold one.
+  // asked only after MayHoldObjects(true), as only a source that stores
+  // Values can hold one.
   virtual bool HoldsObject(std::int32_t index);
   // Whether the column at a checked position is typed XML by the engine.
   virtual bool ColumnHoldsXml(std::int32_t index);
@@ -102,8 +103,21 @@ class VORNET_API CursorSource : public RecordsetSource {
     at_start_ = false;
   }
   void PrewritesText(bool prewrites) { prewrites_ = prewrites; }
+  void MayHoldObjects(bool may) { may_hold_objects_ = may; }
   bool IsOpen() const { return open_; }
   std::int32_t ColumnCount() const { return names_.size(); }
+
+ protected:
+  // The three reads of a value, each through decode(index, visitor): Decode
+  // itself, or the decode of a DecodingCursorSource over the visitor's own
+  // type. Defined in cursor_reads.h.
+  template <typename Decoder>
+  Value ReadValue(std::int32_t index, Decoder decode);
+  template <typename Decoder>
+  void ReadText(std::int32_t index, TextBuffer& out, Decoder decode);
+  template <typename Decoder>
+  XsdContent ReadXsdText(std::int32_t index, std::int32_t field_type, TextBuffer& out,
+                         Decoder decode);
 
  private:
   void RequireOpen() const {
@@ -133,9 +147,29 @@ class VORNET_API CursorSource : public RecordsetSource {
   // Whether the cursor stands where the rows last started, so that
   // MoveFirst has nothing to do.
   bool at_start_ = false;
+  // Whether to ask AppendPrewritten and HoldsObject at all: most sources
+  // need neither, and the reads of every field spare the calls.
   bool prewrites_ = false;
+  bool may_hold_objects_ = false;
   FieldNames names_;
   std::vector<std::int32_t> types_;  // one per field, in field order
+};
+
+// A cursor source whose decode is a template over the visitor,
+// Source::DecodeWith(index, visitor), so that its three reads of a value
+// call the visitor without a virtual call per value. The member functions
+// are instantiated for each such source where it is defined (cursor_reads.h).
+template <typename Source>
+class VORNET_API DecodingCursorSource : public CursorSource {
+ public:
+  Value FieldValue(std::int32_t index) override;
+  void AppendFieldText(std::int32_t index, TextBuffer& out) override;
+  XsdContent AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
+                                TextBuffer& out) override;
+
+ protected:
+  DecodingCursorSource() = default;
+  void Decode(std::int32_t index, ValueVisitor& visitor) final;
 };
 
 }  // namespace vornet

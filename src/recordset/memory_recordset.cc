@@ -3,7 +3,11 @@
 #include <stdexcept>
 #include <utility>
 
+#include "recordset/cursor_reads.h"
+
 namespace vornet {
+
+template class DecodingCursorSource<MemoryRecordset>;
 
 MemoryRecordset::MemoryRecordset() { SetState(adStateOpen); }
 
@@ -12,6 +16,7 @@ void MemoryRecordset::AppendField(Text name, std::int32_t type) {
   if (row_count_ != 0) throw std::logic_error("MemoryRecordset: field added after rows");
   names_.push_back(std::move(name));
   types_.push_back(type);
+  field_count_ = names_.size();
   SetColumns(names_, types_);
 }
 
@@ -19,7 +24,10 @@ void MemoryRecordset::AddRow(std::vector<Value> values) {
   if (values.size() != names_.size()) {
     throw std::invalid_argument("MemoryRecordset: row width differs from the field count");
   }
-  for (Value& value : values) values_.push_back(std::move(value));
+  for (Value& value : values) {
+    if (value.IsObject()) MayHoldObjects(true);
+    values_.push_back(std::move(value));
+  }
   ++row_count_;
   SetRow(RowAtPosition());
 }
@@ -67,10 +75,6 @@ std::optional<CursorSource::Row> MemoryRecordset::Rewind() {
   if (forward_only_) return std::nullopt;
   position_ = 0;
   return RowAtPosition();
-}
-
-void MemoryRecordset::Decode(std::int32_t index, ValueVisitor& visitor) {
-  visitor.Stored(CurrentValue(index));
 }
 
 bool MemoryRecordset::HoldsObject(std::int32_t index) { return CurrentValue(index).IsObject(); }

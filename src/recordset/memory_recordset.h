@@ -23,7 +23,7 @@
 
 namespace vornet {
 
-class VORNET_API MemoryRecordset : public CursorSource {
+class VORNET_API MemoryRecordset : public DecodingCursorSource<MemoryRecordset> {
  public:
   // An open recordset without fields or rows, standing at its first record.
   MemoryRecordset();
@@ -57,22 +57,29 @@ class VORNET_API MemoryRecordset : public CursorSource {
   void Open() override;
 
  private:
+  friend class DecodingCursorSource<MemoryRecordset>;
+
   Row Start() override;
   Row Next() override;
   std::optional<Row> Rewind() override;
-  void Decode(std::int32_t index, ValueVisitor& visitor) override;
+  // The Value as it is stored.
+  template <typename Visitor>
+  void DecodeWith(std::int32_t index, Visitor& visitor) {
+    visitor.Stored(CurrentValue(index));
+  }
   bool HoldsObject(std::int32_t index) override;
 
   // Where position_ stands.
   Row RowAtPosition() const;
   const Value& CurrentValue(std::int32_t index) const {
-    return values_[static_cast<std::size_t>(position_) * names_.size() +
+    return values_[static_cast<std::size_t>(position_) * field_count_ +
                    static_cast<std::size_t>(index)];
   }
 
   std::vector<Text> names_;
   std::vector<std::int32_t> types_;
-  std::vector<Value> values_;  // row after row, one value per field
+  std::size_t field_count_ = 0;  // names_.size(), kept for the reads of every value
+  std::vector<Value> values_;    // row after row, one value per field
   // Kept rather than divided out of values_ on every cursor test.
   std::size_t row_count_ = 0;
   std::int32_t state_ = adStateOpen;
