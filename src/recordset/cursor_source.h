@@ -3,8 +3,8 @@
 // the lookup by name and the three reads of a value, so that a source says
 // only what it has. A source implements Start (open, describe its columns
 // with SetColumns, stand on the first row), Next, and Decode, which hands the
-// current row's value at a position to a visitor in one call; Rewind,
-// Close and the rest where they apply.
+// current row's value at a position to a visitor in one call; Rewind and
+// the rest where they apply.
 //
 // The rules, the same for every source: while closed, every cursor and field
 // operation raises OperationNotAllowedError (3219), and so does Open while
@@ -66,8 +66,9 @@ class VORNET_API CursorSource : public RecordsetSource {
   CursorSource() = default;
 
   // Opens the source, calls SetColumns and moves to the first row; returns
-  // where the cursor stands (kOn, or kPastLast or kNone without rows). On a raise the
-  // base closes and the source must have let go of what it opened.
+  // where the cursor stands (kOn, or kPastLast or kNone without rows). On a
+  // raise the base closes, and the source must have let go of what it
+  // opened.
   virtual Row Start() = 0;
   // One row on from a row (or from before the first).
   virtual Row Next() = 0;
@@ -104,8 +105,6 @@ class VORNET_API CursorSource : public RecordsetSource {
   }
   void PrewritesText(bool prewrites) { prewrites_ = prewrites; }
   void MayHoldObjects(bool may) { may_hold_objects_ = may; }
-  bool IsOpen() const { return open_; }
-  std::int32_t ColumnCount() const { return names_.size(); }
 
  protected:
   // The three reads of a value, each through decode(index, visitor): Decode
