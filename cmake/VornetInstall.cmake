@@ -26,10 +26,11 @@ set(vornet_public_headers
     runtime/encoding_sink.h runtime/file_output.h runtime/runtime_errors.h runtime/sink.h
     runtime/text.h runtime/text_argument.h runtime/text_buffer.h runtime/xml_error.h
     runtime/xsd_conversion.h
-    recordset/data_type.h recordset/fault_injecting_recordset.h recordset/field_names.h
+    recordset/cursor_source.h recordset/data_type.h recordset/fault_injecting_recordset.h
+    recordset/field_names.h
     recordset/memory_recordset.h recordset/object.h recordset/recordset_errors.h
     recordset/recordset_source.h recordset/recordset_wrapper.h recordset/source_options.h
-    recordset/value.h
+    recordset/value.h recordset/value_visitor.h
     exporter/clsVornet.h exporter/document_body.h exporter/markup_charset.h
     exporter/markup_settings.h exporter/value_form.h exporter/xml_errs.h exporter/xml_names.h
     exporter/xml_schema.h exporter/charset_fallback.h exporter/document_namespaces.h

@@ -6,7 +6,6 @@
 #include "runtime/ascii_case.h"
 
 namespace vornet {
-
 std::size_t FieldNames::FoldedHash::operator()(std::u16string_view name) const {
   // FNV-1a over the folded code units, in 64 bits whatever the width of
   // size_t, so that 32-bit builds compile it too.
@@ -29,6 +28,7 @@ bool FieldNames::FoldedEqual::operator()(std::u16string_view a, std::u16string_v
 void FieldNames::Assign(std::vector<Text> names) {
   Clear();
   names_ = std::move(names);
+  count_ = static_cast<std::int32_t>(names_.size());
   first_match_.reserve(names_.size());
   for (std::size_t i = 0; i < names_.size(); ++i) {
     // emplace keeps the first field of a name, which is the one a lookup finds.
@@ -41,23 +41,14 @@ void FieldNames::Clear() {
   first_match_.clear();
   names_.clear();
   next_lookup_ = 0;
+  count_ = 0;
 }
 
-std::int32_t FieldNames::Find(std::u16string_view name) {
-  const std::int32_t count = size();
-  std::int32_t found;
-  if (next_lookup_ < count && names_[static_cast<std::size_t>(next_lookup_)] == name) {
-    // An exact match with a field's own name finds what the folded lookup
-    // would: the first field that this one's name matches.
-    found = first_match_[static_cast<std::size_t>(next_lookup_)];
-    ++next_lookup_;
-  } else {
-    const auto entry = by_name_.find(name);
-    if (entry == by_name_.end()) return -1;
-    found = entry->second;
-    next_lookup_ = found + 1;
-  }
-  if (next_lookup_ >= count) next_lookup_ = 0;
+std::int32_t FieldNames::FindFolded(std::u16string_view name) {
+  const auto entry = by_name_.find(name);
+  if (entry == by_name_.end()) return -1;
+  const std::int32_t found = entry->second;
+  next_lookup_ = found + 1 < size() ? found + 1 : 0;
   return found;
 }
 

@@ -15,9 +15,6 @@
 #include "recordset/mariadb_statement_kind.h"
 #include "recordset/mariadb_values.h"
 #include "recordset/recordset_errors.h"
-#include "recordset/value_sinks.h"
-#include "runtime/conversion.h"
-#include "runtime/text_buffer.h"
 #include "runtime/xml_error.h"
 
 namespace vornet {
@@ -29,17 +26,6 @@ static_assert(std::is_same_v<my_bool, char>, "the buffers' flags are the library
 // longer value makes it grow.
 constexpr unsigned long kLeastBuffer = 64;
 constexpr unsigned long kMostFirstBuffer = 16384;
-
-// Out of line and cold, so that the checks of the field reads below, made on
-// every field, compile to a compare and a branch each and leave those reads
-// without a stack frame of their own.
-[[noreturn, gnu::noinline, gnu::cold]] void RaiseOperationNotAllowed() {
-  throw OperationNotAllowedError();
-}
-[[noreturn, gnu::noinline, gnu::cold]] void RaiseItemNotFound() { throw ItemNotFoundError(); }
-[[noreturn, gnu::noinline, gnu::cold]] void RaiseNoCurrentRecord() {
-  throw NoCurrentRecordError();
-}
 
 }  // namespace
 
@@ -88,20 +74,13 @@ void MariadbRecordset::Close() {
   // Closing ends the transaction, which has written nothing.
   mysql_close(connection_);
   connection_ = nullptr;
-  at_start_ = false;
   superuser_ = false;
-  names_.Clear();
   columns_.clear();
-  field_count_ = 0;
   result_binds_.clear();
+  CloseCursor();
 }
 
-std::int32_t MariadbRecordset::State() {
-  return connection_ != nullptr ? adStateOpen : adStateClosed;
-}
-
-void MariadbRecordset::Open() {
-  if (connection_ != nullptr) throw OperationNotAllowedError();
+CursorSource::Row MariadbRecordset::Start() {
   // Refusals that need no server come first.
   for (const QueryParameter& parameter : options_.parameters) {
     if (parameter.name) {
@@ -124,9 +103,9 @@ void MariadbRecordset::Open() {
     // The transaction alone is not enough: a statement that commits
     // implicitly (CREATE, DROP, ...) ends it and would then run in a new
     // one. With the session read-only too, every transaction is.
-    for (std::string_view setup : {std::string_view("SET SESSION TRANSACTION READ ONLY"),
-                                   std::string_view(lock_timeouts),
-                                   std::string_view("START TRANSACTION READ ONLY")}) {
+    for (std::string_view setup :
+         {std::string_view("SET SESSION TRANSACTION READ ONLY"), std::string_view(lock_timeouts),
+          std::string_view("START TRANSACTION READ ONLY")}) {
       if (mysql_real_query(connection_, setup.data(), setup.size()) != 0) {
         RaiseConnectionError();
       }
@@ -137,6 +116,11 @@ void MariadbRecordset::Open() {
     Close();
     throw;
   }
+  return RowAfterMove();
+}
+
+CursorSource::Row MariadbRecordset::RowAfterMove() const {
+  return row_ != nullptr ? Row::kOn : Row::kPastLast;
 }
 
 void MariadbRecordset::Prepare() {
@@ -189,7 +173,6 @@ void MariadbRecordset::Prepare() {
 }
 
 void MariadbRecordset::Run() {
-  at_start_ = true;
   if (statement_ != nullptr) {
     RunPrepared();
     return;
@@ -222,11 +205,13 @@ void MariadbRecordset::Describe(const MYSQL_FIELD* fields, unsigned count) {
   for (unsigned i = 0; i < count; ++i) {
     const MYSQL_FIELD& field = fields[i];
     names.push_back(FromUtf8(std::string_view(field.name, field.name_length)));
-    columns_.push_back(ColumnTypeOfField(
-        MariadbField{field.type, field.flags, field.length, field.charsetnr}));
+    columns_.push_back(
+        ColumnTypeOfField(MariadbField{field.type, field.flags, field.length, field.charsetnr}));
   }
-  names_.Assign(std::move(names));
-  field_count_ = count;
+  std::vector<std::int32_t> types;
+  types.reserve(count);
+  for (const MariadbColumnType& column : columns_) types.push_back(column.data_type);
+  SetColumns(std::move(names), std::move(types));
 }
 
 void MariadbRecordset::BindResult() {
@@ -308,106 +293,21 @@ void MariadbRecordset::FetchTruncated() {
   }
 }
 
-void MariadbRecordset::RequireOpen() const {
-  if (connection_ == nullptr) [[unlikely]] RaiseOperationNotAllowed();
-}
-
-bool MariadbRecordset::Eof() {
-  RequireOpen();
-  return row_ == nullptr;
-}
-
-bool MariadbRecordset::Bof() {
-  RequireOpen();
-  // The cursor never stands before its first row, so only a statement
-  // without rows is at BOF.
-  return at_start_ && row_ == nullptr;
-}
-
-void MariadbRecordset::MoveFirst() {
-  RequireOpen();
-  if (at_start_) return;
+std::optional<CursorSource::Row> MariadbRecordset::Rewind() {
   FreeResult(false);
   Run();
+  return RowAfterMove();
 }
 
-void MariadbRecordset::MoveNext() {
-  RequireOpen();
-  if (row_ == nullptr) throw NoCurrentRecordError();
-  at_start_ = false;
+CursorSource::Row MariadbRecordset::Next() {
   Fetch();
+  return RowAfterMove();
 }
 
-std::int32_t MariadbRecordset::FieldCount() {
-  RequireOpen();
-  return names_.size();
-}
-
-void MariadbRecordset::RequireField(std::int32_t index) const {
-  RequireOpen();
-  // One unsigned comparison takes both ends of the range.
-  if (static_cast<std::uint32_t>(index) >= field_count_) [[unlikely]] RaiseItemNotFound();
-}
-
-void MariadbRecordset::RequireValue(std::int32_t index) const {
-  RequireField(index);
-  if (row_ == nullptr) [[unlikely]] RaiseNoCurrentRecord();
-}
-
-std::int32_t MariadbRecordset::FieldIndex(std::u16string_view name) {
-  RequireOpen();
-  const std::int32_t found = names_.Find(name);
-  if (found < 0) throw ItemNotFoundError();
-  return found;
-}
-
-Text MariadbRecordset::FieldName(std::int32_t index) {
-  RequireField(index);
-  return names_[index];
-}
-
-std::int32_t MariadbRecordset::FieldType(std::int32_t index) {
-  RequireField(index);
-  return columns_[static_cast<std::size_t>(index)].data_type;
-}
-
-void MariadbRecordset::AppendFieldName(std::int32_t index, TextBuffer& out) {
-  RequireField(index);
-  out.Append(names_[index]);
-}
-
-bool MariadbRecordset::FieldHoldsObject(std::int32_t index) {
-  RequireValue(index);
-  return false;
-}
-
-template <typename Sink>
-auto MariadbRecordset::Read(std::int32_t index, Sink& sink) const {
+void MariadbRecordset::Decode(std::int32_t index, ValueVisitor& visitor) {
   const auto at = static_cast<std::size_t>(index);
-  return ReadMariadbValue(columns_[at], std::string_view(row_[at], lengths_[at]), sink);
-}
-
-Value MariadbRecordset::FieldValue(std::int32_t index) {
-  RequireValue(index);
-  if (row_[static_cast<std::size_t>(index)] == nullptr) return Value::Null();
-  ValueSink sink;
-  Read(index, sink);
-  return sink.Take();
-}
-
-void MariadbRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
-  RequireValue(index);
-  if (row_[static_cast<std::size_t>(index)] == nullptr) return;
-  TextSink sink(out, scratch_);
-  Read(index, sink);
-}
-
-XsdContent MariadbRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
-                                                TextBuffer& out) {
-  RequireValue(index);
-  if (row_[static_cast<std::size_t>(index)] == nullptr) return XsdContent::Null();
-  XsdSink sink(field_type, out, scratch_);
-  return Read(index, sink);
+  if (row_[at] == nullptr) return visitor.Null();
+  DecodeMariadbValue(columns_[at], std::string_view(row_[at], lengths_[at]), visitor);
 }
 
 bool MariadbRecordset::ConnectedAsSuperuser() { return superuser_; }

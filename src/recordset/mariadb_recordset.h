@@ -26,9 +26,8 @@
 #include <string_view>
 #include <vector>
 
-#include "recordset/field_names.h"
+#include "recordset/cursor_source.h"
 #include "recordset/mariadb_connection.h"
-#include "recordset/recordset_source.h"
 #include "recordset/source_options.h"
 #include "runtime/text.h"
 #include "vornet_export.h"
@@ -44,7 +43,7 @@ namespace vornet {
 // The type table of the source's reading (mariadb_values.h).
 struct MariadbColumnType;
 
-class VORNET_API MariadbRecordset : public RecordsetSource {
+class VORNET_API MariadbRecordset final : public CursorSource {
  public:
   // A closed recordset; the login and the statement are its own source and
   // connection, used by Open. The statement in UTF-8 or in UTF-16 alike.
@@ -55,39 +54,15 @@ class VORNET_API MariadbRecordset : public RecordsetSource {
   // The statement, in UTF-8.
   const std::string& Sql() const { return sql_; }
 
-  // 0 until Open succeeds, 1 after.
-  std::int32_t State() override;
-
-  // Connects, starts a read-only transaction, prepares the statement, binds
-  // the options' parameters, runs it and moves to its first row. Raises
-  // NotAQueryError for a statement that is not a query, ParameterError when
-  // the parameters do not fit it (a named one, too few or too many), the
-  // server's or the library's error when a step fails (each leaving the
-  // recordset closed), OperationNotAllowedError when it is already open.
-  void Open() override;
-
-  // Both true for a statement without rows.
-  bool Eof() override;
-  bool Bof() override;
-
-  // Runs the statement again from its first row; free when the cursor has
-  // not moved since it last started. Rows not yet read are read and dropped.
-  void MoveFirst() override;
-
-  // Raises NoCurrentRecordError at EOF, the server's error when reading the
-  // next row fails (leaving the cursor at EOF).
-  void MoveNext() override;
-
-  std::int32_t FieldCount() override;
-  std::int32_t FieldIndex(std::u16string_view name) override;
-  Text FieldName(std::int32_t index) override;
-  std::int32_t FieldType(std::int32_t index) override;
-  Value FieldValue(std::int32_t index) override;
-  bool FieldHoldsObject(std::int32_t index) override;
-  void AppendFieldText(std::int32_t index, TextBuffer& out) override;
-  XsdContent AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
-                                TextBuffer& out) override;
-  void AppendFieldName(std::int32_t index, TextBuffer& out) override;
+  // Open (CursorSource) connects, starts a read-only transaction, prepares
+  // the statement, binds the options' parameters, runs it and moves to its
+  // first row. It raises NotAQueryError for a statement that is not a
+  // query, ParameterError when the parameters do not fit it (a named one,
+  // too few or too many), the server's or the library's error when a step
+  // fails (each leaving the recordset closed). MoveFirst runs the statement
+  // again, reading and dropping the rows not yet read; MoveNext raises the
+  // server's error when reading the next row fails (leaving the cursor at
+  // EOF).
 
   // Whether the login holds SUPER (HoldsSuperPrivilege), as read when the
   // recordset opened; false while it is closed.
@@ -101,9 +76,11 @@ class VORNET_API MariadbRecordset : public RecordsetSource {
   void Cancel() noexcept override;
 
  private:
-  void RequireOpen() const;
-  void RequireField(std::int32_t index) const;
-  void RequireValue(std::int32_t index) const;
+  Row Start() override;
+  Row Next() override;
+  std::optional<Row> Rewind() override;
+  void Decode(std::int32_t index, ValueVisitor& visitor) override;
+
   // Prepares and describes the statement, and binds its parameters; raises
   // when it is not a query or its parameters do not fit. A statement
   // without parameters is closed again, to run as text.
@@ -115,8 +92,10 @@ class VORNET_API MariadbRecordset : public RecordsetSource {
   void Describe(const st_mysql_field* fields, unsigned count);
   // Binds a text buffer to each column of the prepared statement's result.
   void BindResult();
-  // Reads the next row; at the end of the result the cursor is at EOF.
+  // Reads the next row; at the end of the result row_ is null.
   void Fetch();
+  // Where the cursor stands after a move: on a row, or past the last.
+  Row RowAfterMove() const;
   void FetchPrepared();
   // Fetches again, whole, the prepared statement's values that were longer
   // than their buffers, which grow for the rows that follow.
@@ -127,9 +106,6 @@ class VORNET_API MariadbRecordset : public RecordsetSource {
   void Close();
   [[noreturn]] void RaiseConnectionError() const;
   [[noreturn]] void RaiseStatementError() const;
-  // Reads a non-null field of the current row through ReadMariadbValue.
-  template <typename Sink>
-  auto Read(std::int32_t index, Sink& sink) const;
 
   MariadbLogin login_;
   std::string sql_;
@@ -145,11 +121,7 @@ class VORNET_API MariadbRecordset : public RecordsetSource {
   // statement's buffers (null for a NULL).
   char** row_ = nullptr;
   unsigned long* lengths_ = nullptr;
-  // Whether the cursor stands where the statement last started.
-  bool at_start_ = false;
-  FieldNames names_;
   std::vector<MariadbColumnType> columns_;
-  std::uint32_t field_count_ = 0;  // of names_ and columns_, for the checks of every field
   // The prepared statement's result, a buffer per column: every value as
   // text, as the client library converts the server's binary form.
   std::vector<std::vector<char>> texts_;
@@ -160,7 +132,6 @@ class VORNET_API MariadbRecordset : public RecordsetSource {
   std::vector<st_mysql_bind> parameter_binds_;
   std::vector<unsigned long> parameter_lengths_;
   std::vector<char> parameter_nulls_;  // the library's my_bool
-  std::vector<std::uint8_t> scratch_;  // room for bytes, reused between fields
   // The server's id of the open connection, for Cancel; 0 while closed.
   std::atomic<unsigned long> thread_id_{0};
 };

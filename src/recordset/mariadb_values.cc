@@ -71,22 +71,23 @@ MariadbColumnType ColumnTypeOfField(const MariadbField& field) {
 }
 
 Value ReadMariadbValue(MariadbColumnType column, std::string_view text) {
-  ValueSink sink;
-  ReadMariadbValue(column, text, sink);
-  return sink.Take();
+  ValueBuilder value;
+  DecodeMariadbValue(column, text, value);
+  return value.Take();
 }
 
 void AppendMariadbText(MariadbColumnType column, std::string_view text, TextBuffer& out,
-                       std::vector<std::uint8_t>& scratch) {
-  TextSink sink(out, scratch);
-  ReadMariadbValue(column, text, sink);
+                       std::vector<std::uint8_t>&) {
+  ClassicTextWriter writer(out);
+  DecodeMariadbValue(column, text, writer);
 }
 
 XsdContent AppendMariadbXsdText(MariadbColumnType column, std::string_view text,
                                 std::int32_t field_type, TextBuffer& out,
-                                std::vector<std::uint8_t>& scratch) {
-  XsdSink sink(field_type, out, scratch);
-  return ReadMariadbValue(column, text, sink);
+                                std::vector<std::uint8_t>&) {
+  XsdTextWriter writer(field_type, out);
+  DecodeMariadbValue(column, text, writer);
+  return writer.content();
 }
 
 }  // namespace vornet

@@ -21,6 +21,7 @@
 
 #include "recordset/data_type.h"
 #include "recordset/value.h"
+#include "recordset/value_visitor.h"
 #include "runtime/decimal.h"
 #include "runtime/number_text.h"
 #include "runtime/ole_date.h"
@@ -98,11 +99,10 @@ inline bool FitsInteger(std::uint64_t value) {
 
 }  // namespace mariadb_values
 
-// Reads a non-null field's server text as its column says, into one of the
-// sinks of value_sinks.h; returns what the sink's call returns. Inline, as
-// it runs for every field of every row.
-template <typename Sink>
-inline auto ReadMariadbValue(MariadbColumnType column, std::string_view text, Sink& sink) {
+// Decodes a non-null field's server text as its column says, in one call of
+// the visitor. Inline, as it runs for every field of every row.
+inline void DecodeMariadbValue(MariadbColumnType column, std::string_view text,
+                               ValueVisitor& sink) {
   using namespace mariadb_values;
   switch (column.reading) {
     case MariadbReading::kNull:  // its values are all NULL, which never get here
@@ -166,22 +166,20 @@ inline auto ReadMariadbValue(MariadbColumnType column, std::string_view text, Si
     }
     case MariadbReading::kText:
       break;
-    case MariadbReading::kBytes: {
-      std::vector<std::uint8_t>& bytes = sink.bytes();
-      bytes.assign(text.begin(), text.end());
-      return sink.Bytes();
-    }
+    case MariadbReading::kBytes:
+      return sink.Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   }
   // Text, and what the server wrote that its type cannot hold here: the
   // server's own text.
   return sink.Utf8(text);
 }
 
-// The value of a field whose server text is text, through ValueSink.
+// The value of a field whose server text is text.
 VORNET_API Value ReadMariadbValue(MariadbColumnType column, std::string_view text);
 
 // The standard conversion of that value appended to out, without building
-// it; scratch is room for bytes, reused between calls.
+// it. scratch is room that a decode may reuse between calls; MariaDB's text
+// needs none.
 VORNET_API void AppendMariadbText(MariadbColumnType column, std::string_view text, TextBuffer& out,
                                   std::vector<std::uint8_t>& scratch);
 

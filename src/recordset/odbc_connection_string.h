@@ -15,8 +15,7 @@ namespace vornet {
 bool SetsOdbcAttribute(std::string_view connection, std::string_view name);
 
 // The string with name=value after its last attribute, unless it sets name.
-std::string WithOdbcDefault(std::string connection, std::string_view name,
-                            std::string_view value);
+std::string WithOdbcDefault(std::string connection, std::string_view name, std::string_view value);
 
 }  // namespace vornet
 

@@ -24,8 +24,7 @@ ErrorCategory CategoryOfSqlstate(std::string_view sqlstate);
 // _STMT, and the handle) describe: the first record that is not a warning
 // (class 01), else the first record. Every secret is masked out of the
 // description. An error without records says so, category kSource.
-XmlError OdbcHandleError(short handle_type, void* handle,
-                         const std::vector<std::string>& secrets);
+XmlError OdbcHandleError(short handle_type, void* handle, const std::vector<std::string>& secrets);
 
 // "SQLSTATE" or, when the driver gives a native number, "SQLSTATE/number".
 std::string OdbcNativeCode(std::string_view sqlstate, long native);

@@ -16,12 +16,7 @@
 #include "recordset/odbc_sqlite_guard.h"
 #include "recordset/password_mask.h"
 #include "recordset/recordset_errors.h"
-#include "recordset/value_sinks.h"
-#include "runtime/conversion.h"
-#include "runtime/ole_date.h"
-#include "runtime/text_buffer.h"
 #include "runtime/xml_error.h"
-#include "runtime/xsd_conversion.h"
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager's wide text is UTF-16");
 
@@ -119,7 +114,8 @@ OdbcRecordset::OdbcRecordset(std::string connection_string, std::string_view sql
 OdbcRecordset::~OdbcRecordset() { Close(); }
 
 void OdbcRecordset::RaiseError(short handle_type, void* handle) const {
-  const XmlError error = OdbcHandleError(handle_type, handle, PasswordsIn(connection_string_, ConnectionSyntax::kOdbc));
+  const XmlError error = OdbcHandleError(handle_type, handle,
+                                         PasswordsIn(connection_string_, ConnectionSyntax::kOdbc));
   if (error.Category() == ErrorCategory::kInterrupted && !cancel_requested_) {
     // Nobody called Cancel: the query timeout (read_timeout_seconds)
     // stopped the statement, which engines report as a cancel.
@@ -154,21 +150,16 @@ void OdbcRecordset::Close() {
   parameter_lengths_.clear();
   if (environment_ != nullptr) SQLFreeHandle(SQL_HANDLE_ENV, environment_);
   environment_ = nullptr;
-  has_row_ = false;
-  at_start_ = false;
-  names_.Clear();
   columns_.clear();
   row_.clear();
+  CloseCursor();
 }
 
-std::int32_t OdbcRecordset::State() { return connection_ != nullptr ? adStateOpen : adStateClosed; }
-
-void OdbcRecordset::Open() {
-  if (connection_ != nullptr) throw OperationNotAllowedError();
+CursorSource::Row OdbcRecordset::Start() {
   cancel_requested_ = false;
   try {
     Connect();
-    Run();
+    return Run();
   } catch (...) {
     Close();
     throw;
@@ -230,10 +221,10 @@ void OdbcRecordset::Connect() {
   SQLSMALLINT name_bytes = 0;
   if (SQL_SUCCEEDED(SQLGetInfoW(connection_, SQL_DBMS_NAME, name, sizeof name, &name_bytes))) {
     const std::string dbms = ToUtf8(reinterpret_cast<const char16_t*>(name));
-    engine_ = dbms == "PostgreSQL"                    ? Engine::kPostgres
+    engine_ = dbms == "PostgreSQL"                   ? Engine::kPostgres
               : dbms == "MariaDB" || dbms == "MySQL" ? Engine::kMariadb
-              : dbms == "SQLite"                      ? Engine::kSqlite
-                                                      : Engine::kOther;
+              : dbms == "SQLite"                     ? Engine::kSqlite
+                                                     : Engine::kOther;
   }
   SQLWCHAR quote[4] = {};
   SQLSMALLINT quote_bytes = 0;
@@ -294,7 +285,7 @@ void OdbcRecordset::RunOwnStatement(std::u16string_view sql) {
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
 }
 
-void OdbcRecordset::Run() {
+CursorSource::Row OdbcRecordset::Run() {
   if (sql_.find(u'\0') != Text::npos) {
     // A driver would end the statement at the NUL, and whatever follows it
     // would go unseen.
@@ -317,14 +308,12 @@ void OdbcRecordset::Run() {
     std::lock_guard<std::mutex> lock(statement_mutex_);
     statement_ = statement;
   }
-  at_start_ = true;
-  has_row_ = false;
   if (options_.read_timeout_seconds > 0) {
     // Drivers without a query timeout say so; the connection's timeouts
     // still hold.
-    SQLSetStmtAttrW(statement_, SQL_ATTR_QUERY_TIMEOUT,
-                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(options_.read_timeout_seconds)),
-                    0);
+    SQLSetStmtAttrW(
+        statement_, SQL_ATTR_QUERY_TIMEOUT,
+        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(options_.read_timeout_seconds)), 0);
   }
   if (engine_ == Engine::kSqlite) {
     // The SQLite driver has no wide functions, and the driver manager
@@ -336,8 +325,8 @@ void OdbcRecordset::Run() {
           SQL_HANDLE_STMT, statement_);
   } else {
     Text sql = sql_;
-    Check(SQLPrepareW(statement_, Wide(sql), static_cast<SQLINTEGER>(sql.size())),
-          SQL_HANDLE_STMT, statement_);
+    Check(SQLPrepareW(statement_, Wide(sql), static_cast<SQLINTEGER>(sql.size())), SQL_HANDLE_STMT,
+          statement_);
   }
   SQLSMALLINT count = 0;
   Check(SQLNumResultCols(statement_, &count), SQL_HANDLE_STMT, statement_);
@@ -350,7 +339,7 @@ void OdbcRecordset::Run() {
   Check(SQLNumResultCols(statement_, &count), SQL_HANDLE_STMT, statement_);
   if (count <= 0) throw NotAQueryError();
   DescribeColumns(static_cast<std::size_t>(count));
-  Fetch();
+  return Fetch();
 }
 
 void OdbcRecordset::BindParameters() {
@@ -366,8 +355,8 @@ void OdbcRecordset::BindParameters() {
   // reports a count that does not fit when the statement runs.
   if (SQL_SUCCEEDED(SQLNumParams(statement_, &expected)) &&
       static_cast<std::size_t>(expected) != parameters.size()) {
-    throw ParameterError("the statement takes " + Plural(static_cast<std::size_t>(expected),
-                                                          "parameter", "parameters") +
+    throw ParameterError("the statement takes " +
+                         Plural(static_cast<std::size_t>(expected), "parameter", "parameters") +
                          "; " + std::to_string(parameters.size()) +
                          (parameters.size() == 1 ? " was given" : " were given"));
   }
@@ -483,166 +472,66 @@ void OdbcRecordset::DescribeColumns(std::size_t count) {
     }
     columns_.push_back({type, reading});
   }
-  names_.Assign(std::move(names));
+  std::vector<std::int32_t> types;
+  types.reserve(columns_.size());
+  for (const Column& column : columns_) types.push_back(column.type);
+  SetColumns(std::move(names), std::move(types));
   row_.resize(columns_.size());
 }
 
-void OdbcRecordset::Fetch() {
+CursorSource::Row OdbcRecordset::Fetch() {
   const SQLRETURN result = SQLFetch(statement_);
-  has_row_ = false;
   if (result == SQL_NO_DATA) {
     // Drivers that run every statement of a text give the next one's
     // result only now; the rollback at close undoes what it did.
     const SQLRETURN more = SQLMoreResults(statement_);
-    if (more == SQL_NO_DATA) return;
+    if (more == SQL_NO_DATA) return Row::kPastLast;
     Check(more, SQL_HANDLE_STMT, statement_);
     throw XmlError(1, u"The query holds more than one SQL statement", ErrorCategory::kUsage);
   }
   Check(result, SQL_HANDLE_STMT, statement_);
   for (std::size_t i = 0; i < columns_.size(); ++i) ReadCell(i);
-  has_row_ = true;
+  return Row::kOn;
 }
 
-void OdbcRecordset::RequireOpen() const {
-  if (connection_ == nullptr) throw OperationNotAllowedError();
-}
-
-bool OdbcRecordset::Eof() {
-  RequireOpen();
-  return !has_row_;
-}
-
-bool OdbcRecordset::Bof() {
-  RequireOpen();
-  return at_start_ && !has_row_;
-}
-
-void OdbcRecordset::MoveFirst() {
-  RequireOpen();
-  if (at_start_) return;
+std::optional<CursorSource::Row> OdbcRecordset::Rewind() {
   {
     std::lock_guard<std::mutex> lock(statement_mutex_);
     SQLFreeHandle(SQL_HANDLE_STMT, statement_);
     statement_ = nullptr;
   }
-  Run();
+  return Run();
 }
 
-void OdbcRecordset::MoveNext() {
-  RequireOpen();
-  if (!has_row_) throw NoCurrentRecordError();
-  at_start_ = false;
-  Fetch();
-}
+CursorSource::Row OdbcRecordset::Next() { return Fetch(); }
 
-std::int32_t OdbcRecordset::FieldCount() {
-  RequireOpen();
-  return names_.size();
-}
-
-void OdbcRecordset::RequireField(std::int32_t index) const {
-  RequireOpen();
-  if (index < 0 || index >= names_.size()) throw ItemNotFoundError();
-}
-
-void OdbcRecordset::RequireValue(std::int32_t index) const {
-  RequireField(index);
-  if (!has_row_) throw NoCurrentRecordError();
-}
-
-std::int32_t OdbcRecordset::FieldIndex(std::u16string_view name) {
-  RequireOpen();
-  const std::int32_t found = names_.Find(name);
-  if (found < 0) throw ItemNotFoundError();
-  return found;
-}
-
-Text OdbcRecordset::FieldName(std::int32_t index) {
-  RequireField(index);
-  return names_[index];
-}
-
-std::int32_t OdbcRecordset::FieldType(std::int32_t index) {
-  RequireField(index);
-  return columns_[static_cast<std::size_t>(index)].type;
-}
-
-void OdbcRecordset::AppendFieldName(std::int32_t index, TextBuffer& out) {
-  RequireField(index);
-  out.Append(names_[index]);
-}
-
-bool OdbcRecordset::FieldHoldsObject(std::int32_t index) {
-  RequireValue(index);
-  return false;
-}
-
-Value OdbcRecordset::FieldValue(std::int32_t index) {
-  RequireValue(index);
+void OdbcRecordset::Decode(std::int32_t index, ValueVisitor& visitor) {
   const Cell& cell = row_[static_cast<std::size_t>(index)];
   switch (cell.kind) {
     case Cell::Kind::kNull:
-      return Value::Null();
+      return visitor.Null();
     case Cell::Kind::kInteger:
-      return Value::FromInteger(cell.integer);
+      return visitor.Integer(cell.integer);
     case Cell::Kind::kBoolean:
-      return Value::FromBoolean(cell.integer != 0);
+      return visitor.Boolean(cell.integer != 0);
     case Cell::Kind::kSingle:
-      return Value::FromSingle(static_cast<float>(cell.number));
+      return visitor.Single(static_cast<float>(cell.number));
     case Cell::Kind::kDouble:
-      return Value::FromDouble(cell.number);
+      return visitor.Double(cell.number);
     case Cell::Kind::kDecimal:
-      return Value::FromDecimal(cell.decimal);
+      // The xsd form keeps the driver's digits, scale and all.
+      if (!cell.digits.empty()) return visitor.Decimal(cell.decimal, cell.digits);
+      return visitor.Decimal(cell.decimal);
     case Cell::Kind::kDate:
-      return Value::FromDate(cell.number);
+      if (!cell.exact_stamp.empty()) return visitor.Date(cell.number, cell.exact_stamp);
+      return visitor.Date(cell.number);
     case Cell::Kind::kText:
-      return Value::FromText(cell.text);
+      // A decimal too long for a Decimal, in plain digits.
+      if (!cell.digits.empty()) return visitor.ExactDecimal(cell.digits);
+      return visitor.Utf16(cell.text);
     case Cell::Kind::kBytes:
-      return Value::FromBytes(cell.bytes);
+      return visitor.Bytes(cell.bytes.data(), cell.bytes.size());
   }
-  return Value::Null();
-}
-
-void OdbcRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
-  RequireValue(index);
-  const Cell& cell = row_[static_cast<std::size_t>(index)];
-  switch (cell.kind) {
-    case Cell::Kind::kNull:
-      return;
-    case Cell::Kind::kInteger:
-      return AppendInteger(cell.integer, out);
-    case Cell::Kind::kBoolean:
-      return AppendBoolean(cell.integer != 0, out);
-    case Cell::Kind::kSingle:
-      return AppendSingle(static_cast<float>(cell.number), out);
-    case Cell::Kind::kDouble:
-      return AppendDouble(cell.number, out);
-    case Cell::Kind::kDecimal:
-      return AppendDecimal(cell.decimal, out);
-    case Cell::Kind::kDate:
-      return AppendDate(cell.number, out);
-    case Cell::Kind::kText:
-      return out.Append(cell.text);
-    case Cell::Kind::kBytes:
-      return AppendBase64(cell.bytes.data(), cell.bytes.size(), out);
-  }
-}
-
-XsdContent OdbcRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
-                                             TextBuffer& out) {
-  RequireValue(index);
-  const Cell& cell = row_[static_cast<std::size_t>(index)];
-  if (!cell.digits.empty()) {
-    // XsdContent counts the digits, for a schema that fits long decimals.
-    const std::size_t from = out.size();
-    AppendWritten(cell.digits, out);
-    return XsdContent::Decimal(WrittenSince(out, from));
-  }
-  if (cell.kind == Cell::Kind::kDate && !cell.exact_stamp.empty()) {
-    const XsdType type = AppendXsdDateFromServerText(cell.exact_stamp, out);
-    if (type != XsdType::kString) return XsdContent::Of(type);
-  }
-  return RecordsetSource::AppendFieldXsdText(index, field_type, out);
 }
 
 void OdbcRecordset::Cancel() noexcept {

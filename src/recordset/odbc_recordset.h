@@ -27,12 +27,12 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "recordset/field_names.h"
-#include "recordset/recordset_source.h"
+#include "recordset/cursor_source.h"
 #include "recordset/source_options.h"
 #include "runtime/decimal.h"
 #include "runtime/text.h"
@@ -44,7 +44,7 @@ namespace vornet {
 // reports it; unsigned_integer for integer columns without a sign.
 VORNET_API std::int32_t DataTypeOfSqlType(int sql_type, bool unsigned_integer);
 
-class VORNET_API OdbcRecordset : public RecordsetSource {
+class VORNET_API OdbcRecordset final : public CursorSource {
  public:
   // A closed recordset; the connection string (UTF-8, without "odbc:") and
   // the statement are its own connection and source, used by Open.
@@ -53,37 +53,13 @@ class VORNET_API OdbcRecordset : public RecordsetSource {
   OdbcRecordset(std::string connection_string, std::string_view sql, SourceOptions options = {});
   ~OdbcRecordset() override;
 
-  std::int32_t State() override;
-
-  // Connects, runs the statement and moves to its first row. Raises the
-  // driver's error when a step fails, NotAQueryError for a statement without
-  // result columns, ParameterError for parameters that do not fit it (each
-  // leaving the recordset closed), OperationNotAllowedError when the
-  // recordset is already open.
-  void Open() override;
-
-  bool Eof() override;
-  bool Bof() override;
-
-  // Runs the statement again from its first row; free when the cursor has
-  // not moved since it last started.
-  void MoveFirst() override;
-
-  // Raises NoCurrentRecordError at EOF, the driver's error when fetching the
+  // Open (CursorSource) connects, runs the statement and moves to its first
+  // row. It raises the driver's error when a step fails, NotAQueryError for
+  // a statement without result columns, ParameterError for parameters that
+  // do not fit it (each leaving the recordset closed). MoveFirst runs the
+  // statement again; MoveNext raises the driver's error when fetching the
   // next row fails, and, past the last row of a text that gives a second
   // result, an error of category kUsage (each leaving the cursor at EOF).
-  void MoveNext() override;
-
-  std::int32_t FieldCount() override;
-  std::int32_t FieldIndex(std::u16string_view name) override;
-  Text FieldName(std::int32_t index) override;
-  std::int32_t FieldType(std::int32_t index) override;
-  Value FieldValue(std::int32_t index) override;
-  bool FieldHoldsObject(std::int32_t index) override;
-  void AppendFieldText(std::int32_t index, TextBuffer& out) override;
-  XsdContent AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
-                                TextBuffer& out) override;
-  void AppendFieldName(std::int32_t index, TextBuffer& out) override;
 
   // Asks the driver to stop the running statement (SQLCancel); the reading
   // thread then sees the driver's error (HY008 and the like: kInterrupted;
@@ -147,22 +123,24 @@ class VORNET_API OdbcRecordset : public RecordsetSource {
     Reading reading;
   };
 
-  void RequireOpen() const;
-  void RequireField(std::int32_t index) const;
-  void RequireValue(std::int32_t index) const;
+  Row Start() override;
+  Row Next() override;
+  std::optional<Row> Rewind() override;
+  void Decode(std::int32_t index, ValueVisitor& visitor) override;
+
   // Connects with autocommit off and makes the session read-only.
   void Connect();
   void MakeSessionReadOnly();
   // Runs a statement of the source's own on the connection.
   void RunOwnStatement(std::u16string_view sql);
-  // Prepares, checks and binds the statement, runs it and describes its
-  // columns.
-  void Run();
+  // Prepares, checks and binds the statement, runs it, describes its
+  // columns and fetches its first row.
+  Row Run();
   void BindParameters();
   void DescribeColumns(std::size_t count);
   // Fetches the next row and reads all of its values, in column order as
-  // every driver allows.
-  void Fetch();
+  // every driver allows; kOn, or kPastLast after the last.
+  Row Fetch();
   void ReadCell(std::size_t column);
   void ReadDateCell(std::size_t column);
   // Reads a text value whole; false for NULL.
@@ -194,9 +172,6 @@ class VORNET_API OdbcRecordset : public RecordsetSource {
   // Whether Cancel was called since Open: a cancelled statement without it
   // was stopped by the query timeout.
   std::atomic<bool> cancel_requested_{false};
-  bool has_row_ = false;
-  bool at_start_ = false;
-  FieldNames names_;
   std::vector<Column> columns_;
   std::vector<Cell> row_;
   // Room for the pieces of a long value, reused from row to row.

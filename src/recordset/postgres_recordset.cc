@@ -265,9 +265,8 @@ void PostgresRecordset::Close() {
   }
   done_ = true;
   open_ = false;
-  at_start_ = false;
-  names_.Clear();
   types_.clear();
+  CloseCursor();
 }
 
 void PostgresRecordset::RaiseConnectionError(const char* sqlstate) {
@@ -382,10 +381,7 @@ void PostgresRecordset::Connect() {
   cancel_.store(PQgetCancel(connection_));
 }
 
-std::int32_t PostgresRecordset::State() { return open_ ? adStateOpen : adStateClosed; }
-
-void PostgresRecordset::Open() {
-  if (open_) throw OperationNotAllowedError();
+CursorSource::Row PostgresRecordset::Start() {
   for (const QueryParameter& parameter : options_.parameters) {
     if (parameter.name) {
       throw ParameterError("PostgreSQL takes positional parameters only ($1, $2, ...); \"" +
@@ -401,6 +397,11 @@ void PostgresRecordset::Open() {
     Close();
     throw;
   }
+  return RowAfterMove();
+}
+
+CursorSource::Row PostgresRecordset::RowAfterMove() const {
+  return HasRow() ? Row::kOn : Row::kPastLast;
 }
 
 void PostgresRecordset::Begin() {
@@ -428,7 +429,8 @@ void PostgresRecordset::Run() {
   // COPY takes no parameters, and splicing them into the text is what
   // parameters are there to avoid.
   if (!options_.parameters.empty() || !StartCopy()) StartSingleRows();
-  at_start_ = true;
+  // Only the COPY stream's thread writes text ahead.
+  PrewritesText(copying_);
 }
 
 void PostgresRecordset::AssignColumns(const pg_result* result) {
@@ -441,7 +443,10 @@ void PostgresRecordset::AssignColumns(const pg_result* result) {
     names.push_back(FromUtf8(PQfname(result, i)));
     types_.push_back(ColumnTypeOfOid(PQftype(result, i)));
   }
-  names_.Assign(std::move(names));
+  std::vector<std::int32_t> data_types;
+  data_types.reserve(types_.size());
+  for (const PostgresColumnType& type : types_) data_types.push_back(type.data_type);
+  SetColumns(std::move(names), std::move(data_types));
 }
 
 void PostgresRecordset::Describe() {
@@ -627,93 +632,30 @@ void PostgresRecordset::Drain() {
   done_ = true;
 }
 
-void PostgresRecordset::RequireOpen() const {
-  if (!open_) throw OperationNotAllowedError();
-}
-
-bool PostgresRecordset::Eof() {
-  RequireOpen();
-  return !HasRow();
-}
-
-bool PostgresRecordset::Bof() {
-  RequireOpen();
-  // The cursor never stands before its first row, so only a statement
-  // without rows is at BOF.
-  return at_start_ && !HasRow();
-}
-
-void PostgresRecordset::MoveFirst() {
-  RequireOpen();
-  if (at_start_) return;
+std::optional<CursorSource::Row> PostgresRecordset::Rewind() {
   PQclear(row_);
   row_ = nullptr;
   copy_row_ = false;
   Drain();
   PQclear(Execute("ROLLBACK"));
   Run();
+  return RowAfterMove();
 }
 
-void PostgresRecordset::MoveNext() {
-  RequireOpen();
-  if (!HasRow()) throw NoCurrentRecordError();
-  at_start_ = false;
+CursorSource::Row PostgresRecordset::Next() {
   if (copying_) {
     StepCopy();
   } else {
     Step();
   }
+  return RowAfterMove();
 }
 
-std::int32_t PostgresRecordset::FieldCount() {
-  RequireOpen();
-  return names_.size();
-}
-
-void PostgresRecordset::RequireField(std::int32_t index) const {
-  RequireOpen();
-  if (index < 0 || index >= names_.size()) throw ItemNotFoundError();
-}
-
-std::int32_t PostgresRecordset::FieldIndex(std::u16string_view name) {
-  RequireOpen();
-  const std::int32_t found = names_.Find(name);
-  if (found < 0) throw ItemNotFoundError();
-  return found;
-}
-
-Text PostgresRecordset::FieldName(std::int32_t index) {
-  RequireField(index);
-  return names_[index];
-}
-
-std::int32_t PostgresRecordset::FieldType(std::int32_t index) {
-  RequireField(index);
-  return types_[static_cast<std::size_t>(index)].data_type;
-}
-
-void PostgresRecordset::AppendFieldName(std::int32_t index, TextBuffer& out) {
-  RequireField(index);
-  out.Append(names_[index]);
-}
-
-void PostgresRecordset::RequireValue(std::int32_t index) const {
-  RequireField(index);
-  if (!HasRow()) throw NoCurrentRecordError();
-}
-
-bool PostgresRecordset::FieldHoldsXml(std::int32_t index) {
-  RequireField(index);
+bool PostgresRecordset::ColumnHoldsXml(std::int32_t index) {
   return types_[static_cast<std::size_t>(index)].xml;
 }
 
-bool PostgresRecordset::FieldHoldsObject(std::int32_t index) {
-  RequireValue(index);
-  return false;
-}
-
 bool PostgresRecordset::ReadField(std::int32_t index, std::string_view& text) const {
-  RequireValue(index);
   if (copy_row_) {
     const auto at = static_cast<std::size_t>(index);
     if (stream_->IsNull(at)) return false;
@@ -727,50 +669,25 @@ bool PostgresRecordset::ReadField(std::int32_t index, std::string_view& text) co
   return true;
 }
 
-Value PostgresRecordset::FieldValue(std::int32_t index) {
+void PostgresRecordset::Decode(std::int32_t index, ValueVisitor& visitor) {
   std::string_view text;
-  if (!ReadField(index, text)) return Value::Null();
-  return ReadPostgresValue(types_[static_cast<std::size_t>(index)].reading, text.data(),
-                           text.size());
+  if (!ReadField(index, text)) return visitor.Null();
+  DecodePostgresValue(types_[static_cast<std::size_t>(index)].reading, text, scratch_, visitor);
 }
 
-const CopyStream::PreparedField* PostgresRecordset::Prepared(std::int32_t index,
-                                                             CopyStream::Form form) {
-  RequireValue(index);
-  if (!copy_row_) return nullptr;
-  if (const CopyStream::PreparedField* prepared =
-          stream_->Prepared(static_cast<std::size_t>(index), form)) {
-    return prepared;
+bool PostgresRecordset::AppendPrewritten(std::int32_t index, bool xsd, TextBuffer& out,
+                                         XsdContent& content) {
+  if (!copy_row_) return false;
+  const CopyStream::Form form = xsd ? CopyStream::Form::kXsd : CopyStream::Form::kText;
+  const CopyStream::PreparedField* prepared =
+      stream_->Prepared(static_cast<std::size_t>(index), form);
+  if (prepared == nullptr) {
+    stream_->Want(form);
+    return false;
   }
-  stream_->Want(form);
-  return nullptr;
-}
-
-void PostgresRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
-  if (const CopyStream::PreparedField* prepared = Prepared(index, CopyStream::Form::kText)) {
-    out.Append(stream_->PreparedText(*prepared));
-    return;
-  }
-  std::string_view text;
-  if (!ReadField(index, text)) return;
-  AppendPostgresText(types_[static_cast<std::size_t>(index)].reading, text.data(), text.size(), out,
-                     scratch_);
-}
-
-XsdContent PostgresRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
-                                                 TextBuffer& out) {
-  // The thread prepares the form of each column's own type.
-  if (index >= 0 && index < names_.size() &&
-      field_type == types_[static_cast<std::size_t>(index)].data_type) {
-    if (const CopyStream::PreparedField* prepared = Prepared(index, CopyStream::Form::kXsd)) {
-      out.Append(stream_->PreparedText(*prepared));
-      return prepared->content;
-    }
-  }
-  std::string_view text;
-  if (!ReadField(index, text)) return XsdContent::Null();
-  return AppendPostgresXsdText(types_[static_cast<std::size_t>(index)].reading, text.data(),
-                               text.size(), field_type, out, scratch_);
+  out.Append(stream_->PreparedText(*prepared));
+  content = prepared->content;
+  return true;
 }
 
 }  // namespace vornet

@@ -42,12 +42,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "recordset/field_names.h"
-#include "recordset/recordset_source.h"
+#include "recordset/cursor_source.h"
 #include "recordset/source_options.h"
 #include "runtime/text.h"
 #include "runtime/xml_error.h"
@@ -79,7 +79,7 @@ VORNET_API std::int32_t PostgresErrorNumber(std::string_view sqlstate);
 // 25006) kUsage; every other kSource.
 VORNET_API ErrorCategory PostgresErrorCategory(std::string_view sqlstate);
 
-class VORNET_API PostgresRecordset : public RecordsetSource {
+class VORNET_API PostgresRecordset final : public CursorSource {
  public:
   // A closed recordset that connects with libpq's connection text (a
   // postgresql:// URI or keyword=value pairs; libpq's environment variables,
@@ -107,44 +107,28 @@ class VORNET_API PostgresRecordset : public RecordsetSource {
   // false before it.
   bool ConnectedAsSuperuser() override { return superuser_; }
 
-  // 0 until Open succeeds, 1 after.
-  std::int32_t State() override;
-
-  // Connects (unless given a connection), starts the read-only transaction,
-  // prepares and describes the statement, runs it and moves to its first
-  // row. Raises, leaving the recordset closed: NotAQueryError for a
-  // statement without result columns and ParameterError for parameters that
-  // do not fit it, both before it runs; the server's or libpq's error; and
-  // OperationNotAllowedError when the recordset is already open.
-  void Open() override;
-
-  // Both true for a statement without rows.
-  bool Eof() override;
-  bool Bof() override;
-
-  // Runs the statement again in a new transaction; free when the cursor has
-  // not moved since the statement last started. Rows not read yet are read
-  // and dropped first.
-  void MoveFirst() override;
-
-  // Raises NoCurrentRecordError at EOF, the server's error when the next row
-  // fails (leaving the cursor at EOF), and the timeout error when the server
-  // stays silent for the read timeout (leaving the recordset closed).
-  void MoveNext() override;
-
-  std::int32_t FieldCount() override;
-  std::int32_t FieldIndex(std::u16string_view name) override;
-  Text FieldName(std::int32_t index) override;
-  std::int32_t FieldType(std::int32_t index) override;
-  Value FieldValue(std::int32_t index) override;
-  bool FieldHoldsObject(std::int32_t index) override;
-  bool FieldHoldsXml(std::int32_t index) override;
-  void AppendFieldText(std::int32_t index, TextBuffer& out) override;
-  XsdContent AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
-                                TextBuffer& out) override;
-  void AppendFieldName(std::int32_t index, TextBuffer& out) override;
+  // Open (CursorSource) connects (unless given a connection), starts the
+  // read-only transaction, prepares and describes the statement, runs it
+  // and moves to its first row. It raises, leaving the recordset closed:
+  // NotAQueryError for a statement without result columns and
+  // ParameterError for parameters that do not fit it, both before it runs;
+  // the server's or libpq's error. MoveFirst runs the statement again in a
+  // new transaction, reading and dropping the rows not read yet first.
+  // MoveNext raises the server's error when the next row fails (leaving the
+  // cursor at EOF), and the timeout error when the server stays silent for
+  // the read timeout (leaving the recordset closed).
 
  private:
+  Row Start() override;
+  Row Next() override;
+  std::optional<Row> Rewind() override;
+  void Decode(std::int32_t index, ValueVisitor& visitor) override;
+  bool ColumnHoldsXml(std::int32_t index) override;
+  // The field as the COPY stream's thread prepared it in that form, if it
+  // did; otherwise the thread is asked for the form from the next batch.
+  bool AppendPrewritten(std::int32_t index, bool xsd, TextBuffer& out,
+                        XsdContent& content) override;
+
   void Connect();
   // Starts the read-only transaction with the session settings.
   void Begin();
@@ -174,9 +158,11 @@ class VORNET_API PostgresRecordset : public RecordsetSource {
   // The names and types of a result's columns.
   void AssignColumns(const pg_result* result);
   // Moves to the statement's next row (single-row results, or the COPY
-  // stream); on failure the cursor is left at EOF and the error raised.
+  // stream); raises the error of a row that fails.
   void Step();
   void StepCopy();
+  // Where the cursor stands after a move: on a row, or past the last.
+  Row RowAfterMove() const;
   // Stops the COPY stream's thread, if one reads, leaving the rest of the
   // stream on the connection.
   void StopStream();
@@ -187,13 +173,6 @@ class VORNET_API PostgresRecordset : public RecordsetSource {
   void Drain();
   void Close();
 
-  void RequireOpen() const;
-  void RequireField(std::int32_t index) const;
-  void RequireValue(std::int32_t index) const;
-  // The field of the current row as the COPY stream's thread prepared it in
-  // that form, or null, and then the thread is asked for the form; raises
-  // as the reads of a value do.
-  const CopyPreparedField* Prepared(std::int32_t index, CopyForm form);
   // The current row's text of a field; false for a NULL.
   bool ReadField(std::int32_t index, std::string_view& text) const;
 
@@ -219,6 +198,7 @@ class VORNET_API PostgresRecordset : public RecordsetSource {
   bool broken_ = false;
   std::atomic<pg_cancel*> cancel_{nullptr};
   std::atomic<int> cancel_users_{0};  // CancelQuery calls under way
+  // Whether the statement's transaction is under way, to be rolled back.
   bool open_ = false;
   // The result that holds the current row (single-row mode: one row each).
   pg_result* row_ = nullptr;
@@ -230,8 +210,6 @@ class VORNET_API PostgresRecordset : public RecordsetSource {
   // Whether the statement has sent everything; the connection is then idle
   // inside the transaction.
   bool done_ = true;
-  bool at_start_ = false;
-  FieldNames names_;
   std::vector<PostgresColumnType> types_;
   std::vector<std::uint8_t> scratch_;  // decoded bytea, reused between fields
 };

@@ -130,11 +130,10 @@ bool ReadHexBytes(std::string_view text, std::vector<std::uint8_t>& bytes) {
   return true;
 }
 
-// Reads the text in the column's form and hands the result to the sink,
-// so that a Value and its text come from one reading; returns what the
-// sink's call returns.
-template <typename Sink>
-auto Read(PostgresReading reading, std::string_view text, Sink& sink) {
+}  // namespace
+
+void DecodePostgresValue(PostgresReading reading, std::string_view text,
+                         std::vector<std::uint8_t>& scratch, ValueVisitor& sink) {
   switch (reading) {
     case PostgresReading::kInteger: {
       std::int64_t value;
@@ -164,7 +163,7 @@ auto Read(PostgresReading reading, std::string_view text, Sink& sink) {
       if (text == "t" || text == "f") return sink.Boolean(text == "t");
       break;
     case PostgresReading::kBytes:
-      if (ReadHexBytes(text, sink.bytes())) return sink.Bytes();
+      if (ReadHexBytes(text, scratch)) return sink.Bytes(scratch.data(), scratch.size());
       break;
     case PostgresReading::kDate:
     case PostgresReading::kTimestamp:
@@ -176,8 +175,6 @@ auto Read(PostgresReading reading, std::string_view text, Sink& sink) {
   }
   return sink.Utf8(text);
 }
-
-}  // namespace
 
 PostgresColumnType ColumnTypeOfOid(unsigned oid) {
   switch (oid) {
@@ -215,22 +212,24 @@ PostgresColumnType ColumnTypeOfOid(unsigned oid) {
 }
 
 Value ReadPostgresValue(PostgresReading reading, const char* text, std::size_t length) {
-  ValueSink sink;
-  Read(reading, std::string_view(text, length), sink);
-  return sink.Take();
+  std::vector<std::uint8_t> scratch;
+  ValueBuilder value;
+  DecodePostgresValue(reading, std::string_view(text, length), scratch, value);
+  return value.Take();
 }
 
 void AppendPostgresText(PostgresReading reading, const char* text, std::size_t length,
                         TextBuffer& out, std::vector<std::uint8_t>& scratch) {
-  TextSink sink(out, scratch);
-  Read(reading, std::string_view(text, length), sink);
+  ClassicTextWriter writer(out);
+  DecodePostgresValue(reading, std::string_view(text, length), scratch, writer);
 }
 
 XsdContent AppendPostgresXsdText(PostgresReading reading, const char* text, std::size_t length,
                                  std::int32_t field_type, TextBuffer& out,
                                  std::vector<std::uint8_t>& scratch) {
-  XsdSink sink(field_type, out, scratch);
-  return Read(reading, std::string_view(text, length), sink);
+  XsdTextWriter writer(field_type, out);
+  DecodePostgresValue(reading, std::string_view(text, length), scratch, writer);
+  return writer.content();
 }
 
 }  // namespace vornet

@@ -16,9 +16,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "recordset/value.h"
+#include "recordset/value_visitor.h"
 #include "runtime/text_buffer.h"
 
 namespace vornet {
@@ -46,6 +48,11 @@ struct PostgresColumnType {
 
 // The reading of a column from its type OID, as PQftype reports it.
 PostgresColumnType ColumnTypeOfOid(unsigned oid);
+
+// Decodes a non-null field's server text in the column's form, in one call
+// of the visitor; scratch is room for decoded bytes, reused between calls.
+void DecodePostgresValue(PostgresReading reading, std::string_view text,
+                         std::vector<std::uint8_t>& scratch, ValueVisitor& visitor);
 
 // The value of a field whose server text is text[0, length).
 Value ReadPostgresValue(PostgresReading reading, const char* text, std::size_t length);

@@ -13,10 +13,7 @@
 #include "recordset/sqlite_parameters.h"
 #include "recordset/sqlite_result_codes.h"
 #include "recordset/sqlite_uri.h"
-#include "runtime/conversion.h"
-#include "runtime/text_buffer.h"
 #include "runtime/xml_error.h"
-#include "runtime/xsd_conversion.h"
 
 namespace vornet {
 namespace {
@@ -28,13 +25,6 @@ std::string FirstWord(const std::string& upper) {
   if (start == std::string::npos) return std::string();
   const std::size_t end = upper.find_first_of(" (", start);
   return upper.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-// The text of a TEXT value of the current row.
-std::string_view ColumnText(sqlite3_stmt* statement, int column) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-  const int length = sqlite3_column_bytes(statement, column);
-  return std::string_view(text == nullptr ? "" : text, static_cast<std::size_t>(length));
 }
 
 }  // namespace
@@ -90,9 +80,6 @@ void SqliteRecordset::Close() {
   statement_ = nullptr;
   sqlite3_close_v2(database_);
   database_ = nullptr;
-  has_row_ = false;
-  at_start_ = false;
-  names_.Clear();
   types_.clear();
 }
 
@@ -111,12 +98,7 @@ void SqliteRecordset::Cancel() noexcept {
   cancels_running_.fetch_sub(1);
 }
 
-std::int32_t SqliteRecordset::State() {
-  return statement_ != nullptr ? adStateOpen : adStateClosed;
-}
-
-void SqliteRecordset::Open() {
-  if (statement_ != nullptr) throw OperationNotAllowedError();
+CursorSource::Row SqliteRecordset::Start() {
   const std::string& path = database_path_;
   // A path cut short at a NUL would name another file than the one asked.
   if (path.find('\0') != std::string::npos) {
@@ -193,199 +175,62 @@ void SqliteRecordset::Open() {
       names.push_back(FromUtf8(name == nullptr ? "" : name));
       types_.push_back(DataTypeOfDeclaredType(sqlite3_column_decltype(statement_, i)));
     }
-    names_.Assign(std::move(names));
-    Step();
-    at_start_ = true;
+    SetColumns(std::move(names), types_);
+    return Step();
   } catch (...) {
     Close();
     throw;
   }
 }
 
-void SqliteRecordset::Step() {
+CursorSource::Row SqliteRecordset::Step() {
   if (cancel_requested_.load(std::memory_order_relaxed)) [[unlikely]] {
     if (cancel_requested_.exchange(false)) {
-      has_row_ = false;
       throw SqliteError(SQLITE_INTERRUPT, FromUtf8(sqlite3_errstr(SQLITE_INTERRUPT)));
     }
   }
   const int result = sqlite3_step(statement_);
-  if (result == SQLITE_ROW) {
-    has_row_ = true;
-    return;
-  }
-  has_row_ = false;
-  if (result == SQLITE_DONE) return;
+  if (result == SQLITE_ROW) return Row::kOn;
+  if (result == SQLITE_DONE) return Row::kPastLast;
   // The Cancel that interrupted this step is spent.
   if (result == SQLITE_INTERRUPT) cancel_requested_.store(false);
   RaiseDatabaseError(result);
 }
 
-void SqliteRecordset::RequireOpen() const {
-  if (statement_ == nullptr) throw OperationNotAllowedError();
-}
+CursorSource::Row SqliteRecordset::Next() { return Step(); }
 
-bool SqliteRecordset::Eof() {
-  RequireOpen();
-  return !has_row_;
-}
-
-bool SqliteRecordset::Bof() {
-  RequireOpen();
-  // The cursor never stands before its first row, so only a statement
-  // without rows is at BOF.
-  return at_start_ && !has_row_;
-}
-
-void SqliteRecordset::MoveFirst() {
-  RequireOpen();
-  if (at_start_) return;
+std::optional<CursorSource::Row> SqliteRecordset::Rewind() {
   // reset repeats the error of a failed last step, which was raised then.
   sqlite3_reset(statement_);
-  Step();
-  at_start_ = true;
-}
-
-void SqliteRecordset::MoveNext() {
-  RequireOpen();
-  if (!has_row_) throw NoCurrentRecordError();
-  at_start_ = false;
-  Step();
-}
-
-std::int32_t SqliteRecordset::FieldCount() {
-  RequireOpen();
-  return names_.size();
-}
-
-void SqliteRecordset::RequireField(std::int32_t index) const {
-  RequireOpen();
-  if (index < 0 || index >= names_.size()) throw ItemNotFoundError();
-}
-
-std::int32_t SqliteRecordset::FieldIndex(std::u16string_view name) {
-  RequireOpen();
-  const std::int32_t found = names_.Find(name);
-  if (found < 0) throw ItemNotFoundError();
-  return found;
-}
-
-Text SqliteRecordset::FieldName(std::int32_t index) {
-  RequireField(index);
-  return names_[index];
-}
-
-std::int32_t SqliteRecordset::FieldType(std::int32_t index) {
-  RequireField(index);
-  return types_[static_cast<std::size_t>(index)];
-}
-
-void SqliteRecordset::AppendFieldName(std::int32_t index, TextBuffer& out) {
-  RequireField(index);
-  out.Append(names_[index]);
-}
-
-void SqliteRecordset::RequireValue(std::int32_t index) const {
-  RequireField(index);
-  if (!has_row_) throw NoCurrentRecordError();
+  return Step();
 }
 
 bool SqliteRecordset::ReadsAsBoolean(std::int32_t index, std::int64_t value) const {
   return types_[static_cast<std::size_t>(index)] == adBoolean && (value == 0 || value == 1);
 }
 
-bool SqliteRecordset::FieldHoldsObject(std::int32_t index) {
-  RequireValue(index);
-  return false;
-}
-
-Value SqliteRecordset::FieldValue(std::int32_t index) {
-  RequireValue(index);
+void SqliteRecordset::Decode(std::int32_t index, ValueVisitor& visitor) {
   const int column = static_cast<int>(index);
   switch (sqlite3_column_type(statement_, column)) {
     case SQLITE_NULL:
-      return Value::Null();
+      return visitor.Null();
     case SQLITE_INTEGER: {
       const sqlite3_int64 value = sqlite3_column_int64(statement_, column);
-      if (ReadsAsBoolean(index, value)) return Value::FromBoolean(value == 1);
-      return Value::FromInteger(value);
+      if (ReadsAsBoolean(index, value)) return visitor.Boolean(value == 1);
+      return visitor.Integer(value);
     }
     case SQLITE_FLOAT:
-      return Value::FromDouble(sqlite3_column_double(statement_, column));
+      return visitor.Double(sqlite3_column_double(statement_, column));
     case SQLITE_TEXT: {
-      Text value;
-      AppendFromUtf8(ColumnText(statement_, column), value);
-      return Value::FromText(std::move(value));
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+      const int length = sqlite3_column_bytes(statement_, column);
+      return visitor.Utf8(
+          std::string_view(text == nullptr ? "" : text, static_cast<std::size_t>(length)));
     }
     default: {
       const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
       const int length = sqlite3_column_bytes(statement_, column);
-      if (bytes == nullptr) return Value::FromBytes({});
-      return Value::FromBytes(std::vector<std::uint8_t>(bytes, bytes + length));
-    }
-  }
-}
-
-void SqliteRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
-  RequireValue(index);
-  // The same text as the standard conversion of FieldValue, read straight
-  // from the row without building the value.
-  const int column = static_cast<int>(index);
-  switch (sqlite3_column_type(statement_, column)) {
-    case SQLITE_NULL:
-      return;
-    case SQLITE_INTEGER: {
-      const sqlite3_int64 value = sqlite3_column_int64(statement_, column);
-      if (ReadsAsBoolean(index, value)) return AppendBoolean(value == 1, out);
-      return AppendInteger(value, out);
-    }
-    case SQLITE_FLOAT:
-      return AppendDouble(sqlite3_column_double(statement_, column), out);
-    case SQLITE_TEXT: {
-      return AppendFromUtf8(ColumnText(statement_, column), out);
-    }
-    default: {
-      const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
-      const int length = sqlite3_column_bytes(statement_, column);
-      return AppendBase64(bytes, static_cast<std::size_t>(length), out);
-    }
-  }
-}
-
-XsdContent SqliteRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
-                                               TextBuffer& out) {
-  RequireValue(index);
-  // The same text as AppendXsdText of FieldValue, read straight from the row.
-  const int column = static_cast<int>(index);
-  switch (sqlite3_column_type(statement_, column)) {
-    case SQLITE_NULL:
-      return XsdContent::Null();
-    case SQLITE_INTEGER: {
-      const sqlite3_int64 value = sqlite3_column_int64(statement_, column);
-      if (ReadsAsBoolean(index, value)) {
-        AppendXsdBoolean(value == 1, out);
-        return XsdContent::Of(XsdType::kBoolean);
-      }
-      AppendInteger(value, out);
-      return XsdContent::Integer(value);
-    }
-    case SQLITE_FLOAT:
-      AppendXsdDouble(sqlite3_column_double(statement_, column), out);
-      return XsdContent::Of(XsdType::kDouble);
-    case SQLITE_TEXT: {
-      const std::string_view text = ColumnText(statement_, column);
-      if (IsDateType(field_type)) {
-        const XsdType type = AppendXsdDateFromText(text, out);
-        if (type != XsdType::kString) return XsdContent::Of(type);
-      }
-      AppendFromUtf8(text, out);
-      return XsdContent::Of(XsdType::kString);
-    }
-    default: {
-      const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
-      const int length = sqlite3_column_bytes(statement_, column);
-      AppendBase64(bytes, static_cast<std::size_t>(length), out);
-      return XsdContent::Of(XsdType::kBase64Binary);
+      return visitor.Bytes(bytes, static_cast<std::size_t>(length));
     }
   }
 }

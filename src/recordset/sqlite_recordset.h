@@ -27,12 +27,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "recordset/field_names.h"
-#include "recordset/recordset_source.h"
+#include "recordset/cursor_source.h"
 #include "recordset/source_options.h"
 #include "runtime/text.h"
 #include "vornet_export.h"
@@ -46,7 +46,7 @@ namespace vornet {
 // sqlite3_column_decltype reports it; null for a column without one.
 VORNET_API std::int32_t DataTypeOfDeclaredType(const char* declared_type);
 
-class VORNET_API SqliteRecordset : public RecordsetSource {
+class VORNET_API SqliteRecordset final : public CursorSource {
  public:
   // A closed recordset; the database and the statement are the recordset's
   // own source and connection, used by Open.
@@ -67,42 +67,16 @@ class VORNET_API SqliteRecordset : public RecordsetSource {
   // Open.
   void SetBusyTimeout(std::int32_t milliseconds) { busy_timeout_ms_ = milliseconds; }
 
-  // 0 until Open succeeds, 1 after.
-  std::int32_t State() override;
-
-  // Opens the database, prepares the statement, binds its parameters and
-  // moves to its first row. Raises the database's error when any step fails
-  // (leaving the recordset closed); 14 when the path names something other
-  // than a regular file (a FIFO would block the open) or a URI asks for a
-  // mode other than ro; 1 when the text holds no statement, more than one
-  // or a NUL character; 8 for a statement that writes; NotAQueryError for
-  // one without result columns; ParameterError when the parameters do not
-  // fit the statement; and OperationNotAllowedError when the recordset is
-  // already open. The refusals are kUsage; none of them runs the statement.
-  void Open() override;
-
-  // Both true for a statement without rows.
-  bool Eof() override;
-  bool Bof() override;
-
-  // Runs the statement again from its first row; free when the cursor has
-  // not moved since the statement last started. Raises the database's error.
-  void MoveFirst() override;
-
-  // Raises NoCurrentRecordError at EOF, the database's error when the next
-  // step fails (leaving the cursor at EOF).
-  void MoveNext() override;
-
-  std::int32_t FieldCount() override;
-  std::int32_t FieldIndex(std::u16string_view name) override;
-  Text FieldName(std::int32_t index) override;
-  std::int32_t FieldType(std::int32_t index) override;
-  Value FieldValue(std::int32_t index) override;
-  bool FieldHoldsObject(std::int32_t index) override;
-  void AppendFieldText(std::int32_t index, TextBuffer& out) override;
-  XsdContent AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
-                                TextBuffer& out) override;
-  void AppendFieldName(std::int32_t index, TextBuffer& out) override;
+  // Open (CursorSource) opens the database, prepares the statement, binds
+  // its parameters and moves to its first row. Raises the database's error
+  // when any step fails (leaving the recordset closed); 14 when the path
+  // names something other than a regular file (a FIFO would block the open)
+  // or a URI asks for a mode other than ro; 1 when the text holds no
+  // statement, more than one or a NUL character; 8 for a statement that
+  // writes; NotAQueryError for one without result columns; ParameterError
+  // when the parameters do not fit the statement. The refusals are kUsage;
+  // none of them runs the statement. MoveFirst runs the statement again;
+  // a step that fails raises the database's error, leaving the cursor at EOF.
 
   // Stops the statement that runs: its step, or the next one when none
   // runs, raises 9 "interrupted", category kInterrupted, and leaves the
@@ -113,17 +87,17 @@ class VORNET_API SqliteRecordset : public RecordsetSource {
   void Cancel() noexcept override;
 
  private:
-  void RequireOpen() const;
-  // Checks that the recordset is open and the position names a field.
-  void RequireField(std::int32_t index) const;
-  // Checks the position and that the cursor stands on a row.
-  void RequireValue(std::int32_t index) const;
+  Row Start() override;
+  Row Next() override;
+  std::optional<Row> Rewind() override;
+  void Decode(std::int32_t index, ValueVisitor& visitor) override;
+
   // Whether an integer read from the field is a Boolean: 0 or 1 in a
   // BOOLEAN column; any other integer there stays an integer.
   bool ReadsAsBoolean(std::int32_t index, std::int64_t value) const;
-  // Steps the statement; on failure the cursor is left at EOF and the
-  // database's error is raised.
-  void Step();
+  // Steps the statement: kOn or past the last row; raises the database's
+  // error.
+  Row Step();
   void Close();
   [[noreturn]] void RaiseDatabaseError(int result_code) const;
 
@@ -144,12 +118,7 @@ class VORNET_API SqliteRecordset : public RecordsetSource {
   // the statement.
   std::atomic<bool> cancel_requested_{false};
   sqlite3_stmt* statement_ = nullptr;  // non-null exactly while open
-  bool has_row_ = false;
-  // Whether the cursor stands where the statement last started, so that
-  // MoveFirst has nothing to do.
-  bool at_start_ = false;
-  FieldNames names_;
-  std::vector<std::int32_t> types_;  // one per field, in field order
+  std::vector<std::int32_t> types_;    // one per field, in field order
 };
 
 }  // namespace vornet

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/errors.h"
+#include "common/source_sweep.h"
 #include "odbc/odbc_columns.h"
 #include "odbc/odbc_fixture.h"
 #include "postgres/postgres_server.h"
@@ -39,6 +40,12 @@ class OdbcPostgresTest : public ::testing::Test {
            ";Username=" + server.Value("PGUSER") + ";UseDeclareFetch=1;Fetch=2";
   }
 };
+
+TEST_F(OdbcPostgresTest, CursorRulesAndFaultSweep) {
+  testing::SweepSource([](const std::string& sql) {
+    return std::make_shared<OdbcRecordset>(Connection(), std::string_view(sql));
+  });
+}
 
 TEST_F(OdbcPostgresTest, TypesAndValuesAcrossFetchBlocks) {
   OdbcRecordset recordset(Connection(),

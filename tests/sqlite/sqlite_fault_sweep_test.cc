@@ -1,10 +1,14 @@
 // Every recordset call of an export failed in turn, over the SQLite source,
-// whose cursor only moves forward and whose MoveFirst runs the query again.
+// whose cursor only moves forward and whose MoveFirst runs the query again;
+// and the cursor's misuse rules on it.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "common/fault_sweep.h"
+#include "common/source_sweep.h"
 #include "recordset/sqlite_recordset.h"
 #include "sqlite/sqlite_fixture.h"
 #include "vornet.h"
@@ -27,6 +31,15 @@ TEST(FaultSweep, SqliteRecordset) {
       {"AddField of every record", [](clsVornet& b) { b.AddField(u"name", True); }},
   };
   for (const SweptExport& swept : exports) SweepFaults(make, swept);
+}
+
+TEST(SourceSweep, SqliteRecordset) {
+  TempDir dir;
+  const auto path = dir / "empty.db";
+  CreateDatabase(path, "CREATE TABLE unused(x);");
+  SweepSource([&path](const std::string& sql) {
+    return std::make_shared<SqliteRecordset>(path.string(), std::string_view(sql));
+  });
 }
 
 }  // namespace

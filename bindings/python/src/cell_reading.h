@@ -1,20 +1,20 @@
-// Reading a cell through the value sinks of the native sources. Kept out of
-// python_values.h: value_sinks.h names a TextSink of its own, which the
-// builder's headers name too.
+// Decoding a cell into a value visitor (value_visitor.h), as a native
+// source decodes its values, so that a cell reads as the same value, text
+// and xsd text that the native sources give.
 #ifndef VORNET_BINDINGS_PYTHON_CELL_READING_H_
 #define VORNET_BINDINGS_PYTHON_CELL_READING_H_
 
+#include <cstdint>
 #include <string_view>
 
 #include "python_values.h"
-#include "recordset/value_sinks.h"
+#include "recordset/value_visitor.h"
 
 namespace vornet::python {
 
-// Reads a cell that is not Null into sink, as a native source's decoder
-// does; returns what the sink returns.
-template <typename Sink>
-auto ReadCell(const Cell& cell, std::string_view buffer, Sink& sink) {
+// Decodes a cell that is not Null in one call of the visitor, as a native
+// source's decoder does.
+inline void ReadCell(const Cell& cell, std::string_view buffer, ValueVisitor& sink) {
   const std::string_view text = buffer.substr(cell.offset, cell.length);
   switch (cell.kind) {
     case Cell::Kind::kInteger:
@@ -32,8 +32,7 @@ auto ReadCell(const Cell& cell, std::string_view buffer, Sink& sink) {
     case Cell::Kind::kTimestamp:
       return sink.Date(cell.number, text);
     case Cell::Kind::kBytes:
-      sink.bytes().assign(text.begin(), text.end());
-      return sink.Bytes();
+      return sink.Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     case Cell::Kind::kNull:
     case Cell::Kind::kText:
       break;

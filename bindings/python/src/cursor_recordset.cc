@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "cell_reading.h"
-#include "recordset/recordset_errors.h"
 
 namespace vornet::python {
 
@@ -20,10 +19,6 @@ CursorRecordset::~CursorRecordset() {
   const py::gil_scoped_acquire gil;
   converter_.reset();
   cursor_ = py::object();
-}
-
-void CursorRecordset::RequireOpen() const {
-  if (!open_) throw OperationNotAllowedError();
 }
 
 bool CursorRecordset::ReadDescription() {
@@ -47,7 +42,8 @@ bool CursorRecordset::ReadDescription() {
       module_name != nullptr && std::string_view(module_name).starts_with("psycopg2");
   Py_XDECREF(module);
   PyErr_Clear();
-  std::vector<Text> names;
+  std::vector<Text>& names = names_;
+  names.clear();
   names.reserve(static_cast<std::size_t>(count));
   types_.assign(static_cast<std::size_t>(count), adVarWChar);
   typed_.assign(static_cast<std::size_t>(count), false);
@@ -82,14 +78,13 @@ bool CursorRecordset::ReadDescription() {
     }
   }
   Py_DECREF(columns);
-  names_.Assign(std::move(names));
   return true;
 }
 
 bool CursorRecordset::ConvertBatch(PyObject* rows) {
   PyObject* sequence = PySequence_Fast(rows, "fetchmany() returned no sequence of rows");
   if (sequence == nullptr) return false;
-  const std::size_t fields = static_cast<std::size_t>(names_.size());
+  const std::size_t fields = types_.size();
   const Py_ssize_t count = PySequence_Fast_GET_SIZE(sequence);
   cells_.resize(static_cast<std::size_t>(count) * fields);
   buffer_.clear();
@@ -144,8 +139,7 @@ void CursorRecordset::Fetch() {
   }
 }
 
-void CursorRecordset::Open() {
-  if (open_) return;
+CursorSource::Row CursorRecordset::Start() {
   {
     const py::gil_scoped_acquire gil;
     if (!ReadDescription()) throw pending_->Take(ErrorCategory::kSource);
@@ -154,86 +148,19 @@ void CursorRecordset::Open() {
   // Types are settled by the first batch; a column that held only None
   // there stays text.
   typed_.assign(typed_.size(), true);
-  open_ = true;
-  at_start_ = true;
+  SetColumns(std::move(names_), types_);
+  return CurrentRow();
 }
 
-bool CursorRecordset::Eof() { return !open_ || row_ >= row_count_; }
-
-bool CursorRecordset::Bof() { return !open_ || (at_start_ && row_count_ == 0); }
-
-void CursorRecordset::MoveFirst() {
-  RequireOpen();
-  if (!at_start_) throw OperationNotAllowedError();
-}
-
-void CursorRecordset::MoveNext() {
-  RequireOpen();
-  if (row_ >= row_count_) throw NoCurrentRecordError();
-  at_start_ = false;
+CursorSource::Row CursorRecordset::Next() {
   if (++row_ == row_count_ && !exhausted_) Fetch();
+  return CurrentRow();
 }
 
-std::int32_t CursorRecordset::FieldCount() {
-  RequireOpen();
-  return names_.size();
-}
-
-std::int32_t CursorRecordset::FieldIndex(std::u16string_view name) {
-  RequireOpen();
-  const std::int32_t found = names_.Find(name);
-  if (found < 0) throw ItemNotFoundError();
-  return found;
-}
-
-Text CursorRecordset::FieldName(std::int32_t index) {
-  RequireOpen();
-  if (index < 0 || index >= names_.size()) throw ItemNotFoundError();
-  return names_[index];
-}
-
-std::int32_t CursorRecordset::FieldType(std::int32_t index) {
-  RequireOpen();
-  if (index < 0 || index >= names_.size()) throw ItemNotFoundError();
-  return types_[static_cast<std::size_t>(index)];
-}
-
-void CursorRecordset::AppendFieldName(std::int32_t index, TextBuffer& out) {
-  RequireOpen();
-  if (index < 0 || index >= names_.size()) throw ItemNotFoundError();
-  out.Append(names_[index]);
-}
-
-const Cell& CursorRecordset::CurrentCell(std::int32_t index) const {
-  RequireOpen();
-  if (index < 0 || index >= names_.size()) throw ItemNotFoundError();
-  if (row_ >= row_count_) throw NoCurrentRecordError();
-  return cells_[row_ * static_cast<std::size_t>(names_.size()) + static_cast<std::size_t>(index)];
-}
-
-bool CursorRecordset::FieldHoldsObject(std::int32_t index) {
-  CurrentCell(index);
-  return false;
-}
-
-Value CursorRecordset::FieldValue(std::int32_t index) {
-  const Cell& cell = CurrentCell(index);
-  return ValueOfCell(cell, buffer_);
-}
-
-void CursorRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
-  const Cell& cell = CurrentCell(index);
-  if (cell.kind == Cell::Kind::kNull) return;
-  TextSink sink(out, scratch_);
-  ReadCell(cell, buffer_, sink);
-}
-
-XsdContent CursorRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
-                                               TextBuffer& out) {
-  const Cell& cell = CurrentCell(index);
-  if (cell.kind == Cell::Kind::kNull) return XsdContent::Null();
-  XsdSink sink(field_type, out, scratch_);
-  return ReadCell(cell, buffer_, sink);
+void CursorRecordset::Decode(std::int32_t index, ValueVisitor& visitor) {
+  const Cell& cell = cells_[row_ * types_.size() + static_cast<std::size_t>(index)];
+  if (cell.kind == Cell::Kind::kNull) return visitor.Null();
+  ReadCell(cell, buffer_, visitor);
 }
 
 }  // namespace vornet::python

@@ -1,4 +1,4 @@
-// CursorRecordset is a RecordsetSource over a DB-API 2.0 cursor that has
+// CursorRecordset is a cursor source (CursorSource) over a DB-API 2.0 cursor that has
 // executed a query: forward only, its rows fetched with fetchmany in batches
 // and converted once per batch (python_values.h), its field names and types
 // from cursor.description (a driver's Python type, else the kind of the
@@ -19,12 +19,11 @@
 
 #include "python_error.h"
 #include "python_values.h"
-#include "recordset/field_names.h"
-#include "recordset/recordset_source.h"
+#include "recordset/cursor_source.h"
 
 namespace vornet::python {
 
-class CursorRecordset final : public RecordsetSource {
+class CursorRecordset final : public CursorSource {
  public:
   // The GIL held. batch_size rows are asked of each fetchmany.
   CursorRecordset(pybind11::object cursor, std::shared_ptr<PendingPythonError> pending,
@@ -32,28 +31,16 @@ class CursorRecordset final : public RecordsetSource {
   // Takes the GIL to let the cursor go.
   ~CursorRecordset() override;
 
-  std::int32_t State() override { return open_ ? adStateOpen : adStateClosed; }
-  void Open() override;
-  bool Eof() override;
-  bool Bof() override;
-  // Forward only: raises 3219 "Operation is not allowed" once a row was
-  // passed.
-  void MoveFirst() override;
-  void MoveNext() override;
-  std::int32_t FieldCount() override;
-  std::int32_t FieldIndex(std::u16string_view name) override;
-  Text FieldName(std::int32_t index) override;
-  std::int32_t FieldType(std::int32_t index) override;
-  Value FieldValue(std::int32_t index) override;
-  bool FieldHoldsObject(std::int32_t index) override;
-  void AppendFieldText(std::int32_t index, TextBuffer& out) override;
-  XsdContent AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
-                                TextBuffer& out) override;
-  void AppendFieldName(std::int32_t index, TextBuffer& out) override;
+  // Forward only: MoveFirst raises 3219 "Operation is not allowed" once a
+  // row was passed.
 
  private:
-  void RequireOpen() const;
-  const Cell& CurrentCell(std::int32_t index) const;
+  Row Start() override;
+  Row Next() override;
+  void Decode(std::int32_t index, ValueVisitor& visitor) override;
+
+  // Where row_ stands in the batch: on a row, or past the last.
+  Row CurrentRow() const { return row_ < row_count_ ? Row::kOn : Row::kPastLast; }
   // Reads the next batch, the GIL taken here; raises for a Python exception.
   void Fetch();
   // Both with the GIL held; false with the Python exception set.
@@ -64,18 +51,15 @@ class CursorRecordset final : public RecordsetSource {
   std::shared_ptr<PendingPythonError> pending_;
   std::int32_t batch_size_;
   std::unique_ptr<CellConverter> converter_;
-  bool open_ = false;
-  bool at_start_ = false;
   bool exhausted_ = false;
-  FieldNames names_;
+  std::vector<Text> names_;  // from the description, until the first batch settles the types
   std::vector<std::int32_t> types_;
   std::vector<bool> typed_;  // whether a column's type is settled
-  // The batch: row_count_ rows of FieldCount cells each, row-major.
+  // The batch: row_count_ rows of one cell per column each, row-major.
   std::vector<Cell> cells_;
   std::string buffer_;
   std::size_t row_count_ = 0;
   std::size_t row_ = 0;
-  std::vector<std::uint8_t> scratch_;
 };
 
 }  // namespace vornet::python

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "cell_reading.h"
+#include "recordset/value_sinks.h"
 #include "runtime/ole_date.h"
 
 #if VORNET_PYTHON_HAVE_POSTGRES
@@ -346,7 +347,7 @@ bool CellConverter::ConvertDateTime(PyObject* value, Cell& cell, std::string& bu
 
 Value ValueOfCell(const Cell& cell, std::string_view buffer) {
   if (cell.kind == Cell::Kind::kNull) return Value::Null();
-  ValueSink sink;
+  ValueBuilder sink;
   ReadCell(cell, buffer, sink);
   return sink.Take();
 }

@@ -1,0 +1,139 @@
+#include "recordset/cursor_source.h"
+
+#include <optional>
+#include <utility>
+
+#include "recordset/cursor_reads.h"
+#include "recordset/recordset_errors.h"
+
+namespace vornet {
+
+void CursorSource::RaiseOperationNotAllowed() { throw OperationNotAllowedError(); }
+void CursorSource::RaiseItemNotFound() { throw ItemNotFoundError(); }
+void CursorSource::RaiseNoCurrentRecord() { throw NoCurrentRecordError(); }
+
+std::int32_t CursorSource::State() { return open_ ? adStateOpen : adStateClosed; }
+
+void CursorSource::Open() {
+  if (open_) RaiseOperationNotAllowed();
+  try {
+    row_ = AtStart(Start());
+  } catch (...) {
+    CloseCursor();
+    throw;
+  }
+  open_ = true;
+  at_start_ = true;
+}
+
+CursorSource::Row CursorSource::AtStart(Row row) {
+  // Past the last row at the start of the rows: there are none.
+  return row == Row::kPastLast ? Row::kNone : row;
+}
+
+void CursorSource::CloseCursor() {
+  open_ = false;
+  row_ = Row::kNone;
+  at_start_ = false;
+  names_.Clear();
+  types_.clear();
+}
+
+void CursorSource::SetColumns(std::vector<Text> names, std::vector<std::int32_t> types) {
+  names_.Assign(std::move(names));
+  types_ = std::move(types);
+}
+
+std::optional<CursorSource::Row> CursorSource::Rewind() { return std::nullopt; }
+
+bool CursorSource::HoldsObject(std::int32_t) { return false; }
+
+bool CursorSource::ColumnHoldsXml(std::int32_t) { return false; }
+
+bool CursorSource::AppendPrewritten(std::int32_t, bool, TextBuffer&, XsdContent&) { return false; }
+
+bool CursorSource::Eof() {
+  RequireOpen();
+  return row_ == Row::kPastLast || row_ == Row::kNone;
+}
+
+bool CursorSource::Bof() {
+  RequireOpen();
+  return row_ == Row::kBeforeFirst || row_ == Row::kNone;
+}
+
+void CursorSource::MoveFirst() {
+  RequireOpen();
+  if (at_start_) return;
+  const Row before = row_;
+  // A Rewind that fails leaves the cursor at EOF.
+  row_ = Row::kPastLast;
+  const std::optional<Row> first = Rewind();
+  if (!first.has_value()) {
+    row_ = before;
+    RaiseOperationNotAllowed();
+  }
+  row_ = AtStart(*first);
+  at_start_ = true;
+}
+
+void CursorSource::MoveNext() {
+  RequireOpen();
+  if (row_ == Row::kPastLast || row_ == Row::kNone) RaiseNoCurrentRecord();
+  at_start_ = false;
+  row_ = Row::kPastLast;
+  row_ = Next();
+}
+
+std::int32_t CursorSource::FieldCount() {
+  RequireOpen();
+  return names_.size();
+}
+
+std::int32_t CursorSource::FieldIndex(std::u16string_view name) {
+  RequireOpen();
+  const std::int32_t found = names_.Find(name);
+  if (found < 0) RaiseItemNotFound();
+  return found;
+}
+
+Text CursorSource::FieldName(std::int32_t index) {
+  RequireField(index);
+  return names_[index];
+}
+
+std::int32_t CursorSource::FieldType(std::int32_t index) {
+  RequireField(index);
+  return types_[static_cast<std::size_t>(index)];
+}
+
+void CursorSource::AppendFieldName(std::int32_t index, TextBuffer& out) {
+  RequireField(index);
+  out.Append(names_[index]);
+}
+
+bool CursorSource::FieldHoldsXml(std::int32_t index) {
+  RequireField(index);
+  return ColumnHoldsXml(index);
+}
+
+bool CursorSource::FieldHoldsObject(std::int32_t index) {
+  RequireValue(index);
+  return may_hold_objects_ && HoldsObject(index);
+}
+
+Value CursorSource::FieldValue(std::int32_t index) {
+  return ReadValue(index, [this](std::int32_t at, ValueVisitor& visitor) { Decode(at, visitor); });
+}
+
+void CursorSource::AppendFieldText(std::int32_t index, TextBuffer& out) {
+  ReadText(index, out, [this](std::int32_t at, ValueVisitor& visitor) { Decode(at, visitor); });
+}
+
+XsdContent CursorSource::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
+                                            TextBuffer& out) {
+  return ReadXsdText(index, field_type, out,
+                     [this](std::int32_t at, ValueVisitor& visitor) { Decode(at, visitor); });
+}
+
+}  // namespace vornet
