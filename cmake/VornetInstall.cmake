@@ -4,7 +4,7 @@
 #   find_package(vornet CONFIG REQUIRED [COMPONENTS sqlite ...])  -> vornet::vornet, vornet::sqlite
 #   pkg-config --cflags --libs vornet [vornet-sqlite ...]
 # Headers go under include/vornet/, which is itself on the include path, so
-# that both "vornet.h" and <vornet/vornet.h> work.
+# that both "vornet/vornet.h" and <vornet/vornet.h> work.
 include(CMakePackageConfigHelpers)
 
 set(vornet_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vornet)

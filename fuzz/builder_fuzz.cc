@@ -15,7 +15,7 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "runtime/conversion.h"
-#include "runtime/decimal.h"
-#include "runtime/text.h"
-#include "runtime/text_buffer.h"
+#include "vornet/runtime/conversion.h"
+#include "vornet/runtime/decimal.h"
+#include "vornet/runtime/text.h"
+#include "vornet/runtime/text_buffer.h"
 
 namespace {
 

@@ -28,15 +28,15 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "recordset/data_type.h"
+#include "vornet/recordset/data_type.h"
 #include "recordset/mariadb_values.h"
-#include "recordset/value.h"
-#include "runtime/decimal.h"
+#include "vornet/recordset/value.h"
+#include "vornet/runtime/decimal.h"
 #include "runtime/number_text.h"
 #include "runtime/ole_date.h"
-#include "runtime/text.h"
-#include "runtime/text_buffer.h"
-#include "runtime/xsd_conversion.h"
+#include "vornet/runtime/text.h"
+#include "vornet/runtime/text_buffer.h"
+#include "vornet/runtime/xsd_conversion.h"
 #include "server_text.h"
 
 namespace {

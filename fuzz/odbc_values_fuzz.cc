@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "recordset/odbc_recordset.h"
+#include "vornet/recordset/odbc_recordset.h"
 #include "sqlite_table.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "fuzz_input.h"
-#include "recordset/value.h"
-#include "runtime/decimal.h"
-#include "runtime/text.h"
-#include "runtime/xsd_conversion.h"
+#include "vornet/recordset/value.h"
+#include "vornet/runtime/decimal.h"
+#include "vornet/runtime/text.h"
+#include "vornet/runtime/xsd_conversion.h"
 
 namespace vornet::fuzz {
 

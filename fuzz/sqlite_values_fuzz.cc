@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "recordset/sqlite_recordset.h"
+#include "vornet/recordset/sqlite_recordset.h"
 #include "sqlite_table.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/text.h"
+#include "vornet/runtime/text.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "exporter/xml_fragment.h"
-#include "runtime/text.h"
+#include "vornet/exporter/xml_fragment.h"
+#include "vornet/runtime/text.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <new>
 #include <string>
 
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace {
 

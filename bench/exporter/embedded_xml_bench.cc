@@ -8,9 +8,9 @@
 #include <string>
 
 #include "exporter/markup_escape.h"
-#include "exporter/xml_fragment.h"
-#include "runtime/text.h"
-#include "runtime/text_buffer.h"
+#include "vornet/exporter/xml_fragment.h"
+#include "vornet/runtime/text.h"
+#include "vornet/runtime/text_buffer.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/text.h"
+#include "vornet/runtime/text.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "recordset/value.h"
-#include "runtime/conversion.h"
-#include "runtime/text.h"
-#include "runtime/text_buffer.h"
-#include "runtime/xsd_conversion.h"
+#include "vornet/recordset/value.h"
+#include "vornet/runtime/conversion.h"
+#include "vornet/runtime/text.h"
+#include "vornet/runtime/text_buffer.h"
+#include "vornet/runtime/xsd_conversion.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "recordset/sqlite_recordset.h"
-#include "vornet.h"
+#include "vornet/recordset/sqlite_recordset.h"
+#include "vornet/vornet.h"
 
 int main(int argc, char** argv) {
   if (argc < 4 || argc > 5) {

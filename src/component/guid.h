@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "vornet_export.h"
+#include "vornet/vornet_export.h"
 
 namespace vornet::component {
 

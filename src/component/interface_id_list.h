@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vornet_export.h"
+#include "vornet/vornet_export.h"
 
 namespace vornet::component {
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/boolean.h"
-#include "vornet_export.h"
+#include "vornet/runtime/boolean.h"
+#include "vornet/vornet_export.h"
 
 namespace vornet::component {
 

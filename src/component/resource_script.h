@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "vornet_export.h"
+#include "vornet/vornet_export.h"
 
 namespace vornet::component {
 

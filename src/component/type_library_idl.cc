@@ -7,7 +7,7 @@
 #include "component/identifiers.h"
 #include "component/member_table.h"
 #include "component/registration_data.h"
-#include "exporter/xml_errs.h"
+#include "vornet/exporter/xml_errs.h"
 
 namespace vornet::component {
 

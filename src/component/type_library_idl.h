@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "vornet_export.h"
+#include "vornet/vornet_export.h"
 
 namespace vornet::component {
 

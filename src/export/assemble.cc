@@ -9,13 +9,13 @@
 #include <set>
 
 #include "export/document_frame.h"
-#include "export/export_error.h"
+#include "vornet/export/export_error.h"
 #include "export/export_run.h"
 #include "export/file_copy.h"
 #include "export/fragment_sidecar.h"
 #include "export/part_merge.h"
 #include "export/partition.h"
-#include "recordset/memory_recordset.h"
+#include "vornet/recordset/memory_recordset.h"
 
 namespace vornet {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "export/cancellation.h"
-#include "export/destination.h"
-#include "export/export.h"
+#include "vornet/export/cancellation.h"
+#include "vornet/export/destination.h"
+#include "vornet/export/export.h"
 
 namespace vornet {
 

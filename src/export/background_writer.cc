@@ -1,4 +1,4 @@
-#include "export/background_writer.h"
+#include "vornet/export/background_writer.h"
 
 #include <algorithm>
 

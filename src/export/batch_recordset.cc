@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "recordset/recordset_errors.h"
+#include "vornet/recordset/recordset_errors.h"
 
 namespace vornet {
 

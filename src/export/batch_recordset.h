@@ -12,7 +12,7 @@
 #include <exception>
 
 #include "export/row_batch.h"
-#include "recordset/recordset_source.h"
+#include "vornet/recordset/recordset_source.h"
 
 namespace vornet {
 

@@ -1,4 +1,4 @@
-#include "export/cancellation.h"
+#include "vornet/export/cancellation.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "export/cancel_thread.h"
-#include "export/export_error.h"
-#include "runtime/runtime_errors.h"
+#include "vornet/export/export_error.h"
+#include "vornet/runtime/runtime_errors.h"
 
 namespace vornet {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <optional>
 
-#include "export/export_error.h"
-#include "exporter/xml_errs.h"
+#include "vornet/export/export_error.h"
+#include "vornet/exporter/xml_errs.h"
 
 namespace vornet {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "export/output_path.h"
+#include "vornet/export/output_path.h"
 
 namespace vornet {
 

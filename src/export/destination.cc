@@ -1,11 +1,11 @@
-#include "export/destination.h"
+#include "vornet/export/destination.h"
 
 #include <ostream>
 #include <utility>
 
-#include "export/export_error.h"
-#include "export/stream_encoder.h"
-#include "runtime/runtime_errors.h"
+#include "vornet/export/export_error.h"
+#include "vornet/export/stream_encoder.h"
+#include "vornet/runtime/runtime_errors.h"
 
 namespace vornet {
 namespace {

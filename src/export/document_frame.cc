@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "export/export_error.h"
-#include "export/document_stream.h"
+#include "vornet/export/export_error.h"
+#include "vornet/export/document_stream.h"
 #include "export/export_builder.h"
-#include "exporter/clsVornet.h"
+#include "vornet/exporter/clsVornet.h"
 
 namespace vornet {
 namespace {

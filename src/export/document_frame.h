@@ -11,8 +11,8 @@
 #include <string>
 
 #include "export/streaming_export.h"
-#include "exporter/markup_settings.h"
-#include "runtime/sink.h"
+#include "vornet/exporter/markup_settings.h"
+#include "vornet/runtime/sink.h"
 
 namespace vornet {
 

@@ -1,4 +1,4 @@
-#include "export/document_stream.h"
+#include "vornet/export/document_stream.h"
 
 namespace vornet {
 

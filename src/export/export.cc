@@ -1,4 +1,4 @@
-#include "export/export.h"
+#include "vornet/export/export.h"
 
 #include <optional>
 #include <string>
@@ -6,17 +6,17 @@
 #include <utility>
 
 #include "export/database_file.h"
-#include "export/export_error.h"
+#include "vornet/export/export_error.h"
 #include "export/export_run.h"
-#include "export/iconv_charset.h"
-#include "export/output_path.h"
+#include "vornet/export/iconv_charset.h"
+#include "vornet/export/output_path.h"
 #include "export/parallel_export.h"
 #include "export/streaming_export.h"
-#include "exporter/markup_charset.h"
-#include "exporter/xml_errs.h"
-#include "exporter/xml_schema.h"
+#include "vornet/exporter/markup_charset.h"
+#include "vornet/exporter/xml_errs.h"
+#include "vornet/exporter/xml_schema.h"
 #include "runtime/ascii_case.h"
-#include "runtime/runtime_errors.h"
+#include "vornet/runtime/runtime_errors.h"
 
 namespace vornet {
 

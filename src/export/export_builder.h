@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
-#include "export/iconv_charset.h"
+#include "vornet/export/iconv_charset.h"
 #include "export/streaming_export.h"
-#include "exporter/clsVornet.h"
+#include "vornet/exporter/clsVornet.h"
 
 namespace vornet {
 

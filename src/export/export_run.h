@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "export/export.h"
+#include "vornet/export/export.h"
 #include "export/streaming_export.h"
-#include "exporter/xml_schema.h"
+#include "vornet/exporter/xml_schema.h"
 
 namespace vornet {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "export/export_error.h"
-#include "runtime/runtime_errors.h"
+#include "vornet/export/export_error.h"
+#include "vornet/runtime/runtime_errors.h"
 
 namespace vornet {
 

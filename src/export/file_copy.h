@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "export/cancellation.h"
-#include "runtime/sink.h"
+#include "vornet/export/cancellation.h"
+#include "vornet/runtime/sink.h"
 
 namespace vornet {
 

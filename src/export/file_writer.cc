@@ -1,10 +1,10 @@
-#include "export/file_writer.h"
+#include "vornet/export/file_writer.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "runtime/file_output.h"
+#include "vornet/runtime/file_output.h"
 
 namespace vornet {
 

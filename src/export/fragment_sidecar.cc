@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "export/export_error.h"
+#include "vornet/export/export_error.h"
 
 namespace vornet {
 namespace {

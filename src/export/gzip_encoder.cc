@@ -1,4 +1,4 @@
-#include "export/gzip_encoder.h"
+#include "vornet/export/gzip_encoder.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "export/iconv_charset.h"
+#include "vornet/export/iconv_charset.h"
 
 #include <iconv.h>
 
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "export/export_error.h"
+#include "vornet/export/export_error.h"
 #include "runtime/ascii_case.h"
 
 namespace vornet {

@@ -1,4 +1,4 @@
-#include "export/layout_sink.h"
+#include "vornet/export/layout_sink.h"
 
 namespace vornet {
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string>
 
-#include "export/export_error.h"
+#include "vornet/export/export_error.h"
 #include "recordset/password_mask.h"
 #include "runtime/ascii_case.h"
 #include "runtime/percent_decoding.h"

@@ -7,8 +7,8 @@
 
 #include <string_view>
 
-#include "recordset/mariadb_recordset.h"
-#include "vornet_export.h"
+#include "vornet/recordset/mariadb_recordset.h"
+#include "vornet/vornet_export.h"
 
 namespace vornet {
 

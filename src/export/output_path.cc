@@ -1,4 +1,4 @@
-#include "export/output_path.h"
+#include "vornet/export/output_path.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -11,8 +11,8 @@
 #include <optional>
 #include <string_view>
 
-#include "export/export_error.h"
-#include "exporter/xml_errs.h"
+#include "vornet/export/export_error.h"
+#include "vornet/exporter/xml_errs.h"
 
 namespace vornet {
 namespace {

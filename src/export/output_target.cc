@@ -1,4 +1,4 @@
-#include "export/output_target.h"
+#include "vornet/export/output_target.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,10 +8,10 @@
 #include <cstring>
 #include <utility>
 
-#include "export/export_error.h"
-#include "export/temporary_files.h"
-#include "exporter/xml_errs.h"
-#include "runtime/file_output.h"
+#include "vornet/export/export_error.h"
+#include "vornet/export/temporary_files.h"
+#include "vornet/exporter/xml_errs.h"
+#include "vornet/runtime/file_output.h"
 
 namespace vornet {
 namespace {

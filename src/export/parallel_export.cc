@@ -13,7 +13,7 @@
 
 #include "export/batch_recordset.h"
 #include "export/document_frame.h"
-#include "export/document_stream.h"
+#include "vornet/export/document_stream.h"
 #include "export/export_builder.h"
 #include "export/part_merge.h"
 #include "export/quiet_thread.h"

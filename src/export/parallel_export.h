@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
-#include "export/cancellation.h"
+#include "vornet/export/cancellation.h"
 #include "export/streaming_export.h"
-#include "vornet_export.h"
+#include "vornet/vornet_export.h"
 
 namespace vornet {
 

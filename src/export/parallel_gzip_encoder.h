@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "export/stream_encoder.h"
+#include "vornet/export/stream_encoder.h"
 
 namespace vornet {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "exporter/markup_settings.h"
-#include "exporter/xml_schema.h"
+#include "vornet/exporter/markup_settings.h"
+#include "vornet/exporter/xml_schema.h"
 
 namespace vornet {
 

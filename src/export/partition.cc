@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "export/document_frame.h"
-#include "export/export_error.h"
+#include "vornet/export/export_error.h"
 #include "export/export_run.h"
 #include "export/fragment_sidecar.h"
 #include "export/part_merge.h"
@@ -21,7 +21,7 @@
 #include "export/range_output.h"
 #include "export/streaming_export.h"
 #include "runtime/ascii_case.h"
-#include "runtime/runtime_errors.h"
+#include "vornet/runtime/runtime_errors.h"
 
 namespace vornet {
 namespace {

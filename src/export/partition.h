@@ -17,9 +17,9 @@
 #include <string>
 #include <string_view>
 
-#include "export/destination.h"
-#include "export/export.h"
-#include "export/session.h"
+#include "vornet/export/destination.h"
+#include "vornet/export/export.h"
+#include "vornet/export/session.h"
 
 namespace vornet {
 

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string_view>
 
-#include "export/export_error.h"
-#include "recordset/data_type.h"
-#include "runtime/conversion.h"
+#include "vornet/export/export_error.h"
+#include "vornet/recordset/data_type.h"
+#include "vornet/runtime/conversion.h"
 #include "runtime/number_writing.h"
 #include "runtime/ole_date.h"
-#include "runtime/text.h"
+#include "vornet/runtime/text.h"
 
 namespace vornet {
 namespace {

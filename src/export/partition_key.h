@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "export/source_location.h"
-#include "recordset/value.h"
+#include "vornet/export/source_location.h"
+#include "vornet/recordset/value.h"
 
 namespace vornet {
 

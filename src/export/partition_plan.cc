@@ -4,12 +4,12 @@
 #include <optional>
 #include <utility>
 
-#include "export/export_error.h"
+#include "vornet/export/export_error.h"
 #include "export/export_run.h"
 #include "runtime/ascii_case.h"
 
 #if VORNET_HAVE_ODBC
-#include "recordset/odbc_recordset.h"
+#include "vornet/recordset/odbc_recordset.h"
 #endif
 
 namespace vornet {

@@ -11,8 +11,8 @@
 
 #include "export/partition.h"
 #include "export/partition_query.h"
-#include "exporter/row_shape.h"
-#include "exporter/xml_schema.h"
+#include "vornet/exporter/row_shape.h"
+#include "vornet/exporter/xml_schema.h"
 
 namespace vornet {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "export/partition_key.h"
-#include "export/source_location.h"
-#include "recordset/source_options.h"
+#include "vornet/export/source_location.h"
+#include "vornet/recordset/source_options.h"
 
 namespace vornet {
 

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <utility>
 
-#include "export/export_error.h"
+#include "vornet/export/export_error.h"
 #include "export/file_copy.h"
-#include "export/file_writer.h"
-#include "runtime/runtime_errors.h"
+#include "vornet/export/file_writer.h"
+#include "vornet/runtime/runtime_errors.h"
 
 namespace vornet {
 

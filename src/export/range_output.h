@@ -12,8 +12,8 @@
 #include <mutex>
 #include <string>
 
-#include "export/cancellation.h"
-#include "runtime/sink.h"
+#include "vornet/export/cancellation.h"
+#include "vornet/runtime/sink.h"
 
 namespace vornet {
 

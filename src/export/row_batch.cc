@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "recordset/data_type.h"
+#include "vornet/recordset/data_type.h"
 
 namespace vornet {
 

@@ -15,12 +15,12 @@
 #include <exception>
 #include <vector>
 
-#include "exporter/row_shape.h"
-#include "exporter/value_form.h"
-#include "recordset/recordset_source.h"
-#include "runtime/text.h"
-#include "runtime/text_buffer.h"
-#include "runtime/xsd_conversion.h"
+#include "vornet/exporter/row_shape.h"
+#include "vornet/exporter/value_form.h"
+#include "vornet/recordset/recordset_source.h"
+#include "vornet/runtime/text.h"
+#include "vornet/runtime/text_buffer.h"
+#include "vornet/runtime/xsd_conversion.h"
 
 namespace vornet {
 

@@ -1,4 +1,4 @@
-#include "export/session.h"
+#include "vornet/export/session.h"
 
 #include <string>
 #include <utility>

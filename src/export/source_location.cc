@@ -1,25 +1,25 @@
-#include "export/source_location.h"
+#include "vornet/export/source_location.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "export/export_error.h"
+#include "vornet/export/export_error.h"
 #include "export/mariadb_uri.h"
 #include "recordset/password_mask.h"
 #if VORNET_HAVE_MARIADB
-#include "recordset/mariadb_recordset.h"
+#include "vornet/recordset/mariadb_recordset.h"
 #endif
 #if VORNET_HAVE_ODBC
-#include "recordset/odbc_recordset.h"
+#include "vornet/recordset/odbc_recordset.h"
 #endif
 #if VORNET_HAVE_POSTGRES
-#include "recordset/postgres_recordset.h"
+#include "vornet/recordset/postgres_recordset.h"
 #endif
 #if VORNET_HAVE_SQLITE
-#include "recordset/sqlite_recordset.h"
+#include "vornet/recordset/sqlite_recordset.h"
 #endif
 #include "runtime/ascii_case.h"
-#include "runtime/text.h"
+#include "vornet/runtime/text.h"
 
 namespace vornet {
 namespace {

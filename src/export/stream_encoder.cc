@@ -1,11 +1,11 @@
-#include "export/stream_encoder.h"
+#include "vornet/export/stream_encoder.h"
 
 #include <algorithm>
 #include <string>
 #include <thread>
 
-#include "export/export_error.h"
-#include "export/gzip_encoder.h"
+#include "vornet/export/export_error.h"
+#include "vornet/export/gzip_encoder.h"
 #include "export/parallel_gzip_encoder.h"
 #if VORNET_HAVE_ZSTD
 #include "export/zstd_encoder.h"

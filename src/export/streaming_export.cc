@@ -1,6 +1,6 @@
 #include "export/streaming_export.h"
 
-#include "export/document_stream.h"
+#include "vornet/export/document_stream.h"
 #include "export/export_builder.h"
 
 namespace vornet {

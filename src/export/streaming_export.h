@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "export/document_layout.h"
-#include "exporter/row_shape.h"
-#include "vornet.h"
-#include "vornet_export.h"
+#include "vornet/export/document_layout.h"
+#include "vornet/exporter/row_shape.h"
+#include "vornet/vornet.h"
+#include "vornet/vornet_export.h"
 
 namespace vornet {
 

@@ -1,4 +1,4 @@
-#include "export/temporary_files.h"
+#include "vornet/export/temporary_files.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

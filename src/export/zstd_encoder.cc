@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "export/export_error.h"
+#include "vornet/export/export_error.h"
 #include "export/quiet_thread.h"
-#include "runtime/runtime_errors.h"
+#include "vornet/runtime/runtime_errors.h"
 
 namespace vornet {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "export/stream_encoder.h"
+#include "vornet/export/stream_encoder.h"
 
 typedef struct ZSTD_CCtx_s ZSTD_CCtx;
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/text.h"
+#include "vornet/runtime/text.h"
 
 namespace vornet {
 

@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include "runtime/text.h"
-#include "runtime/text_buffer.h"
-#include "vornet_export.h"
+#include "vornet/runtime/text.h"
+#include "vornet/runtime/text_buffer.h"
+#include "vornet/vornet_export.h"
 
 namespace vornet {
 

@@ -1,9 +1,9 @@
-#include "exporter/charset_fallback.h"
+#include "vornet/exporter/charset_fallback.h"
 
 #include <cstdio>
 
 #include "exporter/markup_escape.h"
-#include "exporter/xml_names.h"
+#include "vornet/exporter/xml_names.h"
 #include "runtime/utf16.h"
 
 namespace vornet {

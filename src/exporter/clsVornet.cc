@@ -1,11 +1,11 @@
 // Construction, the document text and caller-supplied fields.
-#include "exporter/clsVornet.h"
+#include "vornet/exporter/clsVornet.h"
 
 #include <string_view>
 
 #include "exporter/attribute_set.h"
 #include "exporter/field_line.h"
-#include "recordset/data_type.h"
+#include "vornet/recordset/data_type.h"
 
 namespace vornet {
 namespace {

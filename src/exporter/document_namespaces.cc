@@ -1,9 +1,9 @@
-#include "exporter/document_namespaces.h"
+#include "vornet/exporter/document_namespaces.h"
 
 #include <string>
 
 #include "exporter/markup_escape.h"
-#include "exporter/xml_names.h"
+#include "vornet/exporter/xml_names.h"
 
 namespace vornet {
 namespace {

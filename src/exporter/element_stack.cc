@@ -5,8 +5,8 @@
 
 #include "exporter/attribute_set.h"
 #include "exporter/blank_text.h"
-#include "exporter/clsVornet.h"
-#include "runtime/runtime_errors.h"
+#include "vornet/exporter/clsVornet.h"
+#include "vornet/runtime/runtime_errors.h"
 
 namespace vornet {
 namespace {

@@ -2,9 +2,9 @@
 #include <optional>
 #include <string>
 
-#include "exporter/charset_fallback.h"
-#include "exporter/clsVornet.h"
-#include "exporter/xml_names.h"
+#include "vornet/exporter/charset_fallback.h"
+#include "vornet/exporter/clsVornet.h"
+#include "vornet/exporter/xml_names.h"
 
 namespace vornet {
 

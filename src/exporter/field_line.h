@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "exporter/clsVornet.h"
-#include "runtime/text.h"
-#include "runtime/text_buffer.h"
+#include "vornet/exporter/clsVornet.h"
+#include "vornet/runtime/text.h"
+#include "vornet/runtime/text_buffer.h"
 
 namespace vornet {
 

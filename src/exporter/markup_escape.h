@@ -20,9 +20,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "exporter/markup_charset.h"
-#include "runtime/text_buffer.h"
-#include "vornet_export.h"
+#include "vornet/exporter/markup_charset.h"
+#include "vornet/runtime/text_buffer.h"
+#include "vornet/vornet_export.h"
 
 namespace vornet {
 

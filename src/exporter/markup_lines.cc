@@ -5,11 +5,11 @@
 
 #include "exporter/attribute_set.h"
 #include "exporter/blank_text.h"
-#include "exporter/clsVornet.h"
-#include "exporter/document_namespaces.h"
+#include "vornet/exporter/clsVornet.h"
+#include "vornet/exporter/document_namespaces.h"
 #include "exporter/field_line.h"
 #include "exporter/markup_escape.h"
-#include "exporter/xml_names.h"
+#include "vornet/exporter/xml_names.h"
 
 namespace vornet {
 namespace {

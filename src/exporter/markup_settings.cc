@@ -1,4 +1,4 @@
-#include "exporter/markup_settings.h"
+#include "vornet/exporter/markup_settings.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 // The output path and writing the document to it.
-#include "exporter/clsVornet.h"
-#include "runtime/encoding_sink.h"
-#include "runtime/file_output.h"
+#include "vornet/exporter/clsVornet.h"
+#include "vornet/runtime/encoding_sink.h"
+#include "vornet/runtime/file_output.h"
 
 namespace vornet {
 

@@ -1,10 +1,10 @@
 // Binding a recordset and writing its fields.
 #include <utility>
 
-#include "exporter/clsVornet.h"
+#include "vornet/exporter/clsVornet.h"
 #include "exporter/field_line.h"
 #include "exporter/writable_type.h"
-#include "recordset/data_type.h"
+#include "vornet/recordset/data_type.h"
 
 namespace vornet {
 

@@ -1,4 +1,4 @@
-#include "exporter/row_shape.h"
+#include "vornet/exporter/row_shape.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,7 +6,7 @@
 
 #include "exporter/blank_text.h"
 #include "exporter/writable_type.h"
-#include "exporter/xml_names.h"
+#include "vornet/exporter/xml_names.h"
 
 namespace vornet {
 namespace {

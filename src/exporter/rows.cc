@@ -3,9 +3,9 @@
 
 #include "exporter/attribute_set.h"
 #include "exporter/blank_text.h"
-#include "exporter/clsVornet.h"
-#include "runtime/conversion.h"
-#include "runtime/runtime_errors.h"
+#include "vornet/exporter/clsVornet.h"
+#include "vornet/runtime/conversion.h"
+#include "vornet/runtime/runtime_errors.h"
 
 namespace vornet {
 

@@ -8,8 +8,8 @@
 #include "exporter/attribute_set.h"
 #include "exporter/field_line.h"
 #include "exporter/markup_escape.h"
-#include "recordset/data_type.h"
-#include "runtime/runtime_errors.h"
+#include "vornet/recordset/data_type.h"
+#include "vornet/runtime/runtime_errors.h"
 
 namespace vornet {
 namespace {

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "exporter/clsVornet.h"
+#include "vornet/exporter/clsVornet.h"
 #include "exporter/markup_escape.h"
-#include "exporter/row_shape.h"
-#include "runtime/text_buffer.h"
-#include "runtime/xsd_conversion.h"
+#include "vornet/exporter/row_shape.h"
+#include "vornet/runtime/text_buffer.h"
+#include "vornet/runtime/xsd_conversion.h"
 
 namespace vornet {
 

@@ -2,7 +2,7 @@
 #include <string_view>
 #include <utility>
 
-#include "exporter/clsVornet.h"
+#include "vornet/exporter/clsVornet.h"
 #include "exporter/field_line.h"
 
 namespace vornet {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "recordset/data_type.h"
+#include "vornet/recordset/data_type.h"
 
 namespace vornet {
 

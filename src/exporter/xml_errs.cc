@@ -1,4 +1,4 @@
-#include "exporter/xml_errs.h"
+#include "vornet/exporter/xml_errs.h"
 
 namespace vornet {
 

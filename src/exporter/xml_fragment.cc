@@ -1,8 +1,8 @@
-#include "exporter/xml_fragment.h"
+#include "vornet/exporter/xml_fragment.h"
 
 #include <utility>
 
-#include "exporter/xml_names.h"
+#include "vornet/exporter/xml_names.h"
 #include "runtime/utf16.h"
 
 namespace vornet {

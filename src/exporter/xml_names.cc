@@ -1,4 +1,4 @@
-#include "exporter/xml_names.h"
+#include "vornet/exporter/xml_names.h"
 
 #include <array>
 #include <cstdint>

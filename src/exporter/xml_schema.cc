@@ -1,4 +1,4 @@
-#include "exporter/xml_schema.h"
+#include "vornet/exporter/xml_schema.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,8 +6,8 @@
 
 #include "exporter/blank_text.h"
 #include "exporter/writable_type.h"
-#include "exporter/xml_names.h"
-#include "recordset/data_type.h"
+#include "vornet/exporter/xml_names.h"
+#include "vornet/recordset/data_type.h"
 
 namespace vornet {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "recordset/cursor_source.h"
+#include "vornet/recordset/cursor_source.h"
 #include "recordset/value_sinks.h"
 
 namespace vornet {

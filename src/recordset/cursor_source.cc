@@ -1,10 +1,10 @@
-#include "recordset/cursor_source.h"
+#include "vornet/recordset/cursor_source.h"
 
 #include <optional>
 #include <utility>
 
 #include "recordset/cursor_reads.h"
-#include "recordset/recordset_errors.h"
+#include "vornet/recordset/recordset_errors.h"
 
 namespace vornet {
 

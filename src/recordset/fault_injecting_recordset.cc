@@ -1,4 +1,4 @@
-#include "recordset/fault_injecting_recordset.h"
+#include "vornet/recordset/fault_injecting_recordset.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "recordset/field_names.h"
+#include "vornet/recordset/field_names.h"
 
 #include <cstdint>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "recordset/mariadb_connection.h"
+#include "vornet/recordset/mariadb_connection.h"
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/conversion.h"
+#include "vornet/runtime/conversion.h"
 
 namespace vornet {
 namespace {

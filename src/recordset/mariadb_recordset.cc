@@ -1,4 +1,4 @@
-#include "recordset/mariadb_recordset.h"
+#include "vornet/recordset/mariadb_recordset.h"
 
 #include <mysql.h>
 #include <sys/socket.h>
@@ -11,11 +11,11 @@
 #include <type_traits>
 #include <utility>
 
-#include "recordset/data_type.h"
+#include "vornet/recordset/data_type.h"
 #include "recordset/mariadb_statement_kind.h"
 #include "recordset/mariadb_values.h"
-#include "recordset/recordset_errors.h"
-#include "runtime/xml_error.h"
+#include "vornet/recordset/recordset_errors.h"
+#include "vornet/runtime/xml_error.h"
 
 namespace vornet {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "vornet_export.h"
+#include "vornet/vornet_export.h"
 
 namespace vornet {
 

@@ -19,15 +19,15 @@
 #include <string_view>
 #include <vector>
 
-#include "recordset/data_type.h"
-#include "recordset/value.h"
-#include "recordset/value_visitor.h"
-#include "runtime/decimal.h"
+#include "vornet/recordset/data_type.h"
+#include "vornet/recordset/value.h"
+#include "vornet/recordset/value_visitor.h"
+#include "vornet/runtime/decimal.h"
 #include "runtime/number_text.h"
 #include "runtime/ole_date.h"
-#include "runtime/text_buffer.h"
-#include "runtime/xsd_conversion.h"
-#include "vornet_export.h"
+#include "vornet/runtime/text_buffer.h"
+#include "vornet/runtime/xsd_conversion.h"
+#include "vornet/vornet_export.h"
 
 namespace vornet {
 

@@ -1,4 +1,4 @@
-#include "recordset/memory_recordset.h"
+#include "vornet/recordset/memory_recordset.h"
 
 #include <stdexcept>
 #include <utility>

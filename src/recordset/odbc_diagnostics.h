@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/xml_error.h"
+#include "vornet/runtime/xml_error.h"
 
 namespace vornet {
 

@@ -1,4 +1,4 @@
-#include "recordset/odbc_recordset.h"
+#include "vornet/recordset/odbc_recordset.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -10,13 +10,13 @@
 #include <string>
 #include <utility>
 
-#include "recordset/data_type.h"
+#include "vornet/recordset/data_type.h"
 #include "recordset/odbc_connection_string.h"
 #include "recordset/odbc_diagnostics.h"
 #include "recordset/odbc_sqlite_guard.h"
 #include "recordset/password_mask.h"
-#include "recordset/recordset_errors.h"
-#include "runtime/xml_error.h"
+#include "vornet/recordset/recordset_errors.h"
+#include "vornet/runtime/xml_error.h"
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager's wide text is UTF-16");
 

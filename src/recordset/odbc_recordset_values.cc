@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "recordset/odbc_recordset.h"
-#include "runtime/decimal.h"
+#include "vornet/recordset/odbc_recordset.h"
+#include "vornet/runtime/decimal.h"
 #include "runtime/ole_date.h"
 
 namespace vornet {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vornet_export.h"
+#include "vornet/vornet_export.h"
 
 namespace vornet {
 

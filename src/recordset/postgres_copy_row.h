@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vornet_export.h"
+#include "vornet/vornet_export.h"
 
 namespace vornet {
 

@@ -33,8 +33,8 @@
 
 #include "recordset/postgres_copy_row.h"
 #include "recordset/postgres_types.h"
-#include "runtime/text_buffer.h"
-#include "runtime/xsd_conversion.h"
+#include "vornet/runtime/text_buffer.h"
+#include "vornet/runtime/xsd_conversion.h"
 
 struct pg_conn;
 struct pg_result;

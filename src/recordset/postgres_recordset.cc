@@ -1,4 +1,4 @@
-#include "recordset/postgres_recordset.h"
+#include "vornet/recordset/postgres_recordset.h"
 
 #include <libpq-fe.h>
 
@@ -15,8 +15,8 @@
 #include "recordset/postgres_copy_stream.h"
 #include "recordset/postgres_types.h"
 #include "recordset/postgres_wait.h"
-#include "recordset/recordset_errors.h"
-#include "runtime/xml_error.h"
+#include "vornet/recordset/recordset_errors.h"
+#include "vornet/runtime/xml_error.h"
 
 namespace vornet {
 namespace {

@@ -6,13 +6,13 @@
 #include <optional>
 #include <string_view>
 
-#include "recordset/data_type.h"
+#include "vornet/recordset/data_type.h"
 #include "recordset/value_sinks.h"
-#include "runtime/conversion.h"
+#include "vornet/runtime/conversion.h"
 #include "runtime/hex_digit.h"
 #include "runtime/number_text.h"
 #include "runtime/ole_date.h"
-#include "runtime/xsd_conversion.h"
+#include "vornet/runtime/xsd_conversion.h"
 
 namespace vornet {
 namespace {

@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "recordset/value.h"
-#include "recordset/value_visitor.h"
-#include "runtime/text_buffer.h"
+#include "vornet/recordset/value.h"
+#include "vornet/recordset/value_visitor.h"
+#include "vornet/runtime/text_buffer.h"
 
 namespace vornet {
 

@@ -1,4 +1,4 @@
-#include "recordset/recordset_errors.h"
+#include "vornet/recordset/recordset_errors.h"
 
 namespace vornet {
 

@@ -1,4 +1,4 @@
-#include "recordset/recordset_source.h"
+#include "vornet/recordset/recordset_source.h"
 
 namespace vornet {
 

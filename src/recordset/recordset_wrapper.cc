@@ -1,4 +1,4 @@
-#include "recordset/recordset_wrapper.h"
+#include "vornet/recordset/recordset_wrapper.h"
 
 #include <stdexcept>
 #include <utility>

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "recordset/recordset_errors.h"
+#include "vornet/recordset/recordset_errors.h"
 
 namespace vornet {
 namespace {

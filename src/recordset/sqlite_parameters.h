@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "recordset/source_options.h"
+#include "vornet/recordset/source_options.h"
 
 struct sqlite3_stmt;
 

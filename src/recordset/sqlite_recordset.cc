@@ -1,4 +1,4 @@
-#include "recordset/sqlite_recordset.h"
+#include "vornet/recordset/sqlite_recordset.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -8,12 +8,12 @@
 #include <thread>
 #include <utility>
 
-#include "recordset/data_type.h"
-#include "recordset/recordset_errors.h"
+#include "vornet/recordset/data_type.h"
+#include "vornet/recordset/recordset_errors.h"
 #include "recordset/sqlite_parameters.h"
 #include "recordset/sqlite_result_codes.h"
 #include "recordset/sqlite_uri.h"
-#include "runtime/xml_error.h"
+#include "vornet/runtime/xml_error.h"
 
 namespace vornet {
 namespace {

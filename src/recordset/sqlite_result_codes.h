@@ -5,9 +5,9 @@
 #ifndef VORNET_RECORDSET_SQLITE_RESULT_CODES_H_
 #define VORNET_RECORDSET_SQLITE_RESULT_CODES_H_
 
-#include "runtime/text.h"
-#include "runtime/xml_error.h"
-#include "vornet_export.h"
+#include "vornet/runtime/text.h"
+#include "vornet/runtime/xml_error.h"
+#include "vornet/vornet_export.h"
 
 namespace vornet {
 

@@ -1,4 +1,4 @@
-#include "recordset/value.h"
+#include "vornet/recordset/value.h"
 
 #include <iomanip>
 #include <limits>
@@ -6,11 +6,11 @@
 #include <string_view>
 #include <utility>
 
-#include "recordset/data_type.h"
-#include "recordset/object.h"
-#include "runtime/conversion.h"
-#include "runtime/runtime_errors.h"
-#include "runtime/text_buffer.h"
+#include "vornet/recordset/data_type.h"
+#include "vornet/recordset/object.h"
+#include "vornet/runtime/conversion.h"
+#include "vornet/runtime/runtime_errors.h"
+#include "vornet/runtime/text_buffer.h"
 
 namespace vornet {
 

@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "recordset/value.h"
-#include "recordset/value_visitor.h"
-#include "runtime/conversion.h"
-#include "runtime/decimal.h"
-#include "runtime/text_buffer.h"
-#include "runtime/xsd_conversion.h"
+#include "vornet/recordset/value.h"
+#include "vornet/recordset/value_visitor.h"
+#include "vornet/runtime/conversion.h"
+#include "vornet/runtime/decimal.h"
+#include "vornet/runtime/text_buffer.h"
+#include "vornet/runtime/xsd_conversion.h"
 
 namespace vornet {
 

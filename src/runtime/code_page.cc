@@ -1,8 +1,8 @@
-#include "runtime/code_page.h"
+#include "vornet/runtime/code_page.h"
 
 #include <atomic>
 
-#include "runtime/runtime_errors.h"
+#include "vornet/runtime/runtime_errors.h"
 #include "runtime/utf16.h"
 #include "runtime/windows_1252.h"
 

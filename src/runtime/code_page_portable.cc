@@ -1,6 +1,6 @@
 // The portable conversion: Windows-1252 from a table, UTF-8 exactly.
-#include "runtime/code_page.h"
-#include "runtime/text.h"
+#include "vornet/runtime/code_page.h"
+#include "vornet/runtime/text.h"
 #include "runtime/utf16.h"
 #include "runtime/windows_1252.h"
 

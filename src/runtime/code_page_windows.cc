@@ -2,8 +2,8 @@
 // selected, so that a file holds what the system's file output would write.
 #include <windows.h>
 
-#include "runtime/code_page.h"
-#include "runtime/runtime_errors.h"
+#include "vornet/runtime/code_page.h"
+#include "vornet/runtime/runtime_errors.h"
 #include "runtime/utf16.h"
 
 namespace vornet {

@@ -1,4 +1,4 @@
-#include "runtime/conversion.h"
+#include "vornet/runtime/conversion.h"
 
 #include <bit>
 #include <charconv>
@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "runtime/number_writing.h"
-#include "runtime/runtime_errors.h"
-#include "runtime/text_buffer.h"
+#include "vornet/runtime/runtime_errors.h"
+#include "vornet/runtime/text_buffer.h"
 
 // The text forms, US English (locale 0x0409), all in this file:
 //

@@ -1,4 +1,4 @@
-#include "runtime/decimal.h"
+#include "vornet/runtime/decimal.h"
 
 namespace vornet {
 

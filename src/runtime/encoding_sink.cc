@@ -1,4 +1,4 @@
-#include "runtime/encoding_sink.h"
+#include "vornet/runtime/encoding_sink.h"
 
 #include "runtime/utf16.h"
 

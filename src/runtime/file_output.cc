@@ -1,4 +1,4 @@
-#include "runtime/file_output.h"
+#include "vornet/runtime/file_output.h"
 
 #include <fcntl.h>
 #ifdef _WIN32
@@ -10,7 +10,7 @@
 
 #include <cerrno>
 
-#include "runtime/runtime_errors.h"
+#include "vornet/runtime/runtime_errors.h"
 
 namespace vornet {
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runtime/runtime_errors.h"
-#include "runtime/text.h"
-#include "runtime/text_buffer.h"
+#include "vornet/runtime/runtime_errors.h"
+#include "vornet/runtime/text.h"
+#include "vornet/runtime/text_buffer.h"
 
 namespace vornet::number_writing {
 

@@ -1,4 +1,4 @@
-#include "runtime/runtime_errors.h"
+#include "vornet/runtime/runtime_errors.h"
 
 namespace vornet {
 

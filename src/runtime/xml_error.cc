@@ -1,4 +1,4 @@
-#include "runtime/xml_error.h"
+#include "vornet/runtime/xml_error.h"
 
 #include <ostream>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "runtime/xsd_conversion.h"
+#include "vornet/runtime/xsd_conversion.h"
 
 #include <charconv>
 #include <cmath>

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet::testing {
 

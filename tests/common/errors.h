@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/xml_error.h"
+#include "vornet/runtime/xml_error.h"
 
 namespace vornet::testing {
 

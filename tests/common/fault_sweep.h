@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "common/recording_recordset.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet::testing {
 

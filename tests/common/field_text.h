@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "recordset/recordset_source.h"
-#include "vornet.h"
+#include "vornet/recordset/recordset_source.h"
+#include "vornet/vornet.h"
 
 namespace vornet::testing {
 

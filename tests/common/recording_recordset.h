@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "recordset/recordset_wrapper.h"
-#include "runtime/text.h"
+#include "vornet/recordset/recordset_wrapper.h"
+#include "vornet/runtime/text.h"
 
 namespace vornet::testing {
 

@@ -10,7 +10,7 @@
 
 #include "common/cursor_rules.h"
 #include "common/fault_sweep.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet::testing {
 

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <memory>
 
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 const char* VersionText();
 

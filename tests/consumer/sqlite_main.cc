@@ -2,8 +2,8 @@
 #include <iostream>
 #include <memory>
 
-#include "recordset/sqlite_recordset.h"
-#include "vornet.h"
+#include "vornet/recordset/sqlite_recordset.h"
+#include "vornet/vornet.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;

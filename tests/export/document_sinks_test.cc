@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "export/iconv_charset.h"
-#include "export/layout_sink.h"
-#include "exporter/charset_fallback.h"
-#include "runtime/encoding_sink.h"
-#include "runtime/text.h"
+#include "vornet/export/iconv_charset.h"
+#include "vornet/export/layout_sink.h"
+#include "vornet/exporter/charset_fallback.h"
+#include "vornet/runtime/encoding_sink.h"
+#include "vornet/runtime/text.h"
 
 namespace vornet {
 namespace {

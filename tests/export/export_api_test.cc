@@ -3,7 +3,7 @@
 // `vornet export` writes; the in-memory source gives what AddRecordset with
 // PersistXML writes. Then the failures: a cancel from another thread, a
 // write that fails part way, options and SOURCE texts that are refused.
-#include "export/export_api.h"
+#include "vornet/export/export_api.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@
 #include "common/temp_dir.h"
 #include "sqlite/sqlite_fixture.h"
 #include "tools/tool_runner.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet {
 namespace {

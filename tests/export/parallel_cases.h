@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "common/temp_dir.h"
-#include "export/destination.h"
-#include "export/export.h"
+#include "vornet/export/destination.h"
+#include "vornet/export/export.h"
 #include "export/parallel_export.h"
-#include "export/session.h"
+#include "vornet/export/session.h"
 
 namespace vornet::testing {
 

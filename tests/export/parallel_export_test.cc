@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "export/parallel_cases.h"
-#include "recordset/data_type.h"
-#include "recordset/fault_injecting_recordset.h"
-#include "recordset/memory_recordset.h"
-#include "recordset/recordset_errors.h"
+#include "vornet/recordset/data_type.h"
+#include "vornet/recordset/fault_injecting_recordset.h"
+#include "vornet/recordset/memory_recordset.h"
+#include "vornet/recordset/recordset_errors.h"
 #include "sqlite/sqlite_fixture.h"
 
 namespace vornet {

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "common/temp_dir.h"
-#include "export/destination.h"
+#include "vornet/export/destination.h"
 #include "export/partition.h"
-#include "export/session.h"
+#include "vornet/export/session.h"
 
 namespace vornet::testing {
 

@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "common/temp_dir.h"
-#include "export/destination.h"
-#include "export/session.h"
+#include "vornet/export/destination.h"
+#include "vornet/export/session.h"
 #include "tools/tool_runner.h"
 
 namespace vornet::testing {

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "common/temp_dir.h"
-#include "export/export_api.h"
+#include "vornet/export/export_api.h"
 #include "markup/xml_reader.h"
 #include "schema_validation.h"
 #include "sqlite/sqlite_fixture.h"
 #include "tools/schema_export.h"
 #include "tools/tool_runner.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet {
 namespace {

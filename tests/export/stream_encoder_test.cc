@@ -3,7 +3,7 @@
 // come in; gzip on several threads is one gzip stream whose bytes depend on
 // the input alone, and a short one is the single-threaded stream to the
 // byte; an error of the sink reaches the caller, and the threads end.
-#include "export/stream_encoder.h"
+#include "vornet/export/stream_encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 
 #include "common/decompress.h"
-#include "export/export_error.h"
-#include "export/gzip_encoder.h"
+#include "vornet/export/export_error.h"
+#include "vornet/export/gzip_encoder.h"
 #include "export/parallel_gzip_encoder.h"
 
 namespace vornet {

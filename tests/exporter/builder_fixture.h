@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet::testing {
 

@@ -1,4 +1,4 @@
-#include "exporter/document_body.h"
+#include "vornet/exporter/document_body.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 
 #include "common/errors.h"
 #include "schema_validation.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet {
 namespace {

@@ -1,4 +1,4 @@
-#include "exporter/xml_schema.h"
+#include "vornet/exporter/xml_schema.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "exporter/clsVornet.h"
-#include "recordset/data_type.h"
-#include "recordset/memory_recordset.h"
-#include "runtime/xml_error.h"
+#include "vornet/exporter/clsVornet.h"
+#include "vornet/recordset/data_type.h"
+#include "vornet/recordset/memory_recordset.h"
+#include "vornet/runtime/xml_error.h"
 #include "schema_validation.h"
 
 namespace vornet {

@@ -20,7 +20,7 @@
 #include "common/temp_dir.h"
 #include "mariadb/mariadb_admin.h"
 #include "mariadb/mariadb_fixture.h"
-#include "recordset/mariadb_recordset.h"
+#include "vornet/recordset/mariadb_recordset.h"
 
 namespace vornet {
 namespace {

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "recordset/mariadb_recordset.h"
+#include "vornet/recordset/mariadb_recordset.h"
 
 namespace vornet::testing {
 

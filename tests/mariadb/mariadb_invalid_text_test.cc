@@ -6,8 +6,8 @@
 
 #include "common/errors.h"
 #include "mariadb/mariadb_fixture.h"
-#include "recordset/mariadb_recordset.h"
-#include "vornet.h"
+#include "vornet/recordset/mariadb_recordset.h"
+#include "vornet/vornet.h"
 
 namespace vornet {
 namespace {

@@ -9,9 +9,9 @@
 #include "common/field_text.h"
 #include "mariadb/mariadb_admin.h"
 #include "mariadb/mariadb_fixture.h"
-#include "recordset/mariadb_recordset.h"
+#include "vornet/recordset/mariadb_recordset.h"
 #include "recordset/mariadb_statement_kind.h"
-#include "recordset/recordset_errors.h"
+#include "vornet/recordset/recordset_errors.h"
 
 namespace vornet {
 namespace {

@@ -1,4 +1,4 @@
-#include "recordset/mariadb_recordset.h"
+#include "vornet/recordset/mariadb_recordset.h"
 
 #include <gtest/gtest.h>
 #include <mysql.h>
@@ -20,7 +20,7 @@
 #include "mariadb/mariadb_fixture.h"
 #include "recordset/mariadb_values.h"
 #include "sqlite/sqlite_fixture.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet {
 namespace {

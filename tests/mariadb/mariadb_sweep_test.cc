@@ -8,7 +8,7 @@
 
 #include "common/source_sweep.h"
 #include "mariadb/mariadb_fixture.h"
-#include "recordset/mariadb_recordset.h"
+#include "vornet/recordset/mariadb_recordset.h"
 
 namespace vornet::testing {
 namespace {

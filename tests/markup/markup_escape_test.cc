@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "exporter/xml_names.h"
+#include "vornet/exporter/xml_names.h"
 #include "markup/xml_reader.h"
 
 namespace vornet {

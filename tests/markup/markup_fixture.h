@@ -8,7 +8,7 @@
 #include <string>
 
 #include "markup/xml_reader.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet::testing {
 

@@ -12,8 +12,8 @@
 
 #include "common/errors.h"
 #include "common/field_text.h"
-#include "recordset/odbc_recordset.h"
-#include "vornet.h"
+#include "vornet/recordset/odbc_recordset.h"
+#include "vornet/vornet.h"
 
 namespace vornet::testing {
 

@@ -13,8 +13,8 @@
 #include "odbc/odbc_columns.h"
 #include "odbc/odbc_fixture.h"
 #include "postgres/postgres_server.h"
-#include "recordset/odbc_recordset.h"
-#include "recordset/recordset_errors.h"
+#include "vornet/recordset/odbc_recordset.h"
+#include "vornet/recordset/recordset_errors.h"
 
 namespace vornet {
 namespace {

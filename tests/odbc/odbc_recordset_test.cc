@@ -1,4 +1,4 @@
-#include "recordset/odbc_recordset.h"
+#include "vornet/recordset/odbc_recordset.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +23,9 @@
 #include "recordset/odbc_connection_string.h"
 #include "recordset/odbc_diagnostics.h"
 #include "recordset/password_mask.h"
-#include "recordset/recordset_errors.h"
+#include "vornet/recordset/recordset_errors.h"
 #include "sqlite/sqlite_fixture.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet {
 namespace {

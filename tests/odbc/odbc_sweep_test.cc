@@ -10,7 +10,7 @@
 #include "common/source_sweep.h"
 #include "common/temp_dir.h"
 #include "odbc/odbc_fixture.h"
-#include "recordset/odbc_recordset.h"
+#include "vornet/recordset/odbc_recordset.h"
 #include "sqlite/sqlite_fixture.h"
 
 namespace vornet::testing {

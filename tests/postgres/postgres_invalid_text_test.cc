@@ -8,8 +8,8 @@
 
 #include "common/errors.h"
 #include "postgres/postgres_server.h"
-#include "recordset/postgres_recordset.h"
-#include "vornet.h"
+#include "vornet/recordset/postgres_recordset.h"
+#include "vornet/vornet.h"
 
 namespace vornet {
 namespace {

@@ -1,7 +1,7 @@
 // PostgresRecordset against the test server: the type mapping, the cursor,
 // errors, a connection that the caller passes, the builder bound to it, and
 // cancellation.
-#include "recordset/postgres_recordset.h"
+#include "vornet/recordset/postgres_recordset.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "common/errors.h"
 #include "postgres/postgres_server.h"
 #include "runtime/number_text.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet {
 namespace {

@@ -15,8 +15,8 @@
 #include "common/errors.h"
 #include "common/temp_dir.h"
 #include "postgres/postgres_server.h"
-#include "recordset/postgres_recordset.h"
-#include "recordset/recordset_errors.h"
+#include "vornet/recordset/postgres_recordset.h"
+#include "vornet/recordset/recordset_errors.h"
 
 namespace vornet {
 namespace {

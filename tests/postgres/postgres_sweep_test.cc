@@ -9,7 +9,7 @@
 
 #include "common/source_sweep.h"
 #include "postgres/postgres_server.h"
-#include "recordset/postgres_recordset.h"
+#include "vornet/recordset/postgres_recordset.h"
 
 namespace vornet::testing {
 namespace {

@@ -22,7 +22,7 @@
 
 #include "common/errors.h"
 #include "postgres/postgres_server.h"
-#include "recordset/postgres_recordset.h"
+#include "vornet/recordset/postgres_recordset.h"
 
 namespace vornet {
 namespace {

@@ -1,6 +1,6 @@
 // The cursor base's rules on a source of a few lines, and the three reads of
 // a value that the base writes from one decode.
-#include "recordset/cursor_source.h"
+#include "vornet/recordset/cursor_source.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "common/cursor_rules.h"
 #include "common/errors.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet::testing {
 namespace {

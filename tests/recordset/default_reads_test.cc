@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet {
 namespace {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "common/errors.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet {
 namespace {

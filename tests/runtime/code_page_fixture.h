@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/code_page.h"
+#include "vornet/runtime/code_page.h"
 
 namespace vornet {
 

@@ -1,4 +1,4 @@
-#include "runtime/code_page.h"
+#include "vornet/runtime/code_page.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "common/errors.h"
 #include "runtime/code_page_fixture.h"
-#include "runtime/text.h"
-#include "runtime/xml_error.h"
+#include "vornet/runtime/text.h"
+#include "vornet/runtime/xml_error.h"
 
 namespace vornet {
 namespace {

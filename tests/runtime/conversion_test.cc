@@ -1,4 +1,4 @@
-#include "runtime/conversion.h"
+#include "vornet/runtime/conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "runtime/text_buffer.h"
-#include "runtime/xml_error.h"
+#include "vornet/runtime/text_buffer.h"
+#include "vornet/runtime/xml_error.h"
 
 namespace vornet {
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/encoding_sink.h"
+#include "vornet/runtime/encoding_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "runtime/code_page.h"
-#include "runtime/runtime_errors.h"
-#include "runtime/text.h"
-#include "runtime/xml_error.h"
+#include "vornet/runtime/code_page.h"
+#include "vornet/runtime/runtime_errors.h"
+#include "vornet/runtime/text.h"
+#include "vornet/runtime/xml_error.h"
 
 namespace vornet {
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/file_output.h"
+#include "vornet/runtime/file_output.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 
 #include "common/errors.h"
 #include "common/temp_dir.h"
-#include "runtime/code_page.h"
+#include "vornet/runtime/code_page.h"
 #include "runtime/code_page_fixture.h"
-#include "runtime/encoding_sink.h"
-#include "runtime/text.h"
-#include "runtime/xml_error.h"
+#include "vornet/runtime/encoding_sink.h"
+#include "vornet/runtime/text.h"
+#include "vornet/runtime/xml_error.h"
 
 namespace vornet {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "runtime/conversion.h"
-#include "runtime/decimal.h"
+#include "vornet/runtime/conversion.h"
+#include "vornet/runtime/decimal.h"
 #include "runtime/ole_date.h"
 
 namespace vornet {

@@ -1,4 +1,4 @@
-#include "runtime/text_buffer.h"
+#include "vornet/runtime/text_buffer.h"
 
 #include <gtest/gtest.h>
 

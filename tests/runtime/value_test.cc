@@ -1,4 +1,4 @@
-#include "recordset/value.h"
+#include "vornet/recordset/value.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "recordset/object.h"
-#include "runtime/xml_error.h"
+#include "vornet/recordset/object.h"
+#include "vornet/runtime/xml_error.h"
 
 namespace vornet {
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/xsd_conversion.h"
+#include "vornet/runtime/xsd_conversion.h"
 
 #include <gtest/gtest.h>
 #include <libxml/xmlschemastypes.h>
@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "runtime/conversion.h"
-#include "runtime/text_buffer.h"
-#include "runtime/xml_error.h"
+#include "vornet/runtime/conversion.h"
+#include "vornet/runtime/text_buffer.h"
+#include "vornet/runtime/xml_error.h"
 
 namespace vornet {
 namespace {

@@ -13,11 +13,11 @@
 #include <memory>
 
 #include "common/allocation_count.h"
-#include "exporter/row_shape.h"
+#include "vornet/exporter/row_shape.h"
 #include "exporter/shaped_rows.h"
-#include "recordset/sqlite_recordset.h"
+#include "vornet/recordset/sqlite_recordset.h"
 #include "sqlite/sqlite_fixture.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet {
 namespace {

@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "common/errors.h"
-#include "recordset/sqlite_recordset.h"
+#include "vornet/recordset/sqlite_recordset.h"
 #include "recordset/sqlite_result_codes.h"
 #include "sqlite/sqlite_fixture.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "common/fault_sweep.h"
 #include "common/source_sweep.h"
-#include "recordset/sqlite_recordset.h"
+#include "vornet/recordset/sqlite_recordset.h"
 #include "sqlite/sqlite_fixture.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet::testing {
 namespace {

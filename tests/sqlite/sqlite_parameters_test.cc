@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "recordset/sqlite_recordset.h"
+#include "vornet/recordset/sqlite_recordset.h"
 #include "sqlite/sqlite_fixture.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet {
 namespace {

@@ -1,7 +1,7 @@
 // BackgroundWriter: what it hands on, in order and whole, from its own
 // thread; how the other sink's error reaches the producer and stops the
 // writing; and that destruction waits for a write under way.
-#include "export/background_writer.h"
+#include "vornet/export/background_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "export/export_error.h"
+#include "vornet/export/export_error.h"
 
 namespace vornet::tool {
 namespace {

@@ -23,7 +23,7 @@
 #include "postgres/postgres_server.h"
 #include "schema_validation.h"
 #include "sqlite/sqlite_fixture.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet {
 namespace {

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "markup/xml_reader.h"
-#include "recordset/sqlite_recordset.h"
+#include "vornet/recordset/sqlite_recordset.h"
 #include "schema_validation.h"
 #include "sqlite/sqlite_fixture.h"
 #include "tools/tool_runner.h"
 #include "usage.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet {
 namespace {

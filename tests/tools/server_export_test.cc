@@ -17,7 +17,7 @@
 #include "tools/freezing_proxy.h"
 #include "tools/schema_export.h"
 #include "tools/tool_runner.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet {
 namespace {

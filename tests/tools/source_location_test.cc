@@ -1,4 +1,4 @@
-#include "export/source_location.h"
+#include "vornet/export/source_location.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet::tool {
 namespace {

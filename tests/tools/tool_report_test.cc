@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "export/export_error.h"
+#include "vornet/export/export_error.h"
 #include "sqlite/sqlite_fixture.h"
 #include "tools/tool_runner.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet::tool {
 namespace {

@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "export/compression.h"
-#include "export/export.h"
-#include "export/export_error.h"
+#include "vornet/export/compression.h"
+#include "vornet/export/export.h"
+#include "vornet/export/export_error.h"
 #include "export/partition.h"
-#include "export/source_location.h"
-#include "exporter/markup_settings.h"
-#include "exporter/value_form.h"
-#include "recordset/source_options.h"
+#include "vornet/export/source_location.h"
+#include "vornet/exporter/markup_settings.h"
+#include "vornet/exporter/value_form.h"
+#include "vornet/recordset/source_options.h"
 
 namespace vornet::tool {
 

@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "export/cancellation.h"
+#include "vornet/export/cancellation.h"
 
 namespace vornet::tool {
 

@@ -19,18 +19,18 @@
 
 #include "command_line.h"
 #include "export/assemble.h"
-#include "export/destination.h"
-#include "export/export_error.h"
+#include "vornet/export/destination.h"
+#include "vornet/export/export_error.h"
 #include "export/partition.h"
-#include "export/session.h"
-#include "export/temporary_files.h"
+#include "vornet/export/session.h"
+#include "vornet/export/temporary_files.h"
 #include "interruption.h"
 #include "progress_line.h"
 #include "query_file.h"
 #include "recordset/password_mask.h"
 #include "tool_report.h"
 #include "usage.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 
 namespace vornet::tool {
 namespace {

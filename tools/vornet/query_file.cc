@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "exporter/xml_errs.h"
-#include "runtime/runtime_errors.h"
-#include "export/export_error.h"
+#include "vornet/exporter/xml_errs.h"
+#include "vornet/runtime/runtime_errors.h"
+#include "vornet/export/export_error.h"
 
 namespace vornet::tool {
 

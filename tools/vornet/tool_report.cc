@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "runtime/ascii_case.h"
-#include "runtime/text.h"
+#include "vornet/runtime/text.h"
 
 namespace vornet::tool {
 namespace {

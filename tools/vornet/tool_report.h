@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "recordset/recordset_source.h"
-#include "runtime/xml_error.h"
+#include "vornet/recordset/recordset_source.h"
+#include "vornet/runtime/xml_error.h"
 
 namespace vornet::tool {
 

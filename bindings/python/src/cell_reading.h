@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "python_values.h"
-#include "recordset/value_visitor.h"
+#include "vornet/recordset/value_visitor.h"
 
 namespace vornet::python {
 

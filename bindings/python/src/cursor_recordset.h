@@ -19,7 +19,7 @@
 
 #include "python_error.h"
 #include "python_values.h"
-#include "recordset/cursor_source.h"
+#include "vornet/recordset/cursor_source.h"
 
 namespace vornet::python {
 

@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "export/export.h"
+#include "vornet/export/export.h"
 #include "export/partition.h"
-#include "recordset/source_options.h"
+#include "vornet/recordset/source_options.h"
 
 namespace vornet::python {
 

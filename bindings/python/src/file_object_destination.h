@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "export/destination.h"
+#include "vornet/export/destination.h"
 #include "python_error.h"
 
 namespace vornet::python {

@@ -12,7 +12,7 @@
 
 #include <thread>
 
-#include "export/cancellation.h"
+#include "vornet/export/cancellation.h"
 
 namespace vornet::python {
 

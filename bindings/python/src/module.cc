@@ -15,10 +15,10 @@
 
 #include "cursor_recordset.h"
 #include "export/assemble.h"
-#include "export/export_api.h"
+#include "vornet/export/export_api.h"
 #include "export/partition.h"
 #include "export_arguments.h"
-#include "exporter/clsVornet.h"
+#include "vornet/exporter/clsVornet.h"
 #include "file_object_destination.h"
 #include "interrupt_watch.h"
 #include "python_error.h"

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "runtime/xml_error.h"
+#include "vornet/runtime/xml_error.h"
 
 namespace vornet::python {
 

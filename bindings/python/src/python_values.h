@@ -30,9 +30,9 @@
 #include <string>
 #include <string_view>
 
-#include "recordset/data_type.h"
-#include "recordset/value.h"
-#include "runtime/decimal.h"
+#include "vornet/recordset/data_type.h"
+#include "vornet/recordset/value.h"
+#include "vornet/runtime/decimal.h"
 
 namespace vornet::python {
 

@@ -10,7 +10,7 @@
 #include <oaidl.h>
 #include <windows.h>
 
-#include "exporter/clsVornet.h"
+#include "vornet/exporter/clsVornet.h"
 #include "vornet_idl.h"
 
 namespace vornet::windows {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "error_info.h"
-#include "runtime/xml_error.h"
+#include "vornet/runtime/xml_error.h"
 
 namespace vornet::windows {
 namespace {

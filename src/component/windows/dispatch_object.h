@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <optional>
 
-#include "recordset/object.h"
+#include "vornet/recordset/object.h"
 #include "variant_value.h"
 
 namespace vornet::windows {

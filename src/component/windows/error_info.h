@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <new>
 
-#include "runtime/text.h"
-#include "runtime/xml_error.h"
+#include "vornet/runtime/text.h"
+#include "vornet/runtime/xml_error.h"
 
 namespace vornet::windows {
 

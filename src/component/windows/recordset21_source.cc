@@ -4,8 +4,8 @@
 
 #include "dispatch_object.h"
 #include "identifiers_win.h"
-#include "recordset/recordset_errors.h"
-#include "runtime/runtime_errors.h"
+#include "vornet/recordset/recordset_errors.h"
+#include "vornet/runtime/runtime_errors.h"
 #include "variant_value.h"
 
 namespace vornet::windows {

@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "recordset/recordset_source.h"
+#include "vornet/recordset/recordset_source.h"
 #include "variant_value.h"
 
 namespace vornet::windows {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dispatch_object.h"
-#include "runtime/runtime_errors.h"
+#include "vornet/runtime/runtime_errors.h"
 
 namespace vornet::windows {
 namespace {

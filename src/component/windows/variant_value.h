@@ -7,8 +7,8 @@
 #include <oaidl.h>
 #include <windows.h>
 
-#include "recordset/value.h"
-#include "runtime/text.h"
+#include "vornet/recordset/value.h"
+#include "vornet/runtime/text.h"
 
 namespace vornet::windows {
 

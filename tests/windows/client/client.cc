@@ -29,13 +29,13 @@
 #include "component/member_table.h"
 #include "component/registration_data.h"
 #include "component/version_info.h"
-#include "exporter/clsVornet.h"
+#include "vornet/exporter/clsVornet.h"
 #include "fixtures/sample_recordsets.h"
 #include "host/test_recordset.h"
 #include "identifiers_win.h"
-#include "recordset/data_type.h"
-#include "recordset/memory_recordset.h"
-#include "recordset/recordset_errors.h"
+#include "vornet/recordset/data_type.h"
+#include "vornet/recordset/memory_recordset.h"
+#include "vornet/recordset/recordset_errors.h"
 #include "vornet_idl.h"
 
 namespace {

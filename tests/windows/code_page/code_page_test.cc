@@ -24,7 +24,7 @@
 #include <string>
 
 #include "identifiers_win.h"
-#include "vornet.h"
+#include "vornet/vornet.h"
 #include "vornet_idl.h"
 
 namespace {

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "recordset/value.h"
-#include "runtime/text.h"
-#include "runtime/xml_error.h"
+#include "vornet/recordset/value.h"
+#include "vornet/runtime/text.h"
+#include "vornet/runtime/xml_error.h"
 #include "variant_value.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "exporter/clsVornet.h"
+#include "vornet/exporter/clsVornet.h"
 #include "fixtures/sample_recordsets.h"
 
 namespace {

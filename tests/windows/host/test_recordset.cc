@@ -11,11 +11,11 @@
 
 #include "error_info.h"
 #include "identifiers_win.h"
-#include "recordset/memory_recordset.h"
-#include "recordset/recordset_errors.h"
-#include "recordset/recordset_wrapper.h"
-#include "recordset/value.h"
-#include "runtime/text.h"
+#include "vornet/recordset/memory_recordset.h"
+#include "vornet/recordset/recordset_errors.h"
+#include "vornet/recordset/recordset_wrapper.h"
+#include "vornet/recordset/value.h"
+#include "vornet/runtime/text.h"
 #include "variant_value.h"
 
 namespace {

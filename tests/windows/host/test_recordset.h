@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "recordset/recordset_source.h"
+#include "vornet/recordset/recordset_source.h"
 
 using CallLog = std::vector<std::string>;
 
