@@ -3,8 +3,10 @@
 # declared:
 #   find_package(vornet CONFIG REQUIRED [COMPONENTS sqlite ...])  -> vornet::vornet, vornet::sqlite
 #   pkg-config --cflags --libs vornet [vornet-sqlite ...]
-# Headers go under include/vornet/, which is itself on the include path, so
-# that both "vornet/vornet.h" and <vornet/vornet.h> work.
+# Headers go under include/vornet/ as they stand in the source tree, and
+# include each other as "vornet/...", so include/ is the one folder a program
+# needs. include/vornet/ stays on the path too for programs that still
+# include "vornet.h" or "runtime/text.h" (deprecated).
 include(CMakePackageConfigHelpers)
 
 set(vornet_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vornet)
@@ -44,12 +46,13 @@ set(vornet_export_public_headers
 function(vornet_install_headers)
   foreach(header IN LISTS ARGN)
     get_filename_component(relative_dir ${header} DIRECTORY)
-    install(FILES ${PROJECT_SOURCE_DIR}/src/${header}
+    install(FILES ${PROJECT_SOURCE_DIR}/include/vornet/${header}
             DESTINATION ${vornet_include_dir}/${relative_dir})
   endforeach()
 endfunction()
 
-install(FILES ${PROJECT_SOURCE_DIR}/src/vornet.h ${PROJECT_SOURCE_DIR}/src/vornet_export.h
+install(FILES ${PROJECT_SOURCE_DIR}/include/vornet/vornet.h
+              ${PROJECT_SOURCE_DIR}/include/vornet/vornet_export.h
               ${VORNET_GENERATED_INCLUDE_DIR}/vornet/vornet_version.h
         DESTINATION ${vornet_include_dir})
 vornet_install_headers(${vornet_public_headers})
@@ -77,7 +80,7 @@ endforeach()
 set(VORNET_PC_NAME vornet)
 set(VORNET_PC_DESCRIPTION "Turns database query results into XML documents")
 set(VORNET_PC_REQUIRES "")
-set(VORNET_PC_CFLAGS "-I\${includedir}/vornet -I\${includedir}")
+set(VORNET_PC_CFLAGS "-I\${includedir} -I\${includedir}/vornet")
 set(VORNET_PC_LIBS "-L\${libdir} -lvornet")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/vornet.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/vornet.pc
                @ONLY)

@@ -21,6 +21,7 @@
 # the pkg-config module vornet-NAME.
 include(${CMAKE_CURRENT_LIST_DIR}/VornetRuntimePath.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/VornetVisibility.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/VornetHeaders.cmake)
 
 # The Debian package that brings the client library of source NAME: the
 # first package of its group in scripts/packages, or "" when the file is
@@ -48,7 +49,7 @@ function(vornet_add_source name)
       set(ARG_DEFAULT OFF)
     endif()
   endif()
-  # The headers are named from src/, as they are installed under include/vornet/.
+  # The headers are named from src/, as they stand under include/vornet/.
   file(RELATIVE_PATH folder ${VORNET_ROOT_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
   list(TRANSFORM ARG_HEADERS PREPEND ${folder}/ OUTPUT_VARIABLE headers)
 
@@ -142,10 +143,11 @@ function(vornet_add_source name)
   add_library(vornet::${name} ALIAS ${target})
   target_link_libraries(${target} PUBLIC vornet ${ARG_LIBRARIES} PRIVATE ${private_libraries})
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${name} VERSION ${vornet_VERSION}
-                                             SOVERSION ${vornet_VERSION_MAJOR})
+                                             SOVERSION ${VORNET_SOVERSION})
   vornet_warnings(${target})
   vornet_library_runtime_path(${target})
   vornet_hide_symbols(${target})
+  vornet_internal_headers(${target})
 
   set_property(GLOBAL APPEND PROPERTY VORNET_SOURCES ${name})
   set_property(GLOBAL PROPERTY VORNET_SOURCE_${name}_DEPENDENCIES "${dependencies}")

@@ -405,16 +405,11 @@ CursorSource::Row PostgresRecordset::RowAfterMove() const {
 }
 
 void PostgresRecordset::Begin() {
-  PGresult* begin;
-  if (options_.lock_timeout_ms > 0) {
-    // The server's own lock_timeout of 0 waits for ever, so 0 leaves the
-    // session's setting as it is rather than asking for that.
-    const std::string begin_sql = std::string(kBeginTransaction) + ";SET LOCAL lock_timeout = " +
-                                  std::to_string(options_.lock_timeout_ms);
-    begin = Execute(begin_sql.c_str());
-  } else {
-    begin = Execute(kBeginTransaction);
-  }
+  // The server's own lock_timeout of 0 waits for ever; 0 here fails at
+  // once, as on every other engine, so it becomes the server's least wait.
+  const std::string begin_sql = std::string(kBeginTransaction) + ";SET LOCAL lock_timeout = " +
+                                std::to_string(std::max(options_.lock_timeout_ms, 1));
+  PGresult* begin = Execute(begin_sql.c_str());
   if (PQresultStatus(begin) != PGRES_COMMAND_OK) RaiseResultError(begin);
   PQclear(begin);
 }

@@ -303,22 +303,27 @@ TEST_F(PostgresStatementTest, ParametersThatDoNotFitAreRefusedBeforeTheStatement
   }
 }
 
+// 0, the default, fails at once, as on every engine; above 0 waits that long.
 TEST_F(PostgresStatementTest, ALockTimeoutEndsTheWaitForALockedTable) {
-  testing::Execute(admin_.get(), "BEGIN");
-  testing::Execute(admin_.get(), "LOCK TABLE " + table_ + " IN ACCESS EXCLUSIVE MODE");
-  SourceOptions options;
-  options.lock_timeout_ms = 200;
-  PostgresRecordset recordset(std::string_view(Uri(false)), "SELECT i FROM " + table_, options);
-  const auto start = std::chrono::steady_clock::now();
-  const XmlError error = ErrorOf([&] { recordset.Open(); });
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  testing::Execute(admin_.get(), "ROLLBACK");
-  EXPECT_EQ(error.NativeCode(), "55P03");
-  EXPECT_EQ(error.Category(), ErrorCategory::kSource);
-  EXPECT_EQ(ToUtf8(error.Description()), "55P03: canceling statement due to lock timeout");
-  // Once the lock is gone, the same recordset reads.
-  recordset.Open();
-  EXPECT_EQ(recordset.FieldValue(0), Value::FromInteger(1));
+  for (const std::int32_t ms : {0, 200}) {
+    SCOPED_TRACE(ms);
+    testing::Execute(admin_.get(), "BEGIN");
+    testing::Execute(admin_.get(), "LOCK TABLE " + table_ + " IN ACCESS EXCLUSIVE MODE");
+    SourceOptions options;
+    options.lock_timeout_ms = ms;
+    PostgresRecordset recordset(std::string_view(Uri(false)), "SELECT i FROM " + table_,
+                                options);
+    const auto start = std::chrono::steady_clock::now();
+    const XmlError error = ErrorOf([&] { recordset.Open(); });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    testing::Execute(admin_.get(), "ROLLBACK");
+    EXPECT_EQ(error.NativeCode(), "55P03");
+    EXPECT_EQ(error.Category(), ErrorCategory::kSource);
+    EXPECT_EQ(ToUtf8(error.Description()), "55P03: canceling statement due to lock timeout");
+    // Once the lock is gone, the same recordset reads.
+    recordset.Open();
+    EXPECT_EQ(recordset.FieldValue(0), Value::FromInteger(1));
+  }
 }
 
 TEST_F(PostgresStatementTest, AStatementWithParametersStreamsALargeResult) {

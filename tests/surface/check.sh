@@ -4,8 +4,15 @@
 #            one that docs/public-api.md lists as public or layout, none is
 #            one it lists as internal, and every one it lists is installed
 #   alone    compile each header installed in the prefix BUILD_DIR (where
-#            the headers mode installed them) alone, one .cc each, with
-#            every compiler given (ARG...), at the strictest warnings
+#            the headers mode installed them) alone, one .cc each, as
+#            "vornet/..." with the prefix's include/ the only include
+#            folder, with every compiler given (ARG...), at the strictest
+#            warnings
+#   includes the source tree SOURCE_DIR includes every header under its
+#            include/vornet/ as "vornet/...", never by the path the headers
+#            were found by before they moved there (which the deprecated
+#            second include folder would still resolve), and src/ holds no
+#            header of the same path; BUILD_DIR is not used
 #   symbols  the shared libraries given (ARG...) export only symbols of
 #            namespace vornet (mangled _ZN6vornet, _ZNK6vornet) and their
 #            typeinfo, typeinfo names, vtables, VTTs, thunks and guard
@@ -24,6 +31,22 @@ fail() {
   echo "surface ($mode): $*" >&2
   exit 1
 }
+
+if [ "$mode" = includes ]; then
+  cd "$source_dir"
+  public=$(cd include/vornet && find . -name '*.h' | sed 's|^\./||' | sort)
+  [ -n "$public" ] || fail "no header under include/vornet"
+  for header in $public; do
+    [ ! -e "src/$header" ] || fail "src/$header stands beside include/vornet/$header"
+  done
+  # Every #include "X" or <X> of the code, with X a public header's path.
+  pattern=$(printf '%s\n' $public | sed 's/[.]/[.]/g' | paste -sd '|')
+  found=$(git ls-files -- include src tests tools bindings bench fuzz samples |
+            grep -E '[.](h|cc|cpp|c|in)$' | xargs grep -nE "#[[:space:]]*include[[:space:]]*[\"<]($pattern)[\">]" || true)
+  [ -z "$found" ] || fail "public headers included without vornet/: $(printf '%s' "$found" | head -n 5)"
+  echo "surface ($mode): ok"
+  exit 0
+fi
 
 if [ "$mode" = alone ]; then
   include=$build_dir/include/vornet
@@ -59,7 +82,7 @@ case $mode in
     mkdir -p "$work/alone"
     while read -r header; do
       name=${header//\//_}
-      printf '#include "%s"\n' "$header" >"$work/alone/${name%.h}.cc"
+      printf '#include "vornet/%s"\n' "$header" >"$work/alone/${name%.h}.cc"
     done <"$work/installed"
     export include
     for cxx in "$@"; do
@@ -67,7 +90,7 @@ case $mode in
       if ! find "$work/alone" -name '*.cc' -print0 | sort -z |
           CXX=$cxx xargs -0 -n 1 -P 4 sh -c '
             "$CXX" -std=c++20 -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Werror \
-              -I"$include" -fsyntax-only "$1" 2>&1 || { echo "FAILED: $1"; exit 255; }' sh \
+              -I"${include%/vornet}" -fsyntax-only "$1" 2>&1 || { echo "FAILED: $1"; exit 255; }' sh \
           >"$work/alone.log" 2>&1; then
         cat "$work/alone.log" >&2
         fail "a header does not compile alone with $cxx"

@@ -17,10 +17,10 @@
 // named ones), as text, NULL for a missing value, the server inferring each
 // type; the connect timeout becomes libpq's connect_timeout and TCP
 // keepalives go on, unless the connection text sets them; the read timeout
-// limits every wait for the server once connected; a lock timeout above 0
-// becomes the transaction's lock_timeout (0 keeps the session's, which by
-// default waits for ever: a read waits only for the lock of a change to a
-// table's definition). A connect or read timeout closes the
+// limits every wait for the server once connected; the lock timeout
+// becomes the transaction's lock_timeout, 0 its least, 1 ms (the server's
+// own 0 would wait for ever: a read waits only for the lock of a change to
+// a table's definition). A connect or read timeout closes the
 // recordset; a connection of the caller's is then left as it stands,
 // possibly in the middle of a result, for the caller to close.
 //

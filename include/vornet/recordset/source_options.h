@@ -35,7 +35,8 @@ struct SourceOptions {
   // connected; 0 waits for ever.
   std::int32_t read_timeout_seconds = 0;
   // How long a lock that another connection holds is waited for, in
-  // milliseconds, where the engine can wait for one; 0 fails at once.
+  // milliseconds, where the engine can wait for one; 0 fails at once on
+  // every engine (SQLite, PostgreSQL, MariaDB).
   std::int32_t lock_timeout_ms = 0;
 
   friend bool operator==(const SourceOptions&, const SourceOptions&) = default;
