@@ -6,7 +6,7 @@
 # Headers go under include/vornet/ as they stand in the source tree, and
 # include each other as "vornet/...", so include/ is the one folder a program
 # needs. include/vornet/ stays on the path too for programs that still
-# include "vornet.h" or "runtime/text.h" (deprecated).
+# include vornet.h or runtime/text.h without the vornet/ (deprecated).
 include(CMakePackageConfigHelpers)
 
 set(vornet_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vornet)
