@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "recordset/value_sinks.h"
 #include "vornet/recordset/recordset_errors.h"
 
 namespace vornet {
@@ -88,6 +89,11 @@ bool BatchRecordset::FieldHoldsObject(std::int32_t index) {
 
 Value BatchRecordset::FieldValue(std::int32_t index) {
   const RowBatch::Cell& cell = CellOf(index, RowBatch::kTextRead);
+  if (cell.call != RowBatch::Call::kText) {
+    ValueBuilder value;
+    batch_.Replay(cell, value);
+    return value.Take();
+  }
   if (cell.text_size == 0 && (cell.failed & RowBatch::kNullRead) != 0) {
     batch_.RaiseFailed(row_, index, RowBatch::kNullRead);
   }
@@ -96,12 +102,22 @@ Value BatchRecordset::FieldValue(std::int32_t index) {
 }
 
 void BatchRecordset::AppendFieldText(std::int32_t index, TextBuffer& out) {
-  out.Append(batch_.TextOf(CellOf(index, RowBatch::kTextRead)));
+  const RowBatch::Cell& cell = CellOf(index, RowBatch::kTextRead);
+  if (cell.call != RowBatch::Call::kText) {
+    ClassicTextWriter text(out);
+    return batch_.Replay(cell, text);
+  }
+  out.Append(batch_.TextOf(cell));
 }
 
-XsdContent BatchRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t,
+XsdContent BatchRecordset::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
                                               TextBuffer& out) {
   const RowBatch::Cell& cell = CellOf(index, RowBatch::kTextRead);
+  if (cell.call != RowBatch::Call::kText) {
+    XsdTextWriter text(field_type, out);
+    batch_.Replay(cell, text);
+    return text.content();
+  }
   out.Append(batch_.TextOf(cell));
   return cell.content;
 }

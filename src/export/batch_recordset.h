@@ -42,11 +42,14 @@ class BatchRecordset final : public RecordsetSource {
   std::int32_t FieldIndex(std::u16string_view name) override;
   Text FieldName(std::int32_t index) override;
   std::int32_t FieldType(std::int32_t index) override;
-  // Null or not as the source said; a value that is not NULL is its text,
-  // the only thing an export asks of it.
+  // A decoded value as the source's own read builds it; a value captured as
+  // text is Null or not as the source said, and else its text, the only
+  // thing an export asks of it.
   Value FieldValue(std::int32_t index) override;
   bool FieldHoldsObject(std::int32_t index) override;
-  // Both give the text in the value form the batch was captured in.
+  // A decoded value is written as the source's own reads write it, here,
+  // through the same visitors; a value captured as text is that text, in
+  // the value form the batch was captured in.
   void AppendFieldText(std::int32_t index, TextBuffer& out) override;
   XsdContent AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
                                 TextBuffer& out) override;

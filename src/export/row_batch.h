@@ -1,23 +1,30 @@
 // A RowBatch is a run of consecutive rows of a recordset captured as owned
-// values: for each field of each row what the reads an export makes gave
-// (whether it holds an object, its text in the export's value form, with
-// its xsd content, and whether it is NULL), or the error a read raised, and
-// how the run ended. BatchColumns holds what does not change from row to
-// row (the field count, names, types and lookups by name), read once. One
-// thread captures batches from a source while others replay them through a
-// BatchRecordset (batch_recordset.h), which answers each read as the source
-// answered it.
+// values: for each field of each row whether it holds an object, and either
+// the one call that the source's decode made (a CursorSource's value, kept
+// typed, so that its text is written by whoever replays it) or what the
+// text reads an export makes gave (its text in the export's value form,
+// with its xsd content, and whether it is NULL); or the error a read raised;
+// and how the run ended. BatchColumns holds what does not change from row
+// to row (the field count, names, types and lookups by name), read once.
+// One thread captures batches from a source while others replay them
+// through a BatchRecordset (batch_recordset.h), which answers each read as
+// the source answered it.
 #ifndef VORNET_EXPORT_ROW_BATCH_H_
 #define VORNET_EXPORT_ROW_BATCH_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "vornet/exporter/row_shape.h"
 #include "vornet/exporter/value_form.h"
+#include "vornet/recordset/cursor_source.h"
 #include "vornet/recordset/recordset_source.h"
+#include "vornet/recordset/value.h"
+#include "vornet/recordset/value_visitor.h"
 #include "vornet/runtime/text.h"
 #include "vornet/runtime/text_buffer.h"
 #include "vornet/runtime/xsd_conversion.h"
@@ -58,6 +65,11 @@ struct BatchColumns {
   // The fields whose values a row's capture reads, in order.
   std::vector<std::int32_t> read;
   bool read_objects = true;
+  // The source when it decodes its values through a visitor, else null.
+  CursorSource* cursor = nullptr;
+  // Per field, whether its text is read rather than its decoded value kept:
+  // the outermost group's keys, which the reader compares to cut batches.
+  std::vector<bool> text_only;
   Answer<std::int32_t> count;
   std::vector<Answer<Text>> names;
   std::vector<Answer<std::int32_t>> types;
@@ -73,13 +85,42 @@ class RowBatch {
   // holds the error of the first Eof.
   enum class End : std::uint8_t { kFull, kEof, kMoveNextFailed, kEofFailed };
 
+  // The visitor call a decode made, or kText: the text reads' answers.
+  enum class Call : std::uint8_t {
+    kText,
+    kNull,
+    kInteger,
+    kWrittenInteger,
+    kSingle,
+    kDouble,
+    kWrittenDouble,
+    kDecimal,
+    kDecimalDigits,
+    kExactDecimal,
+    kCurrency,
+    kBoolean,
+    kDate,
+    kIsoDate,
+    kUtf8,
+    kUtf16,
+    kBytes,
+    kStored,
+  };
   struct Cell {
+    // kText and kUtf16: the text in text_; kStored: the value's index in
+    // stored_; any other call's text or bytes (a Decimal's bytes, then its
+    // digits, for kDecimal and kDecimalDigits): in bytes_.
     std::size_t text_at = 0;
     std::size_t text_size = 0;
-    XsdContent content;
+    union {
+      XsdContent content{};  // kText
+      std::int64_t integer;  // kInteger, kWrittenInteger, kCurrency, kBoolean
+      double real;           // kSingle, kDouble, kDate, kIsoDate
+    };
+    Call call = Call::kText;
     bool object = false;
-    bool null = false;
-    std::uint8_t failed = 0;  // the Reads that raised
+    bool null = false;        // kText
+    std::uint8_t failed = 0;  // the Reads that raised; a decode's raise is kTextRead's
   };
   enum Read : std::uint8_t { kObjectRead = 1, kTextRead = 2, kNullRead = 4 };
 
@@ -105,7 +146,8 @@ class RowBatch {
   void MoveLastRowTo(RowBatch& next);
 
   std::size_t rows() const { return rows_; }
-  std::size_t text_size() const { return text_.size(); }
+  // The text and bytes the batch holds.
+  std::size_t text_size() const { return text_.size() + bytes_.size(); }
   End end() const { return end_; }
   const std::exception_ptr& end_error() const { return end_error_; }
   const Cell& At(std::size_t row, std::int32_t field) const {
@@ -114,6 +156,8 @@ class RowBatch {
   std::u16string_view TextOf(const Cell& cell) const {
     return text_.view().substr(cell.text_at, cell.text_size);
   }
+  // Makes the decode's call of a cell that is not kText again, on visitor.
+  void Replay(const Cell& cell, ValueVisitor& visitor) const;
   bool Bof(std::size_t row) const { return bofs_[row].Get(); }
   // Raises the error of the read of cell that raised.
   [[noreturn]] void RaiseFailed(std::size_t row, std::int32_t field, Read read) const;
@@ -124,12 +168,34 @@ class RowBatch {
     Read read;
     std::exception_ptr error;
   };
+  class Recorder;
+
+  // Keeps a decode's call in cell; false when the value must be read as
+  // text instead (an object, whose text only its own thread may ask for).
+  bool Record(CursorSource& source, std::int32_t field, Cell& cell);
+  // Keeps a copy of value in stored_; returns its index.
+  std::size_t KeepStored(const Value& value);
+  std::string_view BytesOf(const Cell& cell) const {
+    return std::string_view(bytes_).substr(cell.text_at, cell.text_size);
+  }
+  // Where the last row's text, bytes and stored values begin.
+  struct Marks {
+    std::size_t text = 0;
+    std::size_t bytes = 0;
+    std::size_t stored = 0;
+  };
 
   std::size_t fields_ = 0;
   std::size_t rows_ = 0;
   std::vector<Cell> cells_;  // rows_ * fields_, row after row
   std::vector<Answer<bool>> bofs_;
   TextBuffer text_;
+  std::string bytes_;
+  // Values kept as the source stored them; the first stored_size_ are the
+  // batch's, the rest kept for their memory.
+  std::vector<Value> stored_;
+  std::size_t stored_size_ = 0;
+  Marks last_row_;
   std::vector<Failure> failures_;  // in cell order
   End end_ = End::kFull;
   std::exception_ptr end_error_;

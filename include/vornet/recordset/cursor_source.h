@@ -62,6 +62,20 @@ class VORNET_API CursorSource : public RecordsetSource {
   void AppendFieldName(std::int32_t index, TextBuffer& out) override;
   bool FieldHoldsXml(std::int32_t index) override;
 
+  // Hands the current row's value at a position to visitor in the one call
+  // that the three reads decode it with, raising what FieldValue raises
+  // there: for a reader that keeps the decoded value and writes its text
+  // later, on another thread, through the same visitors (an export with
+  // formatter threads reads a cursor source's values this way, so the
+  // three reads of a source on this base must be the base's own).
+  void DecodeField(std::int32_t index, ValueVisitor& visitor) {
+    RequireValue(index);
+    Decode(index, visitor);
+  }
+  // Whether the text reads copy text that the source wrote ahead
+  // (AppendPrewritten), which decoding the value again would only repeat.
+  bool prewrites_text() const { return prewrites_; }
+
  protected:
   CursorSource() = default;
 
