@@ -139,13 +139,14 @@ Value CursorSource::FieldValue(std::int32_t index) {
 }
 
 void CursorSource::AppendFieldText(std::int32_t index, TextBuffer& out) {
-  ReadText(index, out, [this](std::int32_t at, ValueVisitor& visitor) { Decode(at, visitor); });
+  ReadText<true>(index, out,
+                 [this](std::int32_t at, ValueVisitor& visitor) { Decode(at, visitor); });
 }
 
 XsdContent CursorSource::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
                                             TextBuffer& out) {
-  return ReadXsdText(index, field_type, out,
-                     [this](std::int32_t at, ValueVisitor& visitor) { Decode(at, visitor); });
+  return ReadXsdText<true>(index, field_type, out,
+                           [this](std::int32_t at, ValueVisitor& visitor) { Decode(at, visitor); });
 }
 
 }  // namespace vornet

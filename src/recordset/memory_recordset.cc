@@ -52,13 +52,6 @@ void MemoryRecordset::SetPosition(std::int64_t position) {
   SetRow(RowAtPosition());
 }
 
-CursorSource::Row MemoryRecordset::RowAtPosition() const {
-  if (row_count_ == 0) return Row::kNone;
-  if (position_ < 0) return Row::kBeforeFirst;
-  if (position_ >= static_cast<std::int64_t>(row_count_)) return Row::kPastLast;
-  return Row::kOn;
-}
-
 std::int32_t MemoryRecordset::State() { return state_; }
 
 void MemoryRecordset::Open() {

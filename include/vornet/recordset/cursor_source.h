@@ -112,12 +112,13 @@ class VORNET_API CursorSource : public RecordsetSource {
  protected:
   // The three reads of a value, each through decode(index, visitor): Decode
   // itself, or the decode of a DecodingCursorSource over the visitor's own
-  // type. Defined in cursor_reads.h.
+  // type. The text reads ask AppendPrewritten first only where
+  // kMayPrewrite. Defined in cursor_reads.h.
   template <typename Decoder>
   Value ReadValue(std::int32_t index, Decoder decode);
-  template <typename Decoder>
+  template <bool kMayPrewrite, typename Decoder>
   void ReadText(std::int32_t index, TextBuffer& out, Decoder decode);
-  template <typename Decoder>
+  template <bool kMayPrewrite, typename Decoder>
   XsdContent ReadXsdText(std::int32_t index, std::int32_t field_type, TextBuffer& out,
                          Decoder decode);
 
@@ -173,8 +174,10 @@ class VORNET_API CursorSource : public RecordsetSource {
 
 // A cursor source whose decode is a template over the visitor,
 // Source::DecodeWith(index, visitor), so that its three reads of a value
-// call the visitor without a virtual call per value. The member functions
-// are instantiated for each such source where it is defined (cursor_reads.h).
+// call the visitor without a virtual call per value. Every value comes
+// through DecodeWith: such a source writes no text ahead (PrewritesText),
+// and its reads do not ask. The member functions are instantiated for each
+// such source where it is defined (cursor_reads.h).
 template <typename Source>
 class VORNET_API DecodingCursorSource : public CursorSource {
  public:
@@ -186,6 +189,7 @@ class VORNET_API DecodingCursorSource : public CursorSource {
  protected:
   DecodingCursorSource() = default;
   void Decode(std::int32_t index, ValueVisitor& visitor) final;
+  void PrewritesText(bool) = delete;
 };
 
 }  // namespace vornet
