@@ -20,10 +20,10 @@ Value CursorSource::ReadValue(std::int32_t index, Decoder decode) {
   return value.Take();
 }
 
-template <typename Decoder>
+template <bool kMayPrewrite, typename Decoder>
 void CursorSource::ReadText(std::int32_t index, TextBuffer& out, Decoder decode) {
   RequireValue(index);
-  if (prewrites_) [[unlikely]] {
+  if (kMayPrewrite && prewrites_) [[unlikely]] {
     XsdContent unused;
     if (AppendPrewritten(index, false, out, unused)) return;
   }
@@ -31,12 +31,12 @@ void CursorSource::ReadText(std::int32_t index, TextBuffer& out, Decoder decode)
   decode(index, text);
 }
 
-template <typename Decoder>
+template <bool kMayPrewrite, typename Decoder>
 XsdContent CursorSource::ReadXsdText(std::int32_t index, std::int32_t field_type, TextBuffer& out,
                                      Decoder decode) {
   RequireValue(index);
   XsdContent content;
-  if (prewrites_ && field_type == types_[static_cast<std::size_t>(index)] &&
+  if (kMayPrewrite && prewrites_ && field_type == types_[static_cast<std::size_t>(index)] &&
       AppendPrewritten(index, true, out, content)) {
     return content;
   }
@@ -54,7 +54,7 @@ Value DecodingCursorSource<Source>::FieldValue(std::int32_t index) {
 
 template <typename Source>
 void DecodingCursorSource<Source>::AppendFieldText(std::int32_t index, TextBuffer& out) {
-  ReadText(index, out, [this](std::int32_t at, ClassicTextWriter& visitor) {
+  ReadText<false>(index, out, [this](std::int32_t at, ClassicTextWriter& visitor) {
     static_cast<Source*>(this)->DecodeWith(at, visitor);
   });
 }
@@ -63,9 +63,10 @@ template <typename Source>
 XsdContent DecodingCursorSource<Source>::AppendFieldXsdText(std::int32_t index,
                                                             std::int32_t field_type,
                                                             TextBuffer& out) {
-  return ReadXsdText(index, field_type, out, [this](std::int32_t at, XsdTextWriter& visitor) {
-    static_cast<Source*>(this)->DecodeWith(at, visitor);
-  });
+  return ReadXsdText<false>(index, field_type, out,
+                            [this](std::int32_t at, XsdTextWriter& visitor) {
+                              static_cast<Source*>(this)->DecodeWith(at, visitor);
+                            });
 }
 
 template <typename Source>

@@ -12,17 +12,29 @@ void CursorSource::RaiseOperationNotAllowed() { throw OperationNotAllowedError()
 void CursorSource::RaiseItemNotFound() { throw ItemNotFoundError(); }
 void CursorSource::RaiseNoCurrentRecord() { throw NoCurrentRecordError(); }
 
+void CursorSource::RaiseFieldMisuse() const {
+  RequireOpen();
+  RaiseItemNotFound();
+}
+
+void CursorSource::RaiseValueMisuse(std::int32_t index) const {
+  RequireOpen();
+  if (static_cast<std::uint32_t>(index) >= field_limit_) RaiseItemNotFound();
+  RaiseNoCurrentRecord();
+}
+
 std::int32_t CursorSource::State() { return open_ ? adStateOpen : adStateClosed; }
 
 void CursorSource::Open() {
   if (open_) RaiseOperationNotAllowed();
   try {
-    row_ = AtStart(Start());
+    Stand(AtStart(Start()));
   } catch (...) {
     CloseCursor();
     throw;
   }
   open_ = true;
+  Relimit();
   at_start_ = true;
 }
 
@@ -37,11 +49,13 @@ void CursorSource::CloseCursor() {
   at_start_ = false;
   names_.Clear();
   types_.clear();
+  Relimit();
 }
 
 void CursorSource::SetColumns(std::vector<Text> names, std::vector<std::int32_t> types) {
   names_.Assign(std::move(names));
   types_ = std::move(types);
+  Relimit();
 }
 
 std::optional<CursorSource::Row> CursorSource::Rewind() { return std::nullopt; }
@@ -67,13 +81,13 @@ void CursorSource::MoveFirst() {
   if (at_start_) return;
   const Row before = row_;
   // A Rewind that fails leaves the cursor at EOF.
-  row_ = Row::kPastLast;
+  Stand(Row::kPastLast);
   const std::optional<Row> first = Rewind();
   if (!first.has_value()) {
-    row_ = before;
+    Stand(before);
     RaiseOperationNotAllowed();
   }
-  row_ = AtStart(*first);
+  Stand(AtStart(*first));
   at_start_ = true;
 }
 
@@ -81,8 +95,8 @@ void CursorSource::MoveNext() {
   RequireOpen();
   if (row_ == Row::kPastLast || row_ == Row::kNone) RaiseNoCurrentRecord();
   at_start_ = false;
-  row_ = Row::kPastLast;
-  row_ = Next();
+  Stand(Row::kPastLast);
+  Stand(Next());
 }
 
 std::int32_t CursorSource::FieldCount() {
@@ -92,9 +106,7 @@ std::int32_t CursorSource::FieldCount() {
 
 std::int32_t CursorSource::FieldIndex(std::u16string_view name) {
   RequireOpen();
-  const std::int32_t found = names_.Find(name);
-  if (found < 0) RaiseItemNotFound();
-  return found;
+  return names_.Find(name, []() -> std::int32_t { RaiseItemNotFound(); });
 }
 
 Text CursorSource::FieldName(std::int32_t index) {
@@ -127,13 +139,14 @@ Value CursorSource::FieldValue(std::int32_t index) {
 }
 
 void CursorSource::AppendFieldText(std::int32_t index, TextBuffer& out) {
-  ReadText(index, out, [this](std::int32_t at, ValueVisitor& visitor) { Decode(at, visitor); });
+  ReadText<true>(index, out,
+                 [this](std::int32_t at, ValueVisitor& visitor) { Decode(at, visitor); });
 }
 
 XsdContent CursorSource::AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
                                             TextBuffer& out) {
-  return ReadXsdText(index, field_type, out,
-                     [this](std::int32_t at, ValueVisitor& visitor) { Decode(at, visitor); });
+  return ReadXsdText<true>(index, field_type, out,
+                           [this](std::int32_t at, ValueVisitor& visitor) { Decode(at, visitor); });
 }
 
 }  // namespace vornet

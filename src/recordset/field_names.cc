@@ -48,7 +48,7 @@ std::int32_t FieldNames::FindFolded(std::u16string_view name) {
   const auto entry = by_name_.find(name);
   if (entry == by_name_.end()) return -1;
   const std::int32_t found = entry->second;
-  next_lookup_ = found + 1 < size() ? found + 1 : 0;
+  next_lookup_ = found + 1;
   return found;
 }
 

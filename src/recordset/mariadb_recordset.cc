@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "vornet/recordset/data_type.h"
+#include "recordset/cursor_reads.h"
 #include "recordset/mariadb_statement_kind.h"
 #include "recordset/mariadb_values.h"
 #include "vornet/recordset/recordset_errors.h"
@@ -304,7 +305,8 @@ CursorSource::Row MariadbRecordset::Next() {
   return RowAfterMove();
 }
 
-void MariadbRecordset::Decode(std::int32_t index, ValueVisitor& visitor) {
+template <typename Visitor>
+void MariadbRecordset::DecodeWith(std::int32_t index, Visitor& visitor) {
   const auto at = static_cast<std::size_t>(index);
   if (row_[at] == nullptr) return visitor.Null();
   DecodeMariadbValue(columns_[at], std::string_view(row_[at], lengths_[at]), visitor);
@@ -329,5 +331,7 @@ void MariadbRecordset::Cancel() noexcept {
   mysql_real_query(killer, kill, static_cast<unsigned long>(length));
   mysql_close(killer);
 }
+
+template class DecodingCursorSource<MariadbRecordset>;
 
 }  // namespace vornet

@@ -100,9 +100,10 @@ inline bool FitsInteger(std::uint64_t value) {
 }  // namespace mariadb_values
 
 // Decodes a non-null field's server text as its column says, in one call of
-// the visitor. Inline, as it runs for every field of every row.
-inline void DecodeMariadbValue(MariadbColumnType column, std::string_view text,
-                               ValueVisitor& sink) {
+// the visitor (a ValueVisitor, or one of its final classes, called without a
+// virtual call). Inline, as it runs for every field of every row.
+template <typename Visitor>
+inline void DecodeMariadbValue(MariadbColumnType column, std::string_view text, Visitor& sink) {
   using namespace mariadb_values;
   switch (column.reading) {
     case MariadbReading::kNull:  // its values are all NULL, which never get here

@@ -28,8 +28,11 @@ void MemoryRecordset::AddRow(std::vector<Value> values) {
     if (value.IsObject()) MayHoldObjects(true);
     values_.push_back(std::move(value));
   }
+  // A cursor on a row or before the first of some rows stands where it
+  // stood; only one past the rows (or without rows) lands somewhere new.
+  const bool past_rows = row_count_ == 0 || position_ >= static_cast<std::int64_t>(row_count_);
   ++row_count_;
-  SetRow(RowAtPosition());
+  if (past_rows) SetRow(RowAtPosition());
 }
 
 void MemoryRecordset::SetState(std::int32_t state) {
@@ -47,13 +50,6 @@ void MemoryRecordset::SetForwardOnly(bool forward_only) {
 void MemoryRecordset::SetPosition(std::int64_t position) {
   position_ = position;
   SetRow(RowAtPosition());
-}
-
-CursorSource::Row MemoryRecordset::RowAtPosition() const {
-  if (row_count_ == 0) return Row::kNone;
-  if (position_ < 0) return Row::kBeforeFirst;
-  if (position_ >= static_cast<std::int64_t>(row_count_)) return Row::kPastLast;
-  return Row::kOn;
 }
 
 std::int32_t MemoryRecordset::State() { return state_; }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "vornet/recordset/data_type.h"
+#include "recordset/cursor_reads.h"
 #include "recordset/odbc_connection_string.h"
 #include "recordset/odbc_diagnostics.h"
 #include "recordset/odbc_sqlite_guard.h"
@@ -505,7 +506,8 @@ std::optional<CursorSource::Row> OdbcRecordset::Rewind() {
 
 CursorSource::Row OdbcRecordset::Next() { return Fetch(); }
 
-void OdbcRecordset::Decode(std::int32_t index, ValueVisitor& visitor) {
+template <typename Visitor>
+void OdbcRecordset::DecodeWith(std::int32_t index, Visitor& visitor) {
   const Cell& cell = row_[static_cast<std::size_t>(index)];
   switch (cell.kind) {
     case Cell::Kind::kNull:
@@ -539,5 +541,7 @@ void OdbcRecordset::Cancel() noexcept {
   std::lock_guard<std::mutex> lock(statement_mutex_);
   if (statement_ != nullptr) SQLCancel(statement_);
 }
+
+template class DecodingCursorSource<OdbcRecordset>;
 
 }  // namespace vornet

@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "recordset/cursor_reads.h"
 #include "vornet/recordset/data_type.h"
 #include "vornet/recordset/recordset_errors.h"
 #include "recordset/sqlite_parameters.h"
@@ -209,7 +210,8 @@ bool SqliteRecordset::ReadsAsBoolean(std::int32_t index, std::int64_t value) con
   return types_[static_cast<std::size_t>(index)] == adBoolean && (value == 0 || value == 1);
 }
 
-void SqliteRecordset::Decode(std::int32_t index, ValueVisitor& visitor) {
+template <typename Visitor>
+void SqliteRecordset::DecodeWith(std::int32_t index, Visitor& visitor) {
   const int column = static_cast<int>(index);
   switch (sqlite3_column_type(statement_, column)) {
     case SQLITE_NULL:
@@ -234,5 +236,7 @@ void SqliteRecordset::Decode(std::int32_t index, ValueVisitor& visitor) {
     }
   }
 }
+
+template class DecodingCursorSource<SqliteRecordset>;
 
 }  // namespace vornet

@@ -112,9 +112,12 @@ class VORNET_API CursorSource : public RecordsetSource {
   // itself (a connection lost for good); Start's raise does it too.
   void CloseCursor();
   // For a source whose open state and position a client sets by hand.
-  void SetOpen(bool open) { open_ = open; }
+  void SetOpen(bool open) {
+    open_ = open;
+    Relimit();
+  }
   void SetRow(Row row) {
-    row_ = row;
+    Stand(row);
     at_start_ = false;
   }
   void PrewritesText(bool prewrites) { prewrites_ = prewrites; }
@@ -123,12 +126,13 @@ class VORNET_API CursorSource : public RecordsetSource {
  protected:
   // The three reads of a value, each through decode(index, visitor): Decode
   // itself, or the decode of a DecodingCursorSource over the visitor's own
-  // type. Defined in cursor_reads.h.
+  // type. The text reads ask AppendPrewritten first only where
+  // kMayPrewrite. Defined in cursor_reads.h.
   template <typename Decoder>
   Value ReadValue(std::int32_t index, Decoder decode);
-  template <typename Decoder>
+  template <bool kMayPrewrite, typename Decoder>
   void ReadText(std::int32_t index, TextBuffer& out, Decoder decode);
-  template <typename Decoder>
+  template <bool kMayPrewrite, typename Decoder>
   XsdContent ReadXsdText(std::int32_t index, std::int32_t field_type, TextBuffer& out,
                          Decoder decode);
 
@@ -137,18 +141,28 @@ class VORNET_API CursorSource : public RecordsetSource {
     if (!open_) [[unlikely]]
       RaiseOperationNotAllowed();
   }
+  // One comparison each on the hot path; a miss goes to the raise that the
+  // rules give, which tells closed, a position outside and no row apart.
   void RequireField(std::int32_t index) const {
-    RequireOpen();
     // A negative index becomes a large unsigned one, so one test covers both ends.
-    if (static_cast<std::uint32_t>(index) >= static_cast<std::uint32_t>(names_.size()))
-        [[unlikely]] {
-      RaiseItemNotFound();
-    }
+    if (static_cast<std::uint32_t>(index) >= field_limit_) [[unlikely]]
+      RaiseFieldMisuse();
   }
   void RequireValue(std::int32_t index) const {
-    RequireField(index);
-    if (row_ != Row::kOn) [[unlikely]]
-      RaiseNoCurrentRecord();
+    if (static_cast<std::uint32_t>(index) >= value_limit_) [[unlikely]]
+      RaiseValueMisuse(index);
+  }
+  [[noreturn]] void RaiseFieldMisuse() const;
+  [[noreturn]] void RaiseValueMisuse(std::int32_t index) const;
+  // Sets where the cursor stands, and value_limit_ with it.
+  void Stand(Row row) {
+    row_ = row;
+    value_limit_ = row == Row::kOn ? field_limit_ : 0;
+  }
+  // Sets both limits from the open state, the fields and the row.
+  void Relimit() {
+    field_limit_ = open_ ? static_cast<std::uint32_t>(names_.size()) : 0;
+    Stand(row_);
   }
   static Row AtStart(Row row);
   [[noreturn]] static void RaiseOperationNotAllowed();
@@ -166,12 +180,18 @@ class VORNET_API CursorSource : public RecordsetSource {
   bool may_hold_objects_ = false;
   FieldNames names_;
   std::vector<std::int32_t> types_;  // one per field, in field order
+  // The field count while open, else 0: a position below it is a field.
+  std::uint32_t field_limit_ = 0;
+  // field_limit_ while on a row, else 0: a position below it has a value.
+  std::uint32_t value_limit_ = 0;
 };
 
 // A cursor source whose decode is a template over the visitor,
 // Source::DecodeWith(index, visitor), so that its three reads of a value
-// call the visitor without a virtual call per value. The member functions
-// are instantiated for each such source where it is defined (cursor_reads.h).
+// call the visitor without a virtual call per value. Every value comes
+// through DecodeWith: such a source writes no text ahead (PrewritesText),
+// and its reads do not ask. The member functions are instantiated for each
+// such source where it is defined (cursor_reads.h).
 template <typename Source>
 class VORNET_API DecodingCursorSource : public CursorSource {
  public:
@@ -183,6 +203,7 @@ class VORNET_API DecodingCursorSource : public CursorSource {
  protected:
   DecodingCursorSource() = default;
   void Decode(std::int32_t index, ValueVisitor& visitor) final;
+  void PrewritesText(bool) = delete;
 };
 
 }  // namespace vornet

@@ -37,14 +37,23 @@ class VORNET_API FieldNames {
   // ASCII case, or -1 when none does. The commonest lookup, the field after
   // the one found last by its own name, is inline.
   std::int32_t Find(std::u16string_view name) {
-    const auto next = static_cast<std::size_t>(next_lookup_);
-    if (next_lookup_ < count_ && SameText(names_[next], name)) [[likely]] {
+    return Find(name, [] { return std::int32_t{-1}; });
+  }
+  // Find, with what missing() returns (or raises) where no field has the
+  // name, so that a caller that raises then tests nothing on a match.
+  template <typename Missing>
+  std::int32_t Find(std::u16string_view name, Missing missing) {
+    // Past the last field, the next lookup most likely is of the first: the
+    // wrap is tested here, once a record, rather than after every match.
+    const std::int32_t next = next_lookup_ < count_ ? next_lookup_ : 0;
+    if (next < count_ && SameText(names_[static_cast<std::size_t>(next)], name)) [[likely]] {
       // An exact match with a field's own name finds what the folded lookup
       // would: the first field that this one's name matches.
-      next_lookup_ = next_lookup_ + 1 < count_ ? next_lookup_ + 1 : 0;
-      return first_match_[next];
+      next_lookup_ = next + 1;
+      return first_match_[static_cast<std::size_t>(next)];
     }
-    return FindFolded(name);
+    const std::int32_t found = FindFolded(name);
+    return found >= 0 ? found : missing();
   }
 
  private:
@@ -92,7 +101,7 @@ class VORNET_API FieldNames {
   std::vector<std::int32_t> first_match_;
   // Keys view the names in names_, which stay put until the next Assign.
   std::unordered_map<std::u16string_view, std::int32_t, FoldedHash, FoldedEqual> by_name_;
-  // Where the next lookup most likely lands.
+  // Where the next lookup most likely lands; count_ stands for 0.
   std::int32_t next_lookup_ = 0;
   // names_.size(), kept for the checks and lookups of every field.
   std::int32_t count_ = 0;

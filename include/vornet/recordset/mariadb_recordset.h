@@ -43,7 +43,7 @@ namespace vornet {
 // The type table of the source's reading (mariadb_values.h).
 struct MariadbColumnType;
 
-class VORNET_API MariadbRecordset final : public CursorSource {
+class VORNET_API MariadbRecordset final : public DecodingCursorSource<MariadbRecordset> {
  public:
   // A closed recordset; the login and the statement are its own source and
   // connection, used by Open. The statement in UTF-8 or in UTF-16 alike.
@@ -79,7 +79,11 @@ class VORNET_API MariadbRecordset final : public CursorSource {
   Row Start() override;
   Row Next() override;
   std::optional<Row> Rewind() override;
-  void Decode(std::int32_t index, ValueVisitor& visitor) override;
+  friend class DecodingCursorSource<MariadbRecordset>;
+  // The value from the server's text as the column reads; defined, and
+  // instantiated for the base's visitors, in the source's own file.
+  template <typename Visitor>
+  void DecodeWith(std::int32_t index, Visitor& visitor);
 
   // Prepares and describes the statement, and binds its parameters; raises
   // when it is not a query or its parameters do not fit. A statement

@@ -70,7 +70,12 @@ class VORNET_API MemoryRecordset : public DecodingCursorSource<MemoryRecordset> 
   bool HoldsObject(std::int32_t index) override;
 
   // Where position_ stands.
-  Row RowAtPosition() const;
+  Row RowAtPosition() const {
+    if (row_count_ == 0) return Row::kNone;
+    if (position_ < 0) return Row::kBeforeFirst;
+    if (position_ >= static_cast<std::int64_t>(row_count_)) return Row::kPastLast;
+    return Row::kOn;
+  }
   const Value& CurrentValue(std::int32_t index) const {
     return values_[static_cast<std::size_t>(position_) * field_count_ +
                    static_cast<std::size_t>(index)];

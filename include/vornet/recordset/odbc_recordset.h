@@ -44,7 +44,7 @@ namespace vornet {
 // reports it; unsigned_integer for integer columns without a sign.
 VORNET_API std::int32_t DataTypeOfSqlType(int sql_type, bool unsigned_integer);
 
-class VORNET_API OdbcRecordset final : public CursorSource {
+class VORNET_API OdbcRecordset final : public DecodingCursorSource<OdbcRecordset> {
  public:
   // A closed recordset; the connection string (UTF-8, without "odbc:") and
   // the statement are its own connection and source, used by Open.
@@ -126,7 +126,11 @@ class VORNET_API OdbcRecordset final : public CursorSource {
   Row Start() override;
   Row Next() override;
   std::optional<Row> Rewind() override;
-  void Decode(std::int32_t index, ValueVisitor& visitor) override;
+  friend class DecodingCursorSource<OdbcRecordset>;
+  // The value of the row's cell; defined, and instantiated for the base's
+  // visitors, in the source's own file.
+  template <typename Visitor>
+  void DecodeWith(std::int32_t index, Visitor& visitor);
 
   // Connects with autocommit off and makes the session read-only.
   void Connect();

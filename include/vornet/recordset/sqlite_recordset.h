@@ -46,7 +46,7 @@ namespace vornet {
 // sqlite3_column_decltype reports it; null for a column without one.
 VORNET_API std::int32_t DataTypeOfDeclaredType(const char* declared_type);
 
-class VORNET_API SqliteRecordset final : public CursorSource {
+class VORNET_API SqliteRecordset final : public DecodingCursorSource<SqliteRecordset> {
  public:
   // A closed recordset; the database and the statement are the recordset's
   // own source and connection, used by Open.
@@ -90,7 +90,11 @@ class VORNET_API SqliteRecordset final : public CursorSource {
   Row Start() override;
   Row Next() override;
   std::optional<Row> Rewind() override;
-  void Decode(std::int32_t index, ValueVisitor& visitor) override;
+  friend class DecodingCursorSource<SqliteRecordset>;
+  // The value in the column's storage class; defined, and instantiated for
+  // the base's visitors, in the source's own file.
+  template <typename Visitor>
+  void DecodeWith(std::int32_t index, Visitor& visitor);
 
   // Whether an integer read from the field is a Boolean: 0 or 1 in a
   // BOOLEAN column; any other integer there stays an integer.
