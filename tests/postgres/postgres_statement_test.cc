@@ -95,9 +95,10 @@ TEST_F(PostgresStatementTest, StatementsWithoutRowsAreRefusedBeforeTheyRun) {
   const std::string program_file = (dir_ / "pwned").string();
   const std::string copy_file = (dir_ / "out.txt").string();
   // The attack works for the superuser outside the recordset, so the
-  // refusals below are what stops it.
+  // refusals below are what stops it. The control's program reads the rows
+  // it is sent: one that exits first (touch) may break the server's pipe.
   testing::Execute(admin_.get(),
-                   "COPY (SELECT 1) TO PROGRAM 'touch " + (dir_ / "control").string() + "'");
+                   "COPY (SELECT 1) TO PROGRAM 'cat > " + (dir_ / "control").string() + "'");
   ASSERT_TRUE(std::filesystem::exists(dir_ / "control"));
   const std::string before = ServerState();
   ASSERT_EQ(before, "1:kept|0|t");
