@@ -28,6 +28,10 @@ namespace {
 // formatting it, small enough that the batches in flight stay a few MiB.
 constexpr std::size_t kRowsPerBatch = 1024;
 constexpr std::size_t kTextPerBatch = std::size_t{256} << 10;
+// A batch that holds more is formatted by the writer, in its turn, straight
+// into the output: only a row with a long value makes one, and its text then
+// goes out as the builder writes it rather than held whole in a chunk.
+constexpr std::size_t kTextFormattedInTurn = std::size_t{4} << 20;
 
 std::atomic<std::size_t> rows_per_batch_knob{0};
 
@@ -47,6 +51,8 @@ struct Slot {
   RowBatch batch;
   std::int64_t rows_before = 0;
   bool last = false;
+  // Left by the formatters for the writer (kTextFormattedInTurn).
+  bool in_turn = false;
   // What the formatter made of it: the chunk of its rows' bytes and what
   // they held, or, when it failed, the rows before the failing one and the
   // error.
@@ -113,12 +119,16 @@ class Pipeline {
   void Report();
   void Format();
   void FormatSlot(Slot& slot);
-  PartOutcome FormatRows(Slot& slot, const std::shared_ptr<BatchRecordset>& rows);
+  PartOutcome FormatRows(Slot& slot, const std::shared_ptr<BatchRecordset>& rows,
+                         ByteSink& target);
   void Write();
-  void WriteBytes(const std::string& bytes) {
-    out_.Write(bytes.data(), bytes.size());
-    bytes_ += bytes.size();
+  void WriteBytes(const std::string& bytes) { WriteBytes(bytes.data(), bytes.size()); }
+  void WriteBytes(const char* data, std::size_t size) {
+    out_.Write(data, size);
+    bytes_ += size;
   }
+  // The writer's own formatting of a batch left to it, into the output.
+  void FormatInTurn(Slot& slot);
 
   const std::shared_ptr<RecordsetSource>& recordset_;
   ExportShape batch_shape_;
@@ -292,9 +302,12 @@ void Pipeline::Format() {
 void Pipeline::FormatSlot(Slot& slot) {
   slot.chunk.clear();
   slot.error = nullptr;
+  slot.in_turn = slot.batch.text_size() >= kTextFormattedInTurn;
+  if (slot.in_turn) return;
   const auto rows = std::make_shared<BatchRecordset>(slot.batch, columns_);
   try {
-    slot.outcome = FormatRows(slot, rows);
+    StringSink chunk(slot.chunk);
+    slot.outcome = FormatRows(slot, rows, chunk);
     return;
   } catch (...) {
     slot.error = std::current_exception();
@@ -305,9 +318,11 @@ void Pipeline::FormatSlot(Slot& slot) {
   const std::size_t complete = rows->complete();
   if (complete == 0) return;
   try {
+    StringSink chunk(slot.chunk);
     FormatRows(slot,
                std::make_shared<BatchRecordset>(slot.batch, columns_, complete,
-                                                std::make_exception_ptr(Cut{})));
+                                                std::make_exception_ptr(Cut{})),
+               chunk);
   } catch (...) {
     // The first failure is the batch's; this run of the rows before it
     // stops only when the export does.
@@ -315,7 +330,24 @@ void Pipeline::FormatSlot(Slot& slot) {
   }
 }
 
-PartOutcome Pipeline::FormatRows(Slot& slot, const std::shared_ptr<BatchRecordset>& rows) {
+void Pipeline::FormatInTurn(Slot& slot) {
+  // Its rows go out as they are made; a failure leaves the rows before it
+  // written, as the export on one thread leaves them.
+  struct Output final : ByteSink {
+    explicit Output(Pipeline& writer) : pipeline(writer) {}
+    void Write(const char* data, std::size_t size) override { pipeline.WriteBytes(data, size); }
+    Pipeline& pipeline;
+  } output(*this);
+  try {
+    slot.outcome =
+        FormatRows(slot, std::make_shared<BatchRecordset>(slot.batch, columns_), output);
+  } catch (...) {
+    slot.error = std::current_exception();
+  }
+}
+
+PartOutcome Pipeline::FormatRows(Slot& slot, const std::shared_ptr<BatchRecordset>& rows,
+                                 ByteSink& target) {
   ExportBuilder export_builder(batch_shape_, form_, code_page_, record_);
   clsVornet& builder = export_builder.builder();
   builder.SetRowsBefore(slot.rows_before);
@@ -323,8 +355,7 @@ PartOutcome Pipeline::FormatRows(Slot& slot, const std::shared_ptr<BatchRecordse
   builder.SetRowCallback([this](std::int64_t) {
     if (stopped_.load(std::memory_order_relaxed)) throw Stopped{};
   });
-  StringSink chunk(slot.chunk);
-  RowsOnlySink rows_only(batch_frame_, chunk);
+  RowsOnlySink rows_only(batch_frame_, target);
   DocumentStream stream(builder, rows_only, code_page_, form_.layout, export_builder.charset(),
                         false);
   PartOutcome outcome;
@@ -359,10 +390,12 @@ void Pipeline::Write() {
       }
       // Without markup a document of no rows is its declaration alone, so
       // the frame waits for the first row.
-      if (!head_written && (!slot.chunk.empty() || !frame_.empty_is_declaration)) {
+      if (!head_written &&
+          (slot.in_turn || !slot.chunk.empty() || !frame_.empty_is_declaration)) {
         WriteBytes(frame_.head);
         head_written = true;
       }
+      if (slot.in_turn) FormatInTurn(slot);
       WriteBytes(slot.chunk);
       if (slot.error) {
         const std::lock_guard lock(mutex_);

@@ -182,6 +182,11 @@ void RowBatch::Reset(std::size_t fields) {
   bofs_.clear();
   text_.clear();
   bytes_.clear();
+  // A batch that held a long value gives its memory back rather than keep
+  // it for batches that need a small part of it.
+  constexpr std::size_t kKeptBytes = std::size_t{16} << 20;
+  if (bytes_.capacity() > kKeptBytes) std::string().swap(bytes_);
+  if (text_.capacity() * sizeof(char16_t) > kKeptBytes) text_ = TextBuffer();
   stored_size_ = 0;
   last_row_ = {};
   failures_.clear();

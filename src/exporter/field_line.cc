@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "runtime/utf16.h"
+
 namespace vornet {
 namespace {
 
@@ -64,6 +66,16 @@ void CompleteWrappedFieldLine(std::size_t name_at, std::u16string_view content, 
     return WriteRest<true>(name_at, content, body);
   }
   WriteRest<true>(name_at, SplitSectionEnds(content), body);
+}
+
+std::size_t WritablePieceLength(std::u16string_view text, bool wrapped) {
+  std::size_t end = text.size();
+  if (end != 0 && IsHighSurrogate(text[end - 1])) return end - 1;
+  if (wrapped) {
+    if (end != 0 && text[end - 1] == u']') --end;
+    if (end != 0 && text[end - 1] == u']') --end;
+  }
+  return end;
 }
 
 }  // namespace vornet

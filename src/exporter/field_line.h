@@ -34,6 +34,12 @@ inline void CompleteFieldLine(std::size_t name_at, std::u16string_view content, 
   CompletePlainFieldLine(name_at, content, body);
 }
 
+// How much of text, the part of a long content read so far, can be written
+// before the rest comes: all of it but a last unit that may begin a
+// surrogate pair and, wrapped in a CDATA section, a last "]" or "]]" that
+// may begin a section end.
+std::size_t WritablePieceLength(std::u16string_view text, bool wrapped);
+
 inline void clsVornet::FinishFieldLine(std::size_t name_at, std::u16string_view content,
                                        bool cdata, TextBuffer& line) {
   if (GoesStraightToSink(content.size())) [[unlikely]] {

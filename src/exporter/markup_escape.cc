@@ -182,9 +182,10 @@ void AppendCharacterReference(char32_t code, MarkupContext context, TextBuffer& 
   AppendReference(code, context, out);
 }
 
-void AppendMarkup(std::u16string_view text, MarkupContext context, MarkupCharset charset,
-                  TextBuffer& out, Replacements& replacements, std::size_t plain) {
-  if (context == MarkupContext::kCData) out.AppendLiteral(u"<![CDATA[");
+namespace {
+
+void AppendMarkupUnits(std::u16string_view text, MarkupContext context, MarkupCharset charset,
+                       TextBuffer& out, Replacements& replacements, std::size_t plain) {
   std::size_t at = 0;
   std::size_t work = plain != 0 ? plain : FindMarkupWork(text, context, charset);
   while (true) {
@@ -193,7 +194,20 @@ void AppendMarkup(std::u16string_view text, MarkupContext context, MarkupCharset
     at = work + AppendOne(text, work, context, charset, out, replacements);
     work = at + FindMarkupWork(text.substr(at), context, charset);
   }
+}
+
+}  // namespace
+
+void AppendMarkup(std::u16string_view text, MarkupContext context, MarkupCharset charset,
+                  TextBuffer& out, Replacements& replacements, std::size_t plain) {
+  if (context == MarkupContext::kCData) out.AppendLiteral(u"<![CDATA[");
+  AppendMarkupUnits(text, context, charset, out, replacements, plain);
   if (context == MarkupContext::kCData) out.AppendLiteral(u"]]>");
+}
+
+void AppendMarkupPiece(std::u16string_view piece, MarkupContext context, MarkupCharset charset,
+                       TextBuffer& out, Replacements& replacements) {
+  AppendMarkupUnits(piece, context, charset, out, replacements, 0);
 }
 
 }  // namespace vornet

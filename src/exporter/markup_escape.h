@@ -104,6 +104,13 @@ inline std::size_t FindMarkupWork(std::u16string_view text, MarkupContext contex
 VORNET_API void AppendMarkup(std::u16string_view text, MarkupContext context, MarkupCharset charset,
                              TextBuffer& out, Replacements& replacements, std::size_t plain = 0);
 
+// AppendMarkup for one piece of a longer text written piece by piece: the
+// same units, but a CDATA section is neither opened nor closed here. A
+// piece ends where WritablePieceLength (field_line.h) lets it.
+VORNET_API void AppendMarkupPiece(std::u16string_view piece, MarkupContext context,
+                                  MarkupCharset charset, TextBuffer& out,
+                                  Replacements& replacements);
+
 // Appends the reference of a character, "&#xHHHH;", as the context can hold
 // it: inside a CDATA section between two sections.
 void AppendCharacterReference(char32_t code, MarkupContext context, TextBuffer& out);

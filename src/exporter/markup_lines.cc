@@ -95,9 +95,8 @@ void clsVornet::Account(const Replacements& replacements, MarkupPlace::Kind kind
   invalid_characters_.count += static_cast<std::int64_t>(replacements.count);
 }
 
-void clsVornet::CompleteMarkupFieldLine(std::size_t line_start, std::u16string_view content,
-                                        bool null, MarkupPlace::Kind kind, TextBuffer& line,
-                                        bool markup_content) {
+void clsVornet::EncodeMarkupFieldName(std::size_t line_start, MarkupPlace::Kind kind,
+                                      TextBuffer& line) {
   const std::size_t name_at = line_start + 1;
   if (line.size() == name_at) {
     line.Truncate(line_start);
@@ -116,6 +115,14 @@ void clsVornet::CompleteMarkupFieldLine(std::size_t line_start, std::u16string_v
     line.Truncate(name_at);
     AppendXmlName(markup_name_, charset, line);
   }
+}
+
+void clsVornet::CompleteMarkupFieldLine(std::size_t line_start, std::u16string_view content,
+                                        bool null, MarkupPlace::Kind kind, TextBuffer& line,
+                                        bool markup_content) {
+  const std::size_t name_at = line_start + 1;
+  EncodeMarkupFieldName(line_start, kind, line);
+  const MarkupCharset charset = DocumentCharset();
 
   if (null && markup_.null_markup == NullMarkup::kOmit) return line.Truncate(line_start);
   if (null && markup_.null_markup == NullMarkup::kNil) {

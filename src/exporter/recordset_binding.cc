@@ -63,6 +63,8 @@ inline void clsVornet::FieldToXML(std::int32_t field, std::int32_t type) {
   // Type, value and name are read in that order, into buffers that the
   // object keeps, so a field costs no allocation once they have grown.
   field_text_.clear();
+  reading_field_ = field;
+  long_line_begun_ = false;
   // A field of type adEmpty has empty content; its value is not read.
   XsdContent content = XsdContent::Empty();
   if (value_form_ == ValueForm::kXsd) {
@@ -71,6 +73,8 @@ inline void clsVornet::FieldToXML(std::int32_t field, std::int32_t type) {
   } else if (type != adEmpty) {
     m_oRS->AppendFieldText(field, field_text_);
   }
+  reading_field_ = -1;
+  if (long_line_begun_) [[unlikely]] return FinishLongFieldLine();
   field_name_.clear();
   m_oRS->AppendFieldName(field, field_name_);
   // Only an empty text can be a NULL; the classic form reads the value again

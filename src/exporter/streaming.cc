@@ -11,12 +11,14 @@ void clsVornet::AttachSink(TextSink& sink) {
   sink_ = &sink;
   sink_code_page_ = sink.EncodingCodePage();
   sink_failed_ = false;
+  field_text_.SetSpill(&field_spill_);
   WriteToSink(DeclarationLineFor(DocumentCharset()));
   HandOnBody();
 }
 
 void clsVornet::DetachSink() {
   if (sink_ == nullptr) return;
+  field_text_.SetSpill(nullptr);
   try {
     HandOnBody();
   } catch (...) {
@@ -66,6 +68,13 @@ void clsVornet::StreamFieldLine(std::u16string_view name, std::u16string_view co
   WriteToSink(u"<");
   WriteToSink(name);
   WriteToSink(wrapped ? u"><![CDATA[" : u">");
+  WriteFieldContent(content, wrapped);
+  WriteToSink(wrapped ? u"]]></" : u"</");
+  WriteToSink(name);
+  WriteToSink(u">\r\n");
+}
+
+void clsVornet::WriteFieldContent(std::u16string_view content, bool wrapped) {
   if (wrapped) {
     for (std::size_t at = content.find(kSectionEnd); at != std::u16string_view::npos;
          at = content.find(kSectionEnd)) {
@@ -75,9 +84,6 @@ void clsVornet::StreamFieldLine(std::u16string_view name, std::u16string_view co
     }
   }
   WriteToSink(content);
-  WriteToSink(wrapped ? u"]]></" : u"</");
-  WriteToSink(name);
-  WriteToSink(u">\r\n");
 }
 
 }  // namespace vornet

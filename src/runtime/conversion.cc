@@ -377,7 +377,18 @@ void AppendBase64(const std::uint8_t* bytes, std::size_t length, Text& out) {
   AppendBase64To(bytes, length, out);
 }
 void AppendBase64(const std::uint8_t* bytes, std::size_t length, TextBuffer& out) {
+  // Pieces of whole groups of three bytes write what one call writes.
+  constexpr std::size_t kPieceBytes = TextBuffer::kPieceUnits / 4 * 3;
+  if (out.Spills()) {
+    while (length > kPieceBytes) {
+      AppendBase64To(bytes, kPieceBytes, out);
+      bytes += kPieceBytes;
+      length -= kPieceBytes;
+      out.OfferToSpill();
+    }
+  }
   AppendBase64To(bytes, length, out);
+  out.OfferToSpill();
 }
 
 }  // namespace vornet

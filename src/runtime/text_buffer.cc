@@ -55,4 +55,37 @@ void TextBuffer::Reallocate(std::size_t capacity) {
   capacity_ = capacity;
 }
 
+void TextBuffer::AppendLong(std::u16string_view text) {
+  if (spill_ == nullptr) {
+    CopyUnits(text, Extend(text.size()));
+    return;
+  }
+  while (!text.empty()) {
+    const std::size_t piece = std::min(text.size(), kPieceUnits);
+    CopyUnits(text.substr(0, piece), Extend(piece));
+    text.remove_prefix(piece);
+    OfferToSpill();
+  }
+}
+
+void AppendFromUtf8InPieces(std::string_view utf8, TextBuffer& out) {
+  while (!utf8.empty()) {
+    std::size_t piece = std::min(utf8.size(), TextBuffer::kPieceUnits);
+    // A piece ends before a character's first byte, so that no sequence is
+    // cut; bytes that only continue (a bad sequence) are marked alike
+    // wherever the cut falls.
+    if (piece < utf8.size()) {
+      std::size_t cut = piece;
+      while (cut > piece - 4 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
+      if ((static_cast<unsigned char>(utf8[cut]) & 0xC0) != 0x80) piece = cut;
+    }
+    const std::size_t at = out.size();
+    char16_t* const start = out.Extend(piece);
+    out.Truncate(at + static_cast<std::size_t>(
+                          DecodeUtf8MarkingFaults(utf8.substr(0, piece), start) - start));
+    utf8.remove_prefix(piece);
+    out.OfferToSpill();
+  }
+}
+
 }  // namespace vornet

@@ -49,6 +49,41 @@ TEST(ParallelExport, EveryOptionGivesTheSerialBytesOverSqlite) {
   }
 }
 
+TEST(ParallelExport, ALongValueGivesTheSerialBytes) {
+  TempDir dir;
+  const std::string database = (dir / "long.db").string();
+  // Long enough to go out in pieces, short enough for every case.
+  testing::CreateLongValueTable(database, (5u << 20) / 4);
+  Session session(database);
+  testing::ExpectEveryJobsCountGivesTheSerialRun(
+      [&](Destination& destination, const ExportOptions& options) {
+        return session.Export("SELECT * FROM t ORDER BY id", destination, options);
+      });
+}
+
+TEST(ParallelExport, ABatchWithAVeryLongValueIsWrittenInItsTurnWithTheSerialBytes) {
+  TempDir dir;
+  const std::string database = (dir / "long.db").string();
+  testing::CreateLongValueTable(database, std::size_t{5} << 20);
+  Session session(database);
+  const auto run = [&](Destination& destination, const ExportOptions& options) {
+    return session.Export("SELECT * FROM t ORDER BY id", destination, options);
+  };
+  for (const testing::OptionCase& row : testing::OptionCases()) {
+    const std::string what = row.what;
+    if (what != "defaults" && what != "cdata" && what != "raw" && what != "layout" &&
+        what != "invalid characters an error") {
+      continue;
+    }
+    SCOPED_TRACE(what);
+    ExportOptions options = row.options;
+    options.jobs = 1;
+    const ExportRun serial = testing::RunExport(run, options, dir);
+    options.jobs = 3;
+    testing::ExpectSameRun(serial, testing::RunExport(run, options, dir));
+  }
+}
+
 // A table of random shape: integers, doubles, booleans, dates and texts
 // with markup, line ends, characters XML cannot carry and lone surrogates,
 // NULLs anywhere; the first column in runs, for groups.

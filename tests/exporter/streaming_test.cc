@@ -1,6 +1,7 @@
 // A builder with a sink attached hands on the same text it would hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -42,19 +43,21 @@ std::shared_ptr<MemoryRecordset> Rows(int count, std::size_t long_row) {
   return recordset;
 }
 
+// The forms of a field line: plain or wrapped, without or with markup.
+struct LineCase {
+  const char* label;
+  Boolean cdata;
+  bool markup;
+};
+constexpr LineCase kLineCases[] = {
+    {"plain", False, false},
+    {"cdata", True, false},
+    {"markup", False, true},
+    {"markup, cdata", True, true},
+};
+
 TEST(Streaming, SinkGetsTheDocumentThatXmlWouldHold) {
-  struct Case {
-    const char* label;
-    Boolean cdata;
-    bool markup;
-  };
-  const Case cases[] = {
-      {"plain", False, false},
-      {"cdata", True, false},
-      {"markup", False, true},
-      {"markup, cdata", True, true},
-  };
-  for (const Case& c : cases) {
+  for (const LineCase& c : kLineCases) {
     SCOPED_TRACE(c.label);
     auto held = Rows(60000, 30000), streamed = Rows(60000, 30000);
     clsVornet whole, builder;
@@ -83,6 +86,62 @@ TEST(Streaming, SinkGetsTheDocumentThatXmlWouldHold) {
     EXPECT_EQ(sink.text_, Text(whole.PersistedDeclarationLine()) +
                               Text(whole.XML().substr(clsVornet::DeclarationLine().size())));
     EXPECT_EQ(builder.XML(), clsVornet::DeclarationLine());
+  }
+}
+
+// A text of three million units with, around every boundary where a
+// writer could cut it, a surrogate pair, a CDATA end, a run of "]", markup,
+// a CR and a character XML cannot carry.
+Text LongTextWithSpecialsAtEveryCut() {
+  Text text(3 * clsVornet::kDirectCharacters, u'x');
+  const std::u16string_view specials[] = {u"\U0001F600", u"]]>", u"]]]]>", u"&<>", u"\r\n", u"\x01",
+                                          u"]", u"]]", u"\xD800"};
+  std::size_t kind = 0;
+  for (std::size_t cut = TextBuffer::kPieceUnits; cut + 8 < text.size();
+       cut += TextBuffer::kPieceUnits) {
+    for (std::size_t before = 1; before <= 3; ++before, ++kind) {
+      const std::u16string_view special = specials[kind % std::size(specials)];
+      text.replace(cut - before, special.size(), special);
+    }
+  }
+  return text;
+}
+
+TEST(Streaming, ALongValueGoesOutInPiecesAsTheWholeLineWouldHaveIt) {
+  const Text text = LongTextWithSpecialsAtEveryCut();
+  for (const LineCase& c : kLineCases) {
+    SCOPED_TRACE(c.label);
+    const auto rows = [&] {
+      auto recordset = std::make_shared<MemoryRecordset>();
+      recordset->AppendField(u"a b", adVarWChar);
+      recordset->AddRow({Value::FromText(text)});
+      recordset->AddRow({Value::FromText(u"short")});
+      return recordset;
+    };
+    clsVornet whole, builder;
+    for (clsVornet* b : {&whole, &builder}) {
+      if (c.markup) b->Markup({.well_formed = true});
+      b->CData(c.cdata);
+    }
+    whole.CurrentRecordset(rows());
+    whole.AddRecordset(u"S", u"R");
+    builder.CurrentRecordset(rows());
+    // Records the longest piece it is given.
+    struct PieceSink : CollectingSink {
+      void Write(const char16_t* text, std::size_t length) override {
+        longest = std::max(longest, length);
+        CollectingSink::Write(text, length);
+      }
+      std::size_t longest = 0;
+    } sink;
+    builder.AttachSink(sink);
+    builder.AddRecordset(u"S", u"R");
+    builder.DetachSink();
+    EXPECT_TRUE(sink.text_ == Text(whole.PersistedDeclarationLine()) +
+                                  Text(whole.XML().substr(clsVornet::DeclarationLine().size())));
+    // The value was never held whole: no piece is much longer than a spill.
+    EXPECT_LT(sink.longest, TextBuffer::kSpillUnits + 4 * TextBuffer::kPieceUnits);
+    EXPECT_EQ(builder.InvalidCharacters().count, whole.InvalidCharacters().count);
   }
 }
 

@@ -329,6 +329,33 @@ class VORNET_API clsVornet {
   void StreamBegunFieldLine(std::size_t name_at, std::u16string_view content, bool cdata,
                             TextBuffer& line);
   void StreamFieldLine(std::u16string_view name, std::u16string_view content, bool cdata);
+  // Writes content to the sink as a field line's content, each section end
+  // split when wrapped.
+  void WriteFieldContent(std::u16string_view content, bool wrapped);
+
+  // A long value goes to the sink as the source writes it (long_field_line.cc):
+  // while a sink is attached, field_text_ spills to field_spill_, which
+  // begins the field's line in the sink once the text is long and hands on
+  // each piece, escaped as the line would have it. FieldToXML then ends the
+  // line. The line's name is read when it begins, before the value's read
+  // ends; a failure after that is not absorbed, since the sink holds a begun
+  // line. Fields of SetXmlFields are checked whole and do not spill.
+  class FieldSpill final : public TextSpill {
+   public:
+    explicit FieldSpill(clsVornet& builder) : builder_(builder) {}
+    void Spill(TextBuffer& text) override { builder_.SpillFieldText(text); }
+
+   private:
+    clsVornet& builder_;
+  };
+  void SpillFieldText(TextBuffer& text);
+  void BeginLongFieldLine();
+  void WriteLongFieldPiece(std::u16string_view piece);
+  void FinishLongFieldLine();
+  // Checks and writes, in its XML form, the name given to a markup field line
+  // that stands at line[name_at, line.size()); raises MarkupError for an
+  // empty name, leaving line cut back to line_start.
+  void EncodeMarkupFieldName(std::size_t line_start, MarkupPlace::Kind kind, TextBuffer& line);
 
   std::shared_ptr<RecordsetSource> m_oRS;
   Text m_sOutputFile;
@@ -386,6 +413,12 @@ class VORNET_API clsVornet {
   std::function<void(std::int64_t)> row_callback_;
   // The name of the field being written, read before the line is begun.
   TextBuffer field_name_;
+  FieldSpill field_spill_{*this};
+  // The field whose value is being read into field_text_ (-1: none), whether
+  // its line has been begun in the sink, and the name that line carries.
+  std::int32_t reading_field_ = -1;
+  bool long_line_begun_ = false;
+  Text long_line_name_;
 
   DocumentNamespaces namespaces_;
   // The prefix and ":" in their XML form; "" without a prefix.

@@ -5,6 +5,11 @@
 // filling or copying. Growth doubles the capacity, so appending is amortised
 // constant time. Large buffers (2 MiB and more) are placed so that the
 // system can back them with huge pages, where it offers them.
+//
+// A buffer may have a TextSpill: a writer of a long text (the appends of
+// many units here, AppendFromUtf8, AppendBase64) then writes it in pieces
+// and offers the buffer to the spill after each, so that a reader of the
+// buffer can hand the text on as it comes instead of holding all of it.
 #ifndef VORNET_RUNTIME_TEXT_BUFFER_H_
 #define VORNET_RUNTIME_TEXT_BUFFER_H_
 
@@ -12,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "vornet/runtime/text.h"
@@ -19,18 +25,34 @@
 
 namespace vornet {
 
+class TextBuffer;
+
+// Takes text out of a TextBuffer while it is being written: Spill may hand
+// on any part of the buffer's text, leaving the rest (which it moves to the
+// start) for what is written next. It may raise; the write then stops.
+class TextSpill {
+ public:
+  virtual void Spill(TextBuffer& text) = 0;
+
+ protected:
+  ~TextSpill() = default;
+};
+
 class VORNET_API TextBuffer {
  public:
   TextBuffer() = default;
-  // A buffer moved from is empty, without capacity, and usable again.
+  // A buffer moved from is empty, without capacity or spill, and usable
+  // again.
   TextBuffer(TextBuffer&& other) noexcept
       : data_(std::move(other.data_)),
         size_(std::exchange(other.size_, 0)),
-        capacity_(std::exchange(other.capacity_, 0)) {}
+        capacity_(std::exchange(other.capacity_, 0)),
+        spill_(std::exchange(other.spill_, nullptr)) {}
   TextBuffer& operator=(TextBuffer&& other) noexcept {
     data_ = std::move(other.data_);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
+    spill_ = std::exchange(other.spill_, nullptr);
     return *this;
   }
   TextBuffer(const TextBuffer&) = delete;
@@ -64,7 +86,23 @@ class VORNET_API TextBuffer {
   void Truncate(std::size_t size) { size_ = size; }
 
   void Append(char16_t c) { *Extend(1) = c; }
-  void Append(std::u16string_view text) { CopyUnits(text, Extend(text.size())); }
+  void Append(std::u16string_view text) {
+    if (text.size() > kPieceUnits) [[unlikely]]
+      return AppendLong(text);
+    CopyUnits(text, Extend(text.size()));
+  }
+
+  // The spill that long writes offer the buffer to (none: nullptr). Not
+  // owned; it must outlive its setting.
+  void SetSpill(TextSpill* spill) { spill_ = spill; }
+  bool Spills() const { return spill_ != nullptr; }
+  // Offers the buffer to its spill once it holds kSpillUnits or more; a
+  // writer of a long text calls it after each piece of kPieceUnits.
+  void OfferToSpill() {
+    if (spill_ != nullptr && size_ >= kSpillUnits) spill_->Spill(*this);
+  }
+  static constexpr std::size_t kPieceUnits = std::size_t{1} << 16;
+  static constexpr std::size_t kSpillUnits = std::size_t{1} << 20;
 
   // Appends a string literal, less its terminating NUL. Its length is known
   // here, so its copy is a fixed one.
@@ -127,6 +165,9 @@ class VORNET_API TextBuffer {
   // small enough to inline everywhere.
   void Grow(std::size_t count);
   void Reallocate(std::size_t capacity);
+  // Append for a text longer than a piece: in pieces when the buffer
+  // spills, else in one copy.
+  void AppendLong(std::u16string_view text);
 
   // Frees what AllocateUnits gave; the capacity says how it was placed.
   struct Release {
@@ -141,6 +182,7 @@ class VORNET_API TextBuffer {
   Units data_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;  // data_ holds capacity_ units, the first size_ written
+  TextSpill* spill_ = nullptr;
 };
 
 // The two sinks that text is appended to, behind one pair of calls, so that
@@ -161,8 +203,15 @@ inline void AppendToText(TextBuffer& out, std::u16string_view text) { out.Append
 // into out: room for one unit per byte is taken, the text decoded into it
 // and the rest given back, so a value costs no copy and, once out has
 // grown, no allocation. Every source decodes its values' text through this.
+// A long text goes into a spilling TextBuffer in pieces, each ending at a
+// character's first byte.
+VORNET_API void AppendFromUtf8InPieces(std::string_view utf8, TextBuffer& out);
 template <typename Out>
 void AppendFromUtf8(std::string_view utf8, Out& out) {
+  if constexpr (std::is_same_v<Out, TextBuffer>) {
+    if (utf8.size() > TextBuffer::kPieceUnits && out.Spills()) [[unlikely]]
+      return AppendFromUtf8InPieces(utf8, out);
+  }
   const std::size_t at = out.size();
   char16_t* const start = ExtendText(out, utf8.size());
   TruncateText(out,
