@@ -165,6 +165,13 @@ void CopyStream::PrepareRow(Batch& batch) {
     prepared.content = XsdContent::Null();
     if (field->IsNull()) continue;
     const std::string_view text = field->TextIn(batch.bytes.data());
+    // A long value is left to the read, which hands its text on in pieces
+    // rather than hold it whole a second time.
+    constexpr std::size_t kLongestPrepared = std::size_t{1} << 20;
+    if (text.size() > kLongestPrepared) [[unlikely]] {
+      prepared.length = PreparedField::kUnprepared;
+      continue;
+    }
     const PostgresColumnType& type = column_types_[i];
     try {
       if (batch.form == Form::kXsd) {

@@ -133,7 +133,12 @@ class VORNET_API clsVornet {
   // far. From then on, at the end of each row and of each call that appends,
   // the body is handed on once it holds kStreamCharacters or more, always at
   // a line boundary; a field whose text alone is longer than
-  // kDirectCharacters goes to the sink in pieces, without a copy in the body.
+  // kDirectCharacters goes to the sink in pieces, without a copy in the body,
+  // and a source's long text or bytes are handed on as they are decoded, so
+  // the value's text is never held whole (TextBuffer::kSpillUnits at a
+  // time). A long value's line is begun in the sink before its read ends: a
+  // failure of that read is then raised, never absorbed, with the begun
+  // line written.
   // DetachSink hands on the rest; an EncodingSink under the sink still
   // needs its own Flush. In the markup mode the lines written while an
   // EncodingSink is attached, and the declaration AttachSink writes, are
