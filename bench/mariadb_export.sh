@@ -29,16 +29,8 @@ tool=$build/tools/vornet/vornet
 fetch_modes=$build/bench/odbc/odbc_fetch_modes
 
 work=$(mktemp -d)
-info=$work/server.info
-trap '"$root/tests/servers/mariadb-server" stop "$info"; rm -rf "$work"' EXIT
-"$root/tests/servers/mariadb-server" start "$info" >/dev/null
-socket=$(sed -n 's/^MARIADB_SOCKET=//p' "$info")
-option_file=$(sed -n 's/^MARIADB_OPTION_FILE=//p' "$info")
-user=$(sed -n 's/^user=//p' "$option_file")
-database=$(sed -n 's/^database=//p' "$option_file")
-MYSQL_PWD=$(sed -n 's/^password=//p' "$option_file")
-export MYSQL_PWD
-client=(mariadb --defaults-file="$option_file" --default-character-set=utf8mb4)
+. "$root/bench/lib/mariadb_server.sh"
+start_mariadb_server
 
 . "$root/bench/lib/bench_table.sh"
 create_mariadb_bench_table "$rows" "$seed"

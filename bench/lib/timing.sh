@@ -1,6 +1,15 @@
 # Helpers that the bench scripts source: building the tool, one timed run,
-# and the best and largest figures of several runs. Needs $work, a
-# temporary folder of the script's own.
+# the best and largest figures of several runs, and what to undo at exit.
+# Needs $work, a temporary folder of the script's own.
+
+# at_exit COMMAND: evaluates COMMAND when the script exits, the latest
+# first, and then removes $work; so a script can start several servers and
+# each is stopped however the script ends.
+exit_commands=()
+at_exit() {
+  exit_commands=("$1" "${exit_commands[@]}")
+  trap 'for command in "${exit_commands[@]}"; do eval "$command" || true; done; rm -rf "$work"' EXIT
+}
 
 # bench_build ROOT BUILD TARGET...: installs what is missing, configures a
 # release build in BUILD if there is none, and builds the targets.
