@@ -19,6 +19,9 @@ namespace {
 constexpr std::size_t kBatchRows = 256;
 constexpr std::size_t kBatchBytes = 128 * 1024;
 constexpr std::size_t kBatches = 4;
+// A row longer than this is kept in libpq's buffer instead of copied into a
+// batch, so that a long value is not held twice.
+constexpr std::size_t kLongestCopiedRow = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -57,6 +60,8 @@ CopyStream::CopyStream(pg_conn* connection, std::vector<PostgresColumnType> colu
 #endif
 }
 
+void CopyStream::FreeCopyData::operator()(char* data) const { PQfreemem(data); }
+
 CopyStream::~CopyStream() {
   Stop();
   // The statement's result when the stream ended but nobody asked.
@@ -80,6 +85,7 @@ CopyStream::Batch* CopyStream::TakeFree() {
   free_.pop_back();
   lock.unlock();
   batch->bytes.clear();
+  batch->adopted.reset();
   batch->fields.clear();
   batch->rows = 0;
   batch->last = false;
@@ -130,17 +136,32 @@ void CopyStream::Read() {
       if (size == -2) return Finish(batch, Outcome::kBroken, nullptr, nullptr);
       if (size < 0) return Finish(batch, Outcome::kEnded, PQgetResult(connection_), nullptr);
 
-      const std::size_t offset = batch->bytes.size();
-      batch->bytes.append(data, static_cast<std::size_t>(size));
-      PQfreemem(data);
-      if (!SplitCopyTextRow(batch->bytes.data() + offset, static_cast<std::size_t>(size), columns_,
-                            batch->bytes.data(), batch->fields)) {
+      const bool adopt = static_cast<std::size_t>(size) > kLongestCopiedRow;
+      if (adopt && batch->rows != 0) [[unlikely]] {
+        Publish(batch);
+        if ((batch = TakeFree()) == nullptr) {
+          PQfreemem(data);
+          return;
+        }
+      }
+      std::size_t offset = 0;
+      if (adopt) [[unlikely]] {
+        batch->adopted.reset(data);
+      } else {
+        offset = batch->bytes.size();
+        batch->bytes.append(data, static_cast<std::size_t>(size));
+        PQfreemem(data);
+      }
+      char* const base = batch->base();
+      if (!SplitCopyTextRow(base + offset, static_cast<std::size_t>(size), columns_, base,
+                            batch->fields)) {
         batch->bytes.resize(offset);
+        batch->adopted.reset();
         return Finish(batch, Outcome::kMalformedRow, nullptr, nullptr);
       }
       if (batch->form != Form::kNone) PrepareRow(*batch);
       ++batch->rows;
-      if (batch->rows == kBatchRows || batch->bytes.size() >= kBatchBytes) {
+      if (adopt || batch->rows == kBatchRows || batch->bytes.size() >= kBatchBytes) {
         Publish(batch);
         if ((batch = TakeFree()) == nullptr) return;
       }
@@ -164,7 +185,7 @@ void CopyStream::PrepareRow(Batch& batch) {
     prepared.length = 0;
     prepared.content = XsdContent::Null();
     if (field->IsNull()) continue;
-    const std::string_view text = field->TextIn(batch.bytes.data());
+    const std::string_view text = field->TextIn(batch.base());
     // A long value is left to the read, which hands its text on in pieces
     // rather than hold it whole a second time.
     constexpr std::size_t kLongestPrepared = std::size_t{1} << 20;

@@ -96,7 +96,7 @@ class CopyStream {
   // Next returned true.
   bool IsNull(std::size_t index) const { return row_fields_[index].IsNull(); }
   std::string_view Text(std::size_t index) const {
-    return row_fields_[index].TextIn(current_->bytes.data());
+    return row_fields_[index].TextIn(current_->base());
   }
 
   // The current row's field as prepared in that form, or null.
@@ -125,8 +125,14 @@ class CopyStream {
   void Stop();
 
  private:
+  struct FreeCopyData {
+    void operator()(char* data) const;
+  };
   struct Batch {
     std::string bytes;  // the rows, one after another
+    // A long row, alone in its batch, stays in the buffer libpq gave it.
+    std::unique_ptr<char, FreeCopyData> adopted;
+    char* base() { return adopted != nullptr ? adopted.get() : bytes.data(); }
     std::vector<CopyField> fields;
     std::size_t rows = 0;
     bool last = false;  // the stream ended after these rows

@@ -52,6 +52,35 @@ TEST(ExportPostgres, ShapedDocumentIsSqlitesForTheSameRows) {
   EXPECT_EQ(postgres, sqlite);
 }
 
+// A row longer than the COPY reader copies, between two short ones, gives
+// the document SQLite gives for the same rows, on one thread and on several.
+TEST(ExportPostgres, ALongRowIsSqlitesToo) {
+  ASSERT_TRUE(PostgresServer::Get().ok()) << PostgresServer::Get().problem();
+  testing::TempDir dir;
+  std::ofstream(dir / "empty.db");
+  for (const unsigned jobs : {1u, 3u}) {
+    SCOPED_TRACE(jobs);
+    ExportOptions options;
+    options.jobs = jobs;
+    std::string postgres;
+    MemoryDestination to_postgres(postgres);
+    Session(PostgresServer::Get().SocketUri())
+        .Export("SELECT * FROM (VALUES (1, 'a', '\\x01'::bytea), (2, repeat('ab&<', 800000), "
+                "decode(repeat('00', 1500000), 'hex')), (3, 'c', '\\x02'::bytea)) "
+                "AS t(id, text, bytes) ORDER BY id",
+                to_postgres, options);
+    std::string sqlite;
+    MemoryDestination to_sqlite(sqlite);
+    Session((dir / "empty.db").string())
+        .Export("WITH t(id, text, bytes) AS (VALUES (1, 'a', x'01'), (2, "
+                "replace(hex(zeroblob(800000)), '00', 'ab&<'), zeroblob(1500000)), "
+                "(3, 'c', x'02')) SELECT * FROM t ORDER BY id",
+                to_sqlite, options);
+    EXPECT_GT(postgres.size(), std::size_t{5} << 20);
+    EXPECT_TRUE(postgres == sqlite);
+  }
+}
+
 TEST(ExportPostgres, CancelStopsTheStatement) {
   ASSERT_TRUE(PostgresServer::Get().ok()) << PostgresServer::Get().problem();
   testing::ExpectCancelStopsTheServer(PostgresServer::Get().SocketUri(),
