@@ -197,10 +197,8 @@ void RowBatch::Reset(std::size_t fields) {
 void RowBatch::CaptureRow(RecordsetSource& source, const BatchColumns& columns) {
   bofs_.push_back(AnswerOf<bool>([&] { return source.Bof(); }));
   last_row_ = {text_.size(), bytes_.size(), stored_size_};
-  // A source that wrote its text ahead has it read as text: decoding the
-  // value again would only repeat that work on this thread.
-  CursorSource* const cursor =
-      columns.cursor != nullptr && !columns.cursor->prewrites_text() ? columns.cursor : nullptr;
+  CursorSource* const cursor = columns.cursor;
+  const bool prewriting = cursor != nullptr && cursor->prewrites_text();
   const std::size_t first = cells_.size();
   // Every cell of the row starts where the row's text does, read or not.
   Cell blank;
@@ -229,26 +227,33 @@ void RowBatch::CaptureRow(RecordsetSource& source, const BatchColumns& columns) 
     const Answer<std::int32_t>& type = columns.types[i];
     // A field of type adEmpty has no value to read.
     if (!type.error && type.value == adEmpty) continue;
+    bool text_read = false;
     if (cursor != nullptr && !columns.text_only[i]) {
       // The value's text is written where the batch is replayed, by the
-      // visitors the source's own reads write it with.
+      // visitors the source's own reads write it with. Text that the source
+      // wrote ahead is kept as text: decoding the value again would only
+      // repeat that work on this thread; what it left to the read (a long
+      // value) is kept decoded, not held again as text.
       try {
-        if (Record(*cursor, field, cell)) continue;
+        text_read = prewriting && cursor->AppendFieldPrewritten(field, xsd, text_, cell.content);
+        if (!text_read && Record(*cursor, field, cell)) continue;
       } catch (...) {
         cell.call = Call::kText;
         keep_failure(at, kTextRead);
         continue;
       }
     }
-    try {
-      if (xsd) {
-        cell.content = source.AppendFieldXsdText(field, type.Get(), text_);
-      } else {
-        source.AppendFieldText(field, text_);
+    if (!text_read) {
+      try {
+        if (xsd) {
+          cell.content = source.AppendFieldXsdText(field, type.Get(), text_);
+        } else {
+          source.AppendFieldText(field, text_);
+        }
+      } catch (...) {
+        keep_failure(at, kTextRead);
+        continue;
       }
-    } catch (...) {
-      keep_failure(at, kTextRead);
-      continue;
     }
     cell.text_size = text_.size() - cell.text_at;
     if (xsd) {

@@ -75,6 +75,16 @@ class VORNET_API CursorSource : public RecordsetSource {
   // Whether the text reads copy text that the source wrote ahead
   // (AppendPrewritten), which decoding the value again would only repeat.
   bool prewrites_text() const { return prewrites_; }
+  // The text reads' first step alone: appends the text of the current row's
+  // value at a position that the source wrote ahead, in the classic form or
+  // (xsd) in the xsd form of the column's own type, with its content; false
+  // when the source left the value to be decoded. Raises what FieldValue
+  // raises there.
+  bool AppendFieldPrewritten(std::int32_t index, bool xsd, TextBuffer& out,
+                             XsdContent& content) {
+    RequireValue(index);
+    return prewrites_ && AppendPrewritten(index, xsd, out, content);
+  }
 
  protected:
   CursorSource() = default;
