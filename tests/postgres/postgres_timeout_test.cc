@@ -180,9 +180,13 @@ TEST_F(PostgresTimeoutTest, AServerThatFallsSilentMidStreamEndsTheRead) {
     const char* sql;
     std::vector<QueryParameter> parameters;
   } kCases[] = {
-      {"COPY stream", "SELECT i, repeat('x', 100) FROM generate_series(1, 5000000) AS i", {}},
+      // The series in the select list streams from its first row; in FROM
+      // the server would make all of it first, which on a loaded machine
+      // takes longer than the read timeout.
+      {"COPY stream", "SELECT i, repeat('x', 100) FROM (SELECT generate_series(1, 5000000) AS i) s",
+       {}},
       {"single rows",
-       "SELECT i, repeat($1, 100) FROM generate_series(1, 5000000) AS i",
+       "SELECT i, repeat($1, 100) FROM (SELECT generate_series(1, 5000000) AS i) s",
        {{std::nullopt, "y"}}},
   };
   for (const auto& c : kCases) {
