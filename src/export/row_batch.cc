@@ -239,9 +239,12 @@ void RowBatch::CaptureRow(RecordsetSource& source, const BatchColumns& columns) 
       columns.cursor != nullptr && !columns.cursor->prewrites_text() ? columns.cursor : nullptr;
   const std::size_t first = cells_.size();
   // Every cell of the row starts where the row's text does, read or not.
-  Cell blank;
-  blank.text_at = text_.size();
-  cells_.resize(first + fields_, blank);
+  // Set after the cells are made, not copied from a blank one: GCC's copy
+  // of a blank cell stores a byte of it and reads it back whole, a stall
+  // that was a tenth of the reader's time.
+  cells_.resize(first + fields_);
+  const std::size_t text_at = text_.size();
+  for (std::size_t i = first; i < cells_.size(); ++i) cells_[i].text_at = text_at;
   // Whether a field holds an object needs no asking of a cursor that holds
   // none: the answer is false on every row.
   if (cursor != nullptr && columns.decodes_rows &&
