@@ -9,7 +9,7 @@
 # Usage: bench/jobs_export.sh [BUILD_DIR]     (default: build/bench)
 # Environment: ROWS (1000000), SEED (42), RUNS (3; the best wall time counts),
 # JOBS ("1 2 3 4 6 8"), BIG (0), BASELINE (another vornet, timed beside them
-# as the export before --jobs).
+# with its default --jobs and with --jobs 1: the tree before a change).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
@@ -42,6 +42,8 @@ for ((round = 0; round < runs; round++)); do
   if [ -n "${BASELINE:-}" ]; then
     run_once "$BASELINE" export "$db" "$query" --output "$work/baseline.xml" --quiet
     record baseline
+    run_once "$BASELINE" export "$db" "$query" --output "$work/baseline1.xml" --jobs 1 --quiet
+    record baseline1
   fi
   run_once "$tool" export "$db" "$query" --output "$work/default.xml.gz" --quiet
   record gzip
@@ -64,10 +66,15 @@ for jobs in $jobs_list default; do
     "$(mib "${!p}")" "$(awk -v x="${!w}" -v f="$wall_csv" 'BEGIN {printf "%.2f", x / f}')"
 done
 if [ -n "${BASELINE:-}" ]; then
-  cmp -s "$work/jobs1.xml" "$work/baseline.xml" || echo "warning: the baseline differs" >&2
+  for name in baseline baseline1; do
+    cmp -s "$work/jobs1.xml" "$work/$name.xml" || echo "warning: the $name document differs" >&2
+  done
   printf '%-40s %8s s  %8s s cpu  %s  (%s of the floor)\n' "baseline" "$wall_baseline" \
     "$cpu_baseline" "$(mib "$peak_baseline")" \
     "$(awk -v x="$wall_baseline" -v f="$wall_csv" 'BEGIN {printf "%.2f", x / f}')"
+  printf '%-40s %8s s  %8s s cpu  %s  (--jobs 1 over it: %s)\n' "baseline --jobs 1" \
+    "$wall_baseline1" "$cpu_baseline1" "$(mib "$peak_baseline1")" \
+    "$(awk -v x="$wall_jobs1" -v f="$wall_baseline1" 'BEGIN {printf "%.2f", x / f}')"
 fi
 printf '%-40s %8s s  %8s s cpu  %s  (%s of the plain default)\n' "-o out.xml.gz, default --jobs" \
   "$wall_gzip" "$cpu_gzip" "$(mib "$peak_gzip")" \

@@ -2,77 +2,122 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "vornet/recordset/data_type.h"
 
 namespace vornet {
 
-// Keeps the one call a source's decode makes in a cell, its text and bytes
-// copied to the batch's own arena.
+// Keeps the calls a source's decode makes for the fields of a row, one call
+// a field in the field's cell, their text and bytes copied to the batch's
+// own arena. An object is not kept: its field goes to objects_.
 class RowBatch::Recorder final : public ValueVisitor {
  public:
-  Recorder(RowBatch& batch, Cell& cell) : batch_(batch), cell_(cell) {}
+  // row is the row's first cell; the calls come for fields, in order.
+  Recorder(RowBatch& batch, Cell* row, std::span<const std::int32_t> fields)
+      : batch_(batch), row_(row), fields_(fields) {}
 
-  // Whether the value was an object, which is not kept.
-  bool object() const { return object_; }
+  // How many of the fields have had their call; Skip passes over the next.
+  std::size_t done() const { return done_; }
+  void Skip() { ++done_; }
 
-  void Null() override { cell_.call = Call::kNull; }
-  void Integer(std::int64_t value) override { Keep(Call::kInteger).integer = value; }
-  void Integer(std::int64_t value, std::string_view written) override {
-    KeepBytes(Call::kWrittenInteger, written).integer = value;
+  void Null() override {
+    Begin(Call::kNull);
+    ++done_;
   }
-  void Single(float value) override { Keep(Call::kSingle).real = static_cast<double>(value); }
-  void Double(double value) override { Keep(Call::kDouble).real = value; }
-  void Double(std::string_view written) override { KeepBytes(Call::kWrittenDouble, written); }
+  void Integer(std::int64_t value) override {
+    Begin(Call::kInteger).integer = value;
+    ++done_;
+  }
+  void Integer(std::int64_t value, std::string_view written) override {
+    BeginBytes(Call::kWrittenInteger, written).integer = value;
+    ++done_;
+  }
+  void Single(float value) override {
+    Begin(Call::kSingle).real = static_cast<double>(value);
+    ++done_;
+  }
+  void Double(double value) override {
+    Begin(Call::kDouble).real = value;
+    ++done_;
+  }
+  void Double(std::string_view written) override {
+    BeginBytes(Call::kWrittenDouble, written);
+    ++done_;
+  }
   void Decimal(const vornet::Decimal& value) override {
-    KeepBytes(Call::kDecimal, {});
+    BeginBytes(Call::kDecimal, {});
     AppendDecimal(value);
+    ++done_;
   }
   void Decimal(const vornet::Decimal& value, std::string_view digits) override {
-    KeepBytes(Call::kDecimalDigits, {});
+    Cell& cell = BeginBytes(Call::kDecimalDigits, {});
     AppendDecimal(value);
     batch_.bytes_.append(digits);
-    cell_.text_size = digits.size();
+    cell.text_size = digits.size();
+    ++done_;
   }
-  void ExactDecimal(std::string_view digits) override { KeepBytes(Call::kExactDecimal, digits); }
+  void ExactDecimal(std::string_view digits) override {
+    BeginBytes(Call::kExactDecimal, digits);
+    ++done_;
+  }
   void Currency(std::int64_t ten_thousandths) override {
-    Keep(Call::kCurrency).integer = ten_thousandths;
+    Begin(Call::kCurrency).integer = ten_thousandths;
+    ++done_;
   }
-  void Boolean(bool value) override { Keep(Call::kBoolean).integer = value ? 1 : 0; }
-  void Date(double ole_date) override { Keep(Call::kDate).real = ole_date; }
+  void Boolean(bool value) override {
+    Begin(Call::kBoolean).integer = value ? 1 : 0;
+    ++done_;
+  }
+  void Date(double ole_date) override {
+    Begin(Call::kDate).real = ole_date;
+    ++done_;
+  }
   void Date(double ole_date, std::string_view iso_text) override {
-    KeepBytes(Call::kIsoDate, iso_text).real = ole_date;
+    BeginBytes(Call::kIsoDate, iso_text).real = ole_date;
+    ++done_;
   }
-  void Utf8(std::string_view text) override { KeepBytes(Call::kUtf8, text); }
+  void Utf8(std::string_view text) override {
+    BeginBytes(Call::kUtf8, text);
+    ++done_;
+  }
   void Utf16(std::u16string_view text) override {
-    Keep(Call::kUtf16);
-    cell_.text_at = batch_.text_.size();
-    cell_.text_size = text.size();
+    Cell& cell = Begin(Call::kUtf16);
+    cell.text_at = batch_.text_.size();
+    cell.text_size = text.size();
     batch_.text_.Append(text);
+    ++done_;
   }
   void Bytes(const std::uint8_t* bytes, std::size_t size) override {
-    KeepBytes(Call::kBytes, size == 0 ? std::string_view()
-                                  : std::string_view(reinterpret_cast<const char*>(bytes), size));
+    BeginBytes(Call::kBytes, size == 0
+                                 ? std::string_view()
+                                 : std::string_view(reinterpret_cast<const char*>(bytes), size));
+    ++done_;
   }
   void Stored(const Value& value) override {
     if (value.IsObject()) {
-      object_ = true;
-      return;
+      batch_.objects_.push_back(fields_[done_]);
+    } else {
+      const std::size_t stored = batch_.KeepStored(value);
+      Begin(Call::kStored).text_at = stored;
     }
-    Keep(Call::kStored).text_at = batch_.KeepStored(value);
+    ++done_;
   }
 
  private:
-  Cell& Keep(Call call) {
-    cell_.call = call;
-    return cell_;
+  // The cell of the field whose call this is; the call counts as made only
+  // once what it keeps is kept, so that a raise is the field's own.
+  Cell& Begin(Call call) {
+    Cell& cell = row_[fields_[done_]];
+    cell.call = call;
+    return cell;
   }
-  Cell& KeepBytes(Call call, std::string_view bytes) {
-    cell_.call = call;
-    cell_.text_at = batch_.bytes_.size();
-    cell_.text_size = bytes.size();
+  Cell& BeginBytes(Call call, std::string_view bytes) {
+    Cell& cell = Begin(call);
+    cell.text_at = batch_.bytes_.size();
+    cell.text_size = bytes.size();
     batch_.bytes_.append(bytes);
-    return cell_;
+    return cell;
   }
   void AppendDecimal(const vornet::Decimal& value) {
     char raw[sizeof value];
@@ -81,8 +126,9 @@ class RowBatch::Recorder final : public ValueVisitor {
   }
 
   RowBatch& batch_;
-  Cell& cell_;
-  bool object_ = false;
+  Cell* const row_;
+  const std::span<const std::int32_t> fields_;
+  std::size_t done_ = 0;
 };
 
 void RowBatch::Replay(const Cell& cell, ValueVisitor& visitor) const {
@@ -144,16 +190,6 @@ std::size_t RowBatch::KeepStored(const Value& value) {
   return stored_size_++;
 }
 
-bool RowBatch::Record(CursorSource& source, std::int32_t field, Cell& cell) {
-  Recorder recorder(*this, cell);
-  source.DecodeField(field, recorder);
-  if (!recorder.object()) return true;
-  cell.call = Call::kText;
-  cell.text_at = text_.size();
-  cell.text_size = 0;
-  return false;
-}
-
 BatchColumns::BatchColumns(RecordsetSource& source, ValueForm value_form, const RowPlan* plan)
     : form(value_form),
       read_objects(plan == nullptr),
@@ -173,6 +209,11 @@ BatchColumns::BatchColumns(RecordsetSource& source, ValueForm value_form, const 
       text_only[static_cast<std::size_t>(key)] = true;
     }
   }
+  decodes_rows =
+      cursor != nullptr && std::none_of(read.begin(), read.end(), [this](std::int32_t field) {
+        const auto i = static_cast<std::size_t>(field);
+        return text_only[i] || (!types[i].error && types[i].value == adEmpty);
+      });
 }
 
 void RowBatch::Reset(std::size_t fields) {
@@ -198,79 +239,123 @@ void RowBatch::CaptureRow(RecordsetSource& source, const BatchColumns& columns) 
   bofs_.push_back(AnswerOf<bool>([&] { return source.Bof(); }));
   last_row_ = {text_.size(), bytes_.size(), stored_size_};
   CursorSource* const cursor = columns.cursor;
-  const bool prewriting = cursor != nullptr && cursor->prewrites_text();
   const std::size_t first = cells_.size();
   // Every cell of the row starts where the row's text does, read or not.
-  Cell blank;
-  blank.text_at = text_.size();
-  cells_.resize(first + fields_, blank);
+  // Set after the cells are made, not copied from a blank one: GCC's copy
+  // of a blank cell stores a byte of it and reads it back whole, a stall
+  // that was a tenth of the reader's time.
+  cells_.resize(first + fields_);
+  const std::size_t text_at = text_.size();
+  for (std::size_t i = first; i < cells_.size(); ++i) cells_[i].text_at = text_at;
+  // Whether a field holds an object needs no asking of a cursor that holds
+  // none: the answer is false on every row.
+  // A source that wrote text ahead has each field asked for it first
+  // (CaptureField).
+  if (cursor != nullptr && columns.decodes_rows && !cursor->prewrites_text() &&
+      !(columns.read_objects && cursor->may_hold_objects())) {
+    DecodeRow(*cursor, columns, first);
+  } else {
+    for (const std::int32_t field : columns.read) {
+      CaptureField(source, columns, cursor, first, field);
+    }
+  }
+  ++rows_;
+}
+
+void RowBatch::KeepFailure(std::size_t cell, Read read) {
+  cells_[cell].failed |= read;
+  failures_.push_back({cell, read, std::current_exception()});
+}
+
+void RowBatch::DecodeRow(CursorSource& cursor, const BatchColumns& columns, std::size_t first) {
+  const std::span<const std::int32_t> fields(columns.read);
+  objects_.clear();
+  Recorder recorder(*this, cells_.data() + first, fields);
+  while (recorder.done() < fields.size()) {
+    try {
+      cursor.DecodeFields(fields.subspan(recorder.done()), recorder);
+    } catch (...) {
+      // The field whose decode raised keeps the raise, as CaptureField's
+      // does, and the rest of the row is decoded on.
+      const std::size_t at = first + static_cast<std::size_t>(fields[recorder.done()]);
+      cells_[at].call = Call::kText;
+      KeepFailure(at, kTextRead);
+      recorder.Skip();
+    }
+  }
+  for (const std::int32_t field : objects_) CaptureField(cursor, columns, nullptr, first, field);
+}
+
+void RowBatch::CaptureField(RecordsetSource& source, const BatchColumns& columns,
+                            CursorSource* cursor, std::size_t first, std::int32_t field) {
   const bool xsd = columns.form == ValueForm::kXsd;
   // The reads an export makes of a field, in its order, each kept whether
   // or not the export will ask for it: the builder decides that, and a read
   // it skips costs only its own time here.
-  const auto keep_failure = [this](std::size_t at, Read read) {
-    cells_[at].failed |= read;
-    failures_.push_back({at, read, std::current_exception()});
-  };
-  for (const std::int32_t field : columns.read) {
-    const auto i = static_cast<std::size_t>(field);
-    const std::size_t at = first + i;
-    Cell& cell = cells_[at];
-    cell.text_at = text_.size();
-    if (columns.read_objects) {
-      try {
-        cell.object = source.FieldHoldsObject(field);
-      } catch (...) {
-        keep_failure(at, kObjectRead);
-      }
+  const auto i = static_cast<std::size_t>(field);
+  const std::size_t at = first + i;
+  Cell& cell = cells_[at];
+  cell.text_at = text_.size();
+  if (columns.read_objects) {
+    try {
+      cell.object = source.FieldHoldsObject(field);
+    } catch (...) {
+      KeepFailure(at, kObjectRead);
     }
-    const Answer<std::int32_t>& type = columns.types[i];
-    // A field of type adEmpty has no value to read.
-    if (!type.error && type.value == adEmpty) continue;
-    bool text_read = false;
-    if (cursor != nullptr && !columns.text_only[i]) {
-      // The value's text is written where the batch is replayed, by the
-      // visitors the source's own reads write it with. Text that the source
-      // wrote ahead is kept as text: decoding the value again would only
-      // repeat that work on this thread; what it left to the read (a long
-      // value) is kept decoded, not held again as text.
-      try {
-        text_read = prewriting && cursor->AppendFieldPrewritten(field, xsd, text_, cell.content);
-        if (!text_read && Record(*cursor, field, cell)) continue;
-      } catch (...) {
-        cell.call = Call::kText;
-        keep_failure(at, kTextRead);
-        continue;
-      }
+  }
+  const Answer<std::int32_t>& type = columns.types[i];
+  // A field of type adEmpty has no value to read.
+  if (!type.error && type.value == adEmpty) return;
+  bool text_read = false;
+  if (cursor != nullptr && !columns.text_only[i]) {
+    // The value's text is written where the batch is replayed, by the
+    // visitors the source's own reads write it with; an object's text only
+    // its own thread may ask for, so it is read as text. Text that the
+    // source wrote ahead is kept as text: decoding the value again would
+    // only repeat that work on this thread; what it left to the read (a
+    // long value) is kept decoded, not held again as text.
+    const std::size_t objects = objects_.size();
+    Recorder recorder(*this, cells_.data() + first, std::span<const std::int32_t>(&field, 1));
+    try {
+      text_read = cursor->prewrites_text() &&
+                  cursor->AppendFieldPrewritten(field, xsd, text_, cell.content);
+      if (!text_read) cursor->DecodeField(field, recorder);
+    } catch (...) {
+      cell.call = Call::kText;
+      KeepFailure(at, kTextRead);
+      return;
     }
     if (!text_read) {
-      try {
-        if (xsd) {
-          cell.content = source.AppendFieldXsdText(field, type.Get(), text_);
-        } else {
-          source.AppendFieldText(field, text_);
-        }
-      } catch (...) {
-        keep_failure(at, kTextRead);
-        continue;
-      }
+      if (objects_.size() == objects) return;
+      objects_.pop_back();
     }
-    cell.text_size = text_.size() - cell.text_at;
-    if (xsd) {
-      cell.null = cell.content.kind == XsdContent::Kind::kNull;
-    } else if (cell.text_size == 0) {
-      // Only an empty text can be a NULL; the classic form reads the value
-      // again to tell, as the builder does.
-      try {
-        cell.null = source.FieldValue(field).IsNull();
-      } catch (...) {
-        keep_failure(at, kNullRead);
-      }
-    }
-    // The content the shaped rows give a classic value.
-    if (!xsd) cell.content = cell.null ? XsdContent::Null() : XsdContent::Of(XsdType::kString);
   }
-  ++rows_;
+  if (!text_read) {
+    try {
+      if (xsd) {
+        cell.content = source.AppendFieldXsdText(field, type.Get(), text_);
+      } else {
+        source.AppendFieldText(field, text_);
+      }
+    } catch (...) {
+      KeepFailure(at, kTextRead);
+      return;
+    }
+  }
+  cell.text_size = text_.size() - cell.text_at;
+  if (xsd) {
+    cell.null = cell.content.kind == XsdContent::Kind::kNull;
+  } else if (cell.text_size == 0) {
+    // Only an empty text can be a NULL; the classic form reads the value
+    // again to tell, as the builder does.
+    try {
+      cell.null = source.FieldValue(field).IsNull();
+    } catch (...) {
+      KeepFailure(at, kNullRead);
+    }
+  }
+  // The content the shaped rows give a classic value.
+  if (!xsd) cell.content = cell.null ? XsdContent::Null() : XsdContent::Of(XsdType::kString);
 }
 
 bool RowBatch::Advance(RecordsetSource& source) {

@@ -70,6 +70,9 @@ struct BatchColumns {
   // Per field, whether its text is read rather than its decoded value kept:
   // the outermost group's keys, which the reader compares to cut batches.
   std::vector<bool> text_only;
+  // Whether a row's capture decodes every field it reads, in one call of
+  // the cursor: none of them is a key read as text or of type adEmpty.
+  bool decodes_rows = false;
   Answer<std::int32_t> count;
   std::vector<Answer<Text>> names;
   std::vector<Answer<std::int32_t>> types;
@@ -170,9 +173,14 @@ class RowBatch {
   };
   class Recorder;
 
-  // Keeps a decode's call in cell; false when the value must be read as
-  // text instead (an object, whose text only its own thread may ask for).
-  bool Record(CursorSource& source, std::int32_t field, Cell& cell);
+  // Captures the reads of one field of the row whose cells begin at first;
+  // cursor, when not null, decodes its value.
+  void CaptureField(RecordsetSource& source, const BatchColumns& columns, CursorSource* cursor,
+                    std::size_t first, std::int32_t field);
+  // Captures every field of columns.read by the cursor's decode, a field
+  // whose decode raised or that held an object as CaptureField does.
+  void DecodeRow(CursorSource& cursor, const BatchColumns& columns, std::size_t first);
+  void KeepFailure(std::size_t cell, Read read);
   // Keeps a copy of value in stored_; returns its index.
   std::size_t KeepStored(const Value& value);
   std::string_view BytesOf(const Cell& cell) const {
@@ -197,6 +205,9 @@ class RowBatch {
   std::size_t stored_size_ = 0;
   Marks last_row_;
   std::vector<Failure> failures_;  // in cell order
+  // The fields of the row being decoded that held an object, kept for
+  // their memory.
+  std::vector<std::int32_t> objects_;
   End end_ = End::kFull;
   std::exception_ptr end_error_;
 };

@@ -74,6 +74,14 @@ void DecodingCursorSource<Source>::Decode(std::int32_t index, ValueVisitor& visi
   static_cast<Source*>(this)->DecodeWith(index, visitor);
 }
 
+template <typename Source>
+void DecodingCursorSource<Source>::DecodeFields(std::span<const std::int32_t> indexes,
+                                                ValueVisitor& visitor) {
+  DecodeEach(indexes, [this, &visitor](std::int32_t at) {
+    static_cast<Source*>(this)->DecodeWith(at, visitor);
+  });
+}
+
 }  // namespace vornet
 
 #endif  // VORNET_RECORDSET_CURSOR_READS_H_

@@ -129,6 +129,10 @@ bool CursorSource::FieldHoldsXml(std::int32_t index) {
   return ColumnHoldsXml(index);
 }
 
+void CursorSource::DecodeFields(std::span<const std::int32_t> indexes, ValueVisitor& visitor) {
+  DecodeEach(indexes, [this, &visitor](std::int32_t at) { Decode(at, visitor); });
+}
+
 bool CursorSource::FieldHoldsObject(std::int32_t index) {
   RequireValue(index);
   return may_hold_objects_ && HoldsObject(index);

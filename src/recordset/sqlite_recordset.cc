@@ -212,26 +212,31 @@ bool SqliteRecordset::ReadsAsBoolean(std::int32_t index, std::int64_t value) con
 
 template <typename Visitor>
 void SqliteRecordset::DecodeWith(std::int32_t index, Visitor& visitor) {
-  const int column = static_cast<int>(index);
-  switch (sqlite3_column_type(statement_, column)) {
+  // One sqlite3_column_value and reads of the value, where each
+  // sqlite3_column_* call would find the column and check the connection
+  // again. The value is unprotected, which the sqlite3_value_* reads accept
+  // on a connection without a mutex (SQLITE_OPEN_NOMUTEX, above).
+  sqlite3_value* const value = sqlite3_column_value(statement_, static_cast<int>(index));
+  switch (sqlite3_value_type(value)) {
     case SQLITE_NULL:
       return visitor.Null();
     case SQLITE_INTEGER: {
-      const sqlite3_int64 value = sqlite3_column_int64(statement_, column);
-      if (ReadsAsBoolean(index, value)) return visitor.Boolean(value == 1);
-      return visitor.Integer(value);
+      const sqlite3_int64 integer = sqlite3_value_int64(value);
+      if (ReadsAsBoolean(index, integer)) return visitor.Boolean(integer == 1);
+      return visitor.Integer(integer);
     }
     case SQLITE_FLOAT:
-      return visitor.Double(sqlite3_column_double(statement_, column));
+      return visitor.Double(sqlite3_value_double(value));
     case SQLITE_TEXT: {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-      const int length = sqlite3_column_bytes(statement_, column);
+      // The text before its length, so that the length is the UTF-8 one.
+      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      const int length = sqlite3_value_bytes(value);
       return visitor.Utf8(
           std::string_view(text == nullptr ? "" : text, static_cast<std::size_t>(length)));
     }
     default: {
-      const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
-      const int length = sqlite3_column_bytes(statement_, column);
+      const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_value_blob(value));
+      const int length = sqlite3_value_bytes(value);
       return visitor.Bytes(bytes, static_cast<std::size_t>(length));
     }
   }

@@ -31,6 +31,16 @@ Text Wide(std::initializer_list<std::string_view> pieces) {
   return text;
 }
 
+// An object whose text is its default value, or that has none.
+class Boxed final : public Object {
+ public:
+  explicit Boxed(std::optional<Value> value) : value_(std::move(value)) {}
+  std::optional<Value> DefaultValue() const override { return value_; }
+
+ private:
+  std::optional<Value> value_;
+};
+
 // A source of kRows rows whose decode makes every call of ValueVisitor, by
 // column, and raises at one field of one row when told. The columns that
 // OptionCases names (id, grp, name, v, flag, note, x) come first.
@@ -105,6 +115,11 @@ class DecodingSource final : public CursorSource {
       default:
         // An error value raises where it is written, so once, late.
         if (r == 50) return visitor.Stored(Value::FromError(5));
+        // An object from a source that says it holds none is read as its text.
+        if (r == 44) {
+          return visitor.Stored(
+              Value::FromObject(std::make_shared<Boxed>(Value::FromText(u"boxed"))));
+        }
         if (r % 3 == 1) return visitor.Stored(Value());
         return visitor.Stored(Value::FromAutomationBoolean(5));
     }
@@ -144,16 +159,6 @@ TEST(ParallelDecoded, EveryDecodedCallGivesTheSerialRun) {
     });
   }
 }
-
-// An object whose text is its default value, or that has none.
-class Boxed final : public Object {
- public:
-  explicit Boxed(std::optional<Value> value) : value_(std::move(value)) {}
-  std::optional<Value> DefaultValue() const override { return value_; }
-
- private:
-  std::optional<Value> value_;
-};
 
 TEST(ParallelDecoded, StoredValuesGiveTheSerialRun) {
   const auto table = [] {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -55,7 +56,8 @@ class VORNET_API CursorSource : public RecordsetSource {
   Text FieldName(std::int32_t index) override;
   std::int32_t FieldType(std::int32_t index) override;
   Value FieldValue(std::int32_t index) override;
-  bool FieldHoldsObject(std::int32_t index) override;
+  // HoldsObject's answer: a source says through it what it holds.
+  bool FieldHoldsObject(std::int32_t index) final;
   void AppendFieldText(std::int32_t index, TextBuffer& out) override;
   XsdContent AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
                                 TextBuffer& out) override;
@@ -72,6 +74,13 @@ class VORNET_API CursorSource : public RecordsetSource {
     RequireValue(index);
     Decode(index, visitor);
   }
+  // DecodeField of each position in turn, in one virtual call for the row:
+  // raises at the first position that fails, after the calls for those
+  // before it.
+  virtual void DecodeFields(std::span<const std::int32_t> indexes, ValueVisitor& visitor);
+  // Whether FieldHoldsObject may answer true; while false it answers false
+  // on every row, and need not be asked.
+  bool may_hold_objects() const { return may_hold_objects_; }
   // Whether the text reads copy text that the source wrote ahead
   // (AppendPrewritten), which decoding the value again would only repeat.
   bool prewrites_text() const { return prewrites_; }
@@ -145,6 +154,14 @@ class VORNET_API CursorSource : public RecordsetSource {
   template <bool kMayPrewrite, typename Decoder>
   XsdContent ReadXsdText(std::int32_t index, std::int32_t field_type, TextBuffer& out,
                          Decoder decode);
+  // DecodeFields over decode(index), which hands that value to the visitor.
+  template <typename Decoder>
+  void DecodeEach(std::span<const std::int32_t> indexes, Decoder decode) {
+    for (const std::int32_t index : indexes) {
+      RequireValue(index);
+      decode(index);
+    }
+  }
 
  private:
   void RequireOpen() const {
@@ -209,6 +226,7 @@ class VORNET_API DecodingCursorSource : public CursorSource {
   void AppendFieldText(std::int32_t index, TextBuffer& out) override;
   XsdContent AppendFieldXsdText(std::int32_t index, std::int32_t field_type,
                                 TextBuffer& out) override;
+  void DecodeFields(std::span<const std::int32_t> indexes, ValueVisitor& visitor) final;
 
  protected:
   DecodingCursorSource() = default;
