@@ -19,6 +19,7 @@
 #include "export/quiet_thread.h"
 #include "export/row_batch.h"
 #include "exporter/shaped_rows.h"
+#include "vornet/recordset/recordset_wrapper.h"
 
 namespace vornet {
 namespace {
@@ -32,6 +33,11 @@ constexpr std::size_t kTextPerBatch = std::size_t{256} << 10;
 // into the output: only a row with a long value makes one, and its text then
 // goes out as the builder writes it rather than held whole in a chunk.
 constexpr std::size_t kTextFormattedInTurn = std::size_t{4} << 20;
+// A row holding a value this long (bytes or units) is not captured: the
+// reading thread writes it from the source itself, in its turn, so that the
+// value is never held whole (with groups it is captured as any other, since
+// a group's rows are written by one formatter).
+constexpr std::size_t kLongestCaptured = std::size_t{4} << 20;
 
 std::atomic<std::size_t> rows_per_batch_knob{0};
 
@@ -46,7 +52,9 @@ struct Stopped {};
 struct Cut {};
 
 struct Slot {
-  enum class State : std::uint8_t { kFree, kQueued, kFormatted };
+  // kLive: a row the reader writes from the source, once the writer has
+  // written every batch before it and granted the output (kGranted).
+  enum class State : std::uint8_t { kFree, kQueued, kFormatted, kLive, kGranted };
   State state = State::kFree;
   RowBatch batch;
   std::int64_t rows_before = 0;
@@ -119,8 +127,12 @@ class Pipeline {
   void Report();
   void Format();
   void FormatSlot(Slot& slot);
-  PartOutcome FormatRows(Slot& slot, const std::shared_ptr<BatchRecordset>& rows,
-                         ByteSink& target);
+  PartOutcome FormatRows(Slot& slot, const std::shared_ptr<RecordsetSource>& rows,
+                         std::size_t row_count, ByteSink& target);
+  // Writes the source's current row through slot in its turn, straight
+  // into the output, and moves the source on; more says whether it has
+  // another row. False when the export stops.
+  bool WriteCurrentRow(Slot& slot, std::int64_t rows_before, bool& more);
   void Write();
   void WriteBytes(const std::string& bytes) { WriteBytes(bytes.data(), bytes.size()); }
   void WriteBytes(const char* data, std::size_t size) {
@@ -129,6 +141,12 @@ class Pipeline {
   }
   // The writer's own formatting of a batch left to it, into the output.
   void FormatInTurn(Slot& slot);
+  // The output, for a thread that writes rows in its turn.
+  struct DirectOutput final : ByteSink {
+    explicit DirectOutput(Pipeline& writer) : pipeline(writer) {}
+    void Write(const char* data, std::size_t size) override { pipeline.WriteBytes(data, size); }
+    Pipeline& pipeline;
+  };
 
   const std::shared_ptr<RecordsetSource>& recordset_;
   ExportShape batch_shape_;
@@ -226,7 +244,10 @@ void Pipeline::Read() {
   carried.Reset(fields);
   bool more = !eof.error && !eof.value;
   std::int64_t rows_before = 0;
-  for (std::size_t number = 0;; ++number) {
+  const std::size_t longest = group_keys_ == nullptr ? kLongestCaptured : 0;
+  // The source stands on a row that holds a long value, to be written next.
+  bool long_row = false;
+  for (std::size_t number = 0;;) {
     Slot& slot = slots_[number % slots_.size()];
     {
       std::unique_lock lock(mutex_);
@@ -238,6 +259,14 @@ void Pipeline::Read() {
       }
       if (stopped_.load()) return;
     }
+    if (long_row) {
+      long_row = false;
+      if (!WriteCurrentRow(slot, rows_before, more)) return;
+      ++rows_before;
+      ++number;
+      if (slot.last) return;
+      continue;
+    }
     RowBatch& batch = slot.batch;
     batch.Reset(fields);
     slot.rows_before = rows_before;
@@ -246,8 +275,10 @@ void Pipeline::Read() {
     while (more) {
       if (carried.rows() > 0) {
         carried.MoveLastRowTo(batch);
-      } else {
-        batch.CaptureRow(source, columns_);
+      } else if (!batch.CaptureRow(source, columns_, longest)) {
+        long_row = true;
+        batch.EndFull();
+        break;
       }
       if (cancellation_ != nullptr && cancellation_->Cancelled()) throw CancelledError();
       const bool full = batch.rows() >= rows_per_batch || batch.text_size() >= kTextPerBatch;
@@ -268,6 +299,8 @@ void Pipeline::Read() {
         break;
       }
     }
+    // A long row first in its batch takes the slot itself.
+    if (long_row && batch.rows() == 0) continue;
     rows_before += static_cast<std::int64_t>(batch.rows());
     {
       const std::lock_guard lock(mutex_);
@@ -276,8 +309,65 @@ void Pipeline::Read() {
     }
     queued_.notify_one();
     Report();
+    ++number;
     if (slot.last) return;
   }
+}
+
+namespace {
+
+// The source's current row alone: the builder finds it standing there, and
+// its MoveNext ends the rows without moving the source.
+class CurrentRow final : public RecordsetWrapper {
+ public:
+  using RecordsetWrapper::RecordsetWrapper;
+  bool Eof() override { return done_ || RecordsetWrapper::Eof(); }
+  void MoveFirst() override {}
+  void MoveNext() override { done_ = true; }
+
+ private:
+  bool done_ = false;
+};
+
+}  // namespace
+
+bool Pipeline::WriteCurrentRow(Slot& slot, std::int64_t rows_before, bool& more) {
+  slot.batch.Reset(columns_.names.size());
+  slot.rows_before = rows_before;
+  slot.in_turn = false;
+  slot.chunk.clear();
+  slot.error = nullptr;
+  {
+    std::unique_lock lock(mutex_);
+    slot.state = Slot::State::kLive;
+    formatted_.notify_all();
+    while (slot.state != Slot::State::kGranted && !stopped_.load()) {
+      freed_.wait_for(lock, std::chrono::milliseconds(50));
+      lock.unlock();
+      Report();
+      lock.lock();
+    }
+    if (stopped_.load()) return false;
+  }
+  // The writer waits while this thread writes: the output is this thread's
+  // until the slot is formatted. A failure, of the row or of the move past
+  // it, comes after the row's bytes, as the export on one thread has it.
+  try {
+    DirectOutput output(*this);
+    slot.outcome = FormatRows(slot, std::make_shared<CurrentRow>(recordset_), 1, output);
+    recordset_->MoveNext();
+    more = !recordset_->Eof();
+  } catch (...) {
+    slot.error = std::current_exception();
+    more = false;
+  }
+  slot.last = !more;
+  {
+    const std::lock_guard lock(mutex_);
+    slot.state = Slot::State::kFormatted;
+  }
+  formatted_.notify_all();
+  return slot.error == nullptr;
 }
 
 void Pipeline::Format() {
@@ -307,7 +397,7 @@ void Pipeline::FormatSlot(Slot& slot) {
   const auto rows = std::make_shared<BatchRecordset>(slot.batch, columns_);
   try {
     StringSink chunk(slot.chunk);
-    slot.outcome = FormatRows(slot, rows, chunk);
+    slot.outcome = FormatRows(slot, rows, slot.batch.rows(), chunk);
     return;
   } catch (...) {
     slot.error = std::current_exception();
@@ -322,7 +412,7 @@ void Pipeline::FormatSlot(Slot& slot) {
     FormatRows(slot,
                std::make_shared<BatchRecordset>(slot.batch, columns_, complete,
                                                 std::make_exception_ptr(Cut{})),
-               chunk);
+               complete, chunk);
   } catch (...) {
     // The first failure is the batch's; this run of the rows before it
     // stops only when the export does.
@@ -333,21 +423,17 @@ void Pipeline::FormatSlot(Slot& slot) {
 void Pipeline::FormatInTurn(Slot& slot) {
   // Its rows go out as they are made; a failure leaves the rows before it
   // written, as the export on one thread leaves them.
-  struct Output final : ByteSink {
-    explicit Output(Pipeline& writer) : pipeline(writer) {}
-    void Write(const char* data, std::size_t size) override { pipeline.WriteBytes(data, size); }
-    Pipeline& pipeline;
-  } output(*this);
+  DirectOutput output(*this);
   try {
-    slot.outcome =
-        FormatRows(slot, std::make_shared<BatchRecordset>(slot.batch, columns_), output);
+    slot.outcome = FormatRows(slot, std::make_shared<BatchRecordset>(slot.batch, columns_),
+                              slot.batch.rows(), output);
   } catch (...) {
     slot.error = std::current_exception();
   }
 }
 
-PartOutcome Pipeline::FormatRows(Slot& slot, const std::shared_ptr<BatchRecordset>& rows,
-                                 ByteSink& target) {
+PartOutcome Pipeline::FormatRows(Slot& slot, const std::shared_ptr<RecordsetSource>& rows,
+                                 std::size_t row_count, ByteSink& target) {
   ExportBuilder export_builder(batch_shape_, form_, code_page_, record_);
   clsVornet& builder = export_builder.builder();
   builder.SetRowsBefore(slot.rows_before);
@@ -368,7 +454,7 @@ PartOutcome Pipeline::FormatRows(Slot& slot, const std::shared_ptr<BatchRecordse
   }
   stream.Finish();
   rows_only.Finish();
-  outcome.rows = static_cast<std::int64_t>(slot.batch.rows());
+  outcome.rows = static_cast<std::int64_t>(row_count);
   outcome.bytes = rows_only.bytes();
   outcome.replaced = builder.InvalidCharacters();
   // The places number the batch's rows from 1, as a part's do.
@@ -384,6 +470,20 @@ void Pipeline::Write() {
       Slot& slot = slots_[number % slots_.size()];
       {
         std::unique_lock lock(mutex_);
+        formatted_.wait(lock, [&] {
+          return slot.state == Slot::State::kFormatted || slot.state == Slot::State::kLive ||
+                 stopped_.load();
+        });
+        if (stopped_.load()) return;
+      }
+      if (slot.state == Slot::State::kLive) {
+        if (!head_written) {
+          WriteBytes(frame_.head);
+          head_written = true;
+        }
+        std::unique_lock lock(mutex_);
+        slot.state = Slot::State::kGranted;
+        freed_.notify_all();
         formatted_.wait(lock,
                         [&] { return slot.state == Slot::State::kFormatted || stopped_.load(); });
         if (stopped_.load()) return;

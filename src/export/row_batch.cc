@@ -82,6 +82,7 @@ class RowBatch::Recorder final : public ValueVisitor {
     ++done_;
   }
   void Utf16(std::u16string_view text) override {
+    Refuse(text.size());
     Cell& cell = Begin(Call::kUtf16);
     cell.text_at = batch_.text_.size();
     cell.text_size = text.size();
@@ -112,7 +113,12 @@ class RowBatch::Recorder final : public ValueVisitor {
     cell.call = call;
     return cell;
   }
+  void Refuse(std::size_t size) const {
+    if (batch_.longest_ != 0 && size > batch_.longest_) [[unlikely]]
+      throw LongValue{};
+  }
   Cell& BeginBytes(Call call, std::string_view bytes) {
+    Refuse(bytes.size());
     Cell& cell = Begin(call);
     cell.text_at = batch_.bytes_.size();
     cell.text_size = bytes.size();
@@ -235,8 +241,10 @@ void RowBatch::Reset(std::size_t fields) {
   end_error_ = nullptr;
 }
 
-void RowBatch::CaptureRow(RecordsetSource& source, const BatchColumns& columns) {
+bool RowBatch::CaptureRow(RecordsetSource& source, const BatchColumns& columns,
+                          std::size_t longest) {
   bofs_.push_back(AnswerOf<bool>([&] { return source.Bof(); }));
+  const Marks row_before = last_row_;
   last_row_ = {text_.size(), bytes_.size(), stored_size_};
   CursorSource* const cursor = columns.cursor;
   const std::size_t first = cells_.size();
@@ -251,15 +259,29 @@ void RowBatch::CaptureRow(RecordsetSource& source, const BatchColumns& columns) 
   // none: the answer is false on every row.
   // A source that wrote text ahead has each field asked for it first
   // (CaptureField).
-  if (cursor != nullptr && columns.decodes_rows && !cursor->prewrites_text() &&
-      !(columns.read_objects && cursor->may_hold_objects())) {
-    DecodeRow(*cursor, columns, first);
-  } else {
-    for (const std::int32_t field : columns.read) {
-      CaptureField(source, columns, cursor, first, field);
+  longest_ = longest;
+  try {
+    if (cursor != nullptr && columns.decodes_rows && !cursor->prewrites_text() &&
+        !(columns.read_objects && cursor->may_hold_objects())) {
+      DecodeRow(*cursor, columns, first);
+    } else {
+      for (const std::int32_t field : columns.read) {
+        CaptureField(source, columns, cursor, first, field);
+      }
     }
+  } catch (const LongValue&) {
+    // The row is taken back out whole, as if it had not been read.
+    cells_.resize(first);
+    bofs_.pop_back();
+    text_.Truncate(last_row_.text);
+    bytes_.resize(last_row_.bytes);
+    stored_size_ = last_row_.stored;
+    while (!failures_.empty() && failures_.back().cell >= first) failures_.pop_back();
+    last_row_ = row_before;
+    return false;
   }
   ++rows_;
+  return true;
 }
 
 void RowBatch::KeepFailure(std::size_t cell, Read read) {
@@ -274,6 +296,8 @@ void RowBatch::DecodeRow(CursorSource& cursor, const BatchColumns& columns, std:
   while (recorder.done() < fields.size()) {
     try {
       cursor.DecodeFields(fields.subspan(recorder.done()), recorder);
+    } catch (const LongValue&) {
+      throw;
     } catch (...) {
       // The field whose decode raised keeps the raise, as CaptureField's
       // does, and the rest of the row is decoded on.
@@ -320,6 +344,8 @@ void RowBatch::CaptureField(RecordsetSource& source, const BatchColumns& columns
       text_read = cursor->prewrites_text() &&
                   cursor->AppendFieldPrewritten(field, xsd, text_, cell.content);
       if (!text_read) cursor->DecodeField(field, recorder);
+    } catch (const LongValue&) {
+      throw;
     } catch (...) {
       cell.call = Call::kText;
       KeepFailure(at, kTextRead);

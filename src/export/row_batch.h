@@ -134,8 +134,10 @@ class RowBatch {
   // Empties the batch for rows of fields fields, keeping its memory.
   void Reset(std::size_t fields);
 
-  // Captures the source's current row.
-  void CaptureRow(RecordsetSource& source, const BatchColumns& columns);
+  // Captures the source's current row; false, with nothing of the row kept,
+  // when a value that the source decodes is longer than longest units or
+  // bytes (0: no limit), for the caller to write that row from the source.
+  bool CaptureRow(RecordsetSource& source, const BatchColumns& columns, std::size_t longest = 0);
   // Moves the source on past the row just captured; returns whether the
   // source has another. Keeps what MoveNext or Eof raise as the batch's end.
   bool Advance(RecordsetSource& source);
@@ -172,6 +174,8 @@ class RowBatch {
     std::exception_ptr error;
   };
   class Recorder;
+  // What the recorder raises for a value longer than longest_.
+  struct LongValue {};
 
   // Captures the reads of one field of the row whose cells begin at first;
   // cursor, when not null, decodes its value.
@@ -204,6 +208,7 @@ class RowBatch {
   std::vector<Value> stored_;
   std::size_t stored_size_ = 0;
   Marks last_row_;
+  std::size_t longest_ = 0;
   std::vector<Failure> failures_;  // in cell order
   // The fields of the row being decoded that held an object, kept for
   // their memory.

@@ -61,7 +61,10 @@ TEST(ParallelExport, ALongValueGivesTheSerialBytes) {
       });
 }
 
-TEST(ParallelExport, ABatchWithAVeryLongValueIsWrittenInItsTurnWithTheSerialBytes) {
+// A row whose value is longer than a batch captures is written from the
+// source in its turn; in a group, where rows are captured whatever their
+// size, its batch is formatted in its turn straight into the output.
+TEST(ParallelExport, AVeryLongValueIsWrittenInItsTurnWithTheSerialBytes) {
   TempDir dir;
   const std::string database = (dir / "long.db").string();
   testing::CreateLongValueTable(database, std::size_t{5} << 20);
@@ -69,13 +72,18 @@ TEST(ParallelExport, ABatchWithAVeryLongValueIsWrittenInItsTurnWithTheSerialByte
   const auto run = [&](Destination& destination, const ExportOptions& options) {
     return session.Export("SELECT * FROM t ORDER BY id", destination, options);
   };
+  std::vector<testing::OptionCase> cases;
   for (const testing::OptionCase& row : testing::OptionCases()) {
     const std::string what = row.what;
-    if (what != "defaults" && what != "cdata" && what != "raw" && what != "layout" &&
-        what != "invalid characters an error") {
-      continue;
+    if (what == "defaults" || what == "cdata" || what == "raw" || what == "layout" ||
+        what == "invalid characters an error") {
+      cases.push_back(row);
     }
-    SCOPED_TRACE(what);
+  }
+  cases.push_back({"grouped", {}});
+  cases.back().options.shape.groups = {{"g", {"id"}}};
+  for (const testing::OptionCase& row : cases) {
+    SCOPED_TRACE(row.what);
     ExportOptions options = row.options;
     options.jobs = 1;
     const ExportRun serial = testing::RunExport(run, options, dir);
