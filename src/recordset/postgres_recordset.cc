@@ -421,9 +421,19 @@ void PostgresRecordset::Run() {
   copying_ = false;
   Begin();
   Describe();
-  // COPY takes no parameters, and splicing them into the text is what
-  // parameters are there to avoid.
-  if (!options_.parameters.empty() || !StartCopy()) StartSingleRows();
+  // A bytea's text is hex, twice its bytes, which libpq holds twice over:
+  // when every column reads alike in binary form, a result with a bytea
+  // comes as single rows in that form instead of COPY's text. COPY takes no
+  // parameters, and splicing them into the text is what parameters are
+  // there to avoid.
+  binary_rows_ =
+      std::any_of(types_.begin(), types_.end(),
+                  [](const PostgresColumnType& type) {
+                    return type.reading == PostgresReading::kBytes;
+                  }) &&
+      std::all_of(types_.begin(), types_.end(),
+                  [](const PostgresColumnType& type) { return type.binary; });
+  if (!options_.parameters.empty() || binary_rows_ || !StartCopy()) StartSingleRows();
   // Only the COPY stream's thread writes text ahead.
   PrewritesText(copying_);
 }
@@ -520,8 +530,8 @@ void PostgresRecordset::StartSingleRows() {
   // the read-only transaction and go on with a second statement.
   int sent;
   if (options_.parameters.empty()) {
-    sent =
-        PQsendQueryParams(connection_, sql_utf8_.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    sent = PQsendQueryParams(connection_, sql_utf8_.c_str(), 0, nullptr, nullptr, nullptr,
+                             nullptr, binary_rows_ ? 1 : 0);
   } else {
     // The statement that Describe prepared, which nothing replaced since.
     std::vector<const char*> values;
@@ -530,7 +540,7 @@ void PostgresRecordset::StartSingleRows() {
       values.push_back(parameter.value ? parameter.value->c_str() : nullptr);
     }
     sent = PQsendQueryPrepared(connection_, "", static_cast<int>(values.size()), values.data(),
-                               nullptr, nullptr, 0);
+                               nullptr, nullptr, binary_rows_ ? 1 : 0);
   }
   if (sent == 0) RaiseSendError();
   done_ = false;
@@ -667,7 +677,9 @@ bool PostgresRecordset::ReadField(std::int32_t index, std::string_view& text) co
 void PostgresRecordset::Decode(std::int32_t index, ValueVisitor& visitor) {
   std::string_view text;
   if (!ReadField(index, text)) return visitor.Null();
-  DecodePostgresValue(types_[static_cast<std::size_t>(index)].reading, text, scratch_, visitor);
+  const PostgresReading reading = types_[static_cast<std::size_t>(index)].reading;
+  if (binary_rows_) return DecodeBinaryPostgresValue(reading, text, visitor);
+  DecodePostgresValue(reading, text, scratch_, visitor);
 }
 
 bool PostgresRecordset::AppendPrewritten(std::int32_t index, bool xsd, TextBuffer& out,

@@ -21,9 +21,14 @@ namespace {
 enum : unsigned {
   kBoolOid = 16,
   kByteaOid = 17,
+  kNameOid = 19,
   kInt8Oid = 20,
   kInt2Oid = 21,
   kInt4Oid = 23,
+  kTextOid = 25,
+  kJsonOid = 114,
+  kBpcharOid = 1042,
+  kVarcharOid = 1043,
   kXmlOid = 142,
   kFloat4Oid = 700,
   kFloat8Oid = 701,
@@ -179,11 +184,11 @@ void DecodePostgresValue(PostgresReading reading, std::string_view text,
 PostgresColumnType ColumnTypeOfOid(unsigned oid) {
   switch (oid) {
     case kInt2Oid:
-      return {adSmallInt, PostgresReading::kInteger};
+      return {adSmallInt, PostgresReading::kInteger, false, true};
     case kInt4Oid:
-      return {adInteger, PostgresReading::kInteger};
+      return {adInteger, PostgresReading::kInteger, false, true};
     case kInt8Oid:
-      return {adBigInt, PostgresReading::kInteger};
+      return {adBigInt, PostgresReading::kInteger, false, true};
     case kFloat4Oid:
       return {adSingle, PostgresReading::kSingle};
     case kFloat8Oid:
@@ -193,9 +198,9 @@ PostgresColumnType ColumnTypeOfOid(unsigned oid) {
     case kMoneyOid:
       return {adCurrency, PostgresReading::kMoney};
     case kBoolOid:
-      return {adBoolean, PostgresReading::kBoolean};
+      return {adBoolean, PostgresReading::kBoolean, false, true};
     case kByteaOid:
-      return {adLongVarBinary, PostgresReading::kBytes};
+      return {adLongVarBinary, PostgresReading::kBytes, false, true};
     case kDateOid:
       return {adDBDate, PostgresReading::kDate};
     case kTimestampOid:
@@ -205,10 +210,40 @@ PostgresColumnType ColumnTypeOfOid(unsigned oid) {
       return {adDBTime, PostgresReading::kTime};
     case kXmlOid:
       return {adVarWChar, PostgresReading::kText, true};
+    case kTextOid:
+    case kVarcharOid:
+    case kBpcharOid:
+    case kNameOid:
+    case kJsonOid:
+      // Their binary form is their text in the client's encoding.
+      return {adVarWChar, PostgresReading::kText, false, true};
     default:
       // text, varchar, bpchar, name, citext, uuid, json, arrays, ...
       return {adVarWChar, PostgresReading::kText};
   }
+}
+
+void DecodeBinaryPostgresValue(PostgresReading reading, std::string_view bytes,
+                               ValueVisitor& visitor) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  switch (reading) {
+    case PostgresReading::kInteger: {
+      // Network byte order, two, four or eight bytes, two's complement.
+      if (bytes.empty() || bytes.size() > 8) break;
+      std::uint64_t raw = 0;
+      for (std::size_t i = 0; i < bytes.size(); ++i) raw = (raw << 8) | data[i];
+      const unsigned unused = 64 - 8 * static_cast<unsigned>(bytes.size());
+      const auto value = static_cast<std::int64_t>(raw << unused) >> unused;
+      return visitor.Integer(value);
+    }
+    case PostgresReading::kBoolean:
+      return visitor.Boolean(!bytes.empty() && data[0] != 0);
+    case PostgresReading::kBytes:
+      return visitor.Bytes(data, bytes.size());
+    default:
+      break;
+  }
+  visitor.Utf8(bytes);
 }
 
 Value ReadPostgresValue(PostgresReading reading, const char* text, std::size_t length) {

@@ -44,6 +44,10 @@ struct PostgresColumnType {
   std::int32_t data_type;  // DataTypeEnum
   PostgresReading reading;
   bool xml = false;  // the xml type: text to the builder, XML to an export
+  // The binary form of the type reads as its text form does
+  // (DecodeBinaryPostgresValue): bytea, integers, bool and the plain text
+  // types.
+  bool binary = false;
 };
 
 // The reading of a column from its type OID, as PQftype reports it.
@@ -53,6 +57,12 @@ PostgresColumnType ColumnTypeOfOid(unsigned oid);
 // of the visitor; scratch is room for decoded bytes, reused between calls.
 void DecodePostgresValue(PostgresReading reading, std::string_view text,
                          std::vector<std::uint8_t>& scratch, ValueVisitor& visitor);
+
+// DecodePostgresValue for a field sent in binary form, of a column whose
+// type has binary set: the same visitor call, without the text's
+// doubled bytes for a bytea.
+void DecodeBinaryPostgresValue(PostgresReading reading, std::string_view bytes,
+                               ValueVisitor& visitor);
 
 // The value of a field whose server text is text[0, length).
 Value ReadPostgresValue(PostgresReading reading, const char* text, std::size_t length);

@@ -205,6 +205,8 @@ class VORNET_API PostgresRecordset final : public CursorSource {
   // Whether the statement streams as COPY text, the stream while it is read,
   // and whether it stands on a row.
   bool copying_ = false;
+  // The rows come in binary form (Run).
+  bool binary_rows_ = false;
   std::unique_ptr<CopyStream> stream_;
   bool copy_row_ = false;
   // Whether the statement has sent everything; the connection is then idle
