@@ -182,32 +182,23 @@ void AppendCharacterReference(char32_t code, MarkupContext context, TextBuffer& 
   AppendReference(code, context, out);
 }
 
-namespace {
-
-void AppendMarkupUnits(std::u16string_view text, MarkupContext context, MarkupCharset charset,
+void AppendMarkupPiece(std::u16string_view piece, MarkupContext context, MarkupCharset charset,
                        TextBuffer& out, Replacements& replacements, std::size_t plain) {
   std::size_t at = 0;
-  std::size_t work = plain != 0 ? plain : FindMarkupWork(text, context, charset);
+  std::size_t work = plain != 0 ? plain : FindMarkupWork(piece, context, charset);
   while (true) {
-    out.Append(text.substr(at, work - at));
-    if (work == text.size()) break;
-    at = work + AppendOne(text, work, context, charset, out, replacements);
-    work = at + FindMarkupWork(text.substr(at), context, charset);
+    out.Append(piece.substr(at, work - at));
+    if (work == piece.size()) break;
+    at = work + AppendOne(piece, work, context, charset, out, replacements);
+    work = at + FindMarkupWork(piece.substr(at), context, charset);
   }
 }
-
-}  // namespace
 
 void AppendMarkup(std::u16string_view text, MarkupContext context, MarkupCharset charset,
                   TextBuffer& out, Replacements& replacements, std::size_t plain) {
   if (context == MarkupContext::kCData) out.AppendLiteral(u"<![CDATA[");
-  AppendMarkupUnits(text, context, charset, out, replacements, plain);
+  AppendMarkupPiece(text, context, charset, out, replacements, plain);
   if (context == MarkupContext::kCData) out.AppendLiteral(u"]]>");
-}
-
-void AppendMarkupPiece(std::u16string_view piece, MarkupContext context, MarkupCharset charset,
-                       TextBuffer& out, Replacements& replacements) {
-  AppendMarkupUnits(piece, context, charset, out, replacements, 0);
 }
 
 }  // namespace vornet

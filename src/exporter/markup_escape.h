@@ -106,10 +106,11 @@ VORNET_API void AppendMarkup(std::u16string_view text, MarkupContext context, Ma
 
 // AppendMarkup for one piece of a longer text written piece by piece: the
 // same units, but a CDATA section is neither opened nor closed here. A
-// piece ends where WritablePieceLength (field_line.h) lets it.
+// piece ends where WritablePieceLength (field_line.h) lets it. plain as for
+// AppendMarkup.
 VORNET_API void AppendMarkupPiece(std::u16string_view piece, MarkupContext context,
                                   MarkupCharset charset, TextBuffer& out,
-                                  Replacements& replacements);
+                                  Replacements& replacements, std::size_t plain = 0);
 
 // Appends the reference of a character, "&#xHHHH;", as the context can hold
 // it: inside a CDATA section between two sections.

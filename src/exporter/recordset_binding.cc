@@ -73,7 +73,6 @@ inline void clsVornet::FieldToXML(std::int32_t field, std::int32_t type) {
   } else if (type != adEmpty) {
     m_oRS->AppendFieldText(field, field_text_);
   }
-  reading_field_ = -1;
   if (long_line_begun_) [[unlikely]] return FinishLongFieldLine();
   field_name_.clear();
   m_oRS->AppendFieldName(field, field_name_);

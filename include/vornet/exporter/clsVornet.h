@@ -419,7 +419,8 @@ class VORNET_API clsVornet {
   // The name of the field being written, read before the line is begun.
   TextBuffer field_name_;
   FieldSpill field_spill_{*this};
-  // The field whose value is being read into field_text_ (-1: none), whether
+  // The field whose value FieldToXML reads into field_text_ last (-1: none
+  // yet; only FieldToXML writes that buffer), whether
   // its line has been begun in the sink, and the name that line carries.
   std::int32_t reading_field_ = -1;
   bool long_line_begun_ = false;
